@@ -2,7 +2,6 @@
 #include "app/Global.h"
 #include "app/GuiPrompts.h"
 #include "app/Messages.h"
-#include "app/ProgramWindows.h"
 #include "app/PromptLog.h"
 #include "app/QtDisplayFacts.h"
 #include "app/SignalCloser.h"
@@ -10,6 +9,7 @@
 #include "platform/SingleInstance.h"
 #include "ui/MainDataModule.h"
 #include "ui/MainForm.h"
+#include "ui/ProgramWindows.h"
 
 #include <QApplication>
 #include <memory>

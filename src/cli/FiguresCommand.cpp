@@ -2,7 +2,7 @@
 
 #include "CliOutput.h"
 #include "CliPrompts.h"
-#include "app/Error.h"
+#include "base/Error.h"
 #include "figures/BoxFigures.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "SheetCommand.h"
 
 #include "CliOutput.h"
-#include "app/Error.h"
+#include "base/Error.h"
 #include "spreadsheet/Workbook.h"
 
 namespace {

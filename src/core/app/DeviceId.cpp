@@ -1,17 +1,15 @@
 #include "DeviceId.h"
 
-#include "Global.h"
-#include "IniAccess.h"
+#include "Settings.h"
 
 #include <QUuid>
 
 QString GetDeviceId()
 {
-    QString id;
-    IniReadString(AppIniFile, IniSection, QStringLiteral("DeviceId"), QString(), false, id);
+    QString id = ReadSetting(TSettingKey::DeviceId);
     if (id.isEmpty()) {
         id = QUuid::createUuid().toString(QUuid::Id128).toUpper();
-        IniWriteString(AppIniFile, IniSection, QStringLiteral("DeviceId"), id, true);
+        WriteSetting(TSettingKey::DeviceId, id);
     }
     return id;
 }

@@ -2,6 +2,7 @@
 
 #include "Config.h"
 #include "IniAccess.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,9 +32,7 @@ bool ResolvePaths()
 
 void ResolveDataFolder()
 {
-    QString stored;
-    IniReadString(AppIniFile, IniSection, QStringLiteral("Data"), DefaultDataFolder, false, stored);
-    DataFolder = ExcludeTrailingPathDelimiter(stored);
+    DataFolder = ExcludeTrailingPathDelimiter(ReadSetting(TSettingKey::Data));
     if (DataFolder.isEmpty() || !QFileInfo(DataFolder).isDir())
         DataFolder = DefaultDataFolder;
 }

@@ -1,6 +1,6 @@
 #include "BoxFigures.h"
 #include "FigureFormat.h"
-#include "app/Error.h"
+#include "base/Error.h"
 #include "platform/SafeFile.h"
 #include "platform/TextEncoding.h"
 #include "text/SharedCsv.h"

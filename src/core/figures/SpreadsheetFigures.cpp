@@ -1,7 +1,7 @@
 #include "BoxFigures.h"
 #include "FigureFormat.h"
-#include "app/Error.h"
 #include "app/Messages.h"
+#include "base/Error.h"
 #include "spreadsheet/Workbook.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "SpreadsheetSettings.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "records/ClientIO.h"
 #include "records/JsonClient.h"
 #include "spreadsheet/Workbook.h"

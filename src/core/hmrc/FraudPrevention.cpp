@@ -2,8 +2,7 @@
 
 #include "app/DeviceId.h"
 #include "app/FileVersion.h"
-#include "app/Global.h"
-#include "app/IniAccess.h"
+#include "app/Settings.h"
 #include "net/RestClient.h"
 #include "net/UrlEncoding.h"
 #include "platform/NetworkLinks.h"
@@ -193,8 +192,7 @@ QString EnvironmentUserName()
 
 QString AccountEmailOrAnonymous()
 {
-    QString email;
-    IniReadString(AppIniFile, IniSection, QStringLiteral("Email"), QString(), false, email);
+    const QString email = ReadSetting(TSettingKey::Email);
     return email.isEmpty() ? AnonymousAccountEmail : email;
 }
 

@@ -2,10 +2,10 @@
 
 #include "Tokens.h"
 #include "app/Config.h"
-#include "app/Error.h"
 #include "app/Global.h"
 #include "app/Messages.h"
 #include "app/Prompts.h"
+#include "base/Error.h"
 #include "net/ProxySettings.h"
 #include "vendor/UnhandledError.h"
 
@@ -197,6 +197,14 @@ void TMTDVAT::ShowErrorWindow(const QString& AOrigin) const
         ShowUnhandledCodeError(m_statusCode, RESTResponse.content(), false, MtdOrigin(AOrigin));
     else
         ShowUnhandledError(RESTResponse, false, MtdOrigin(AOrigin));
+}
+
+void TMTDVAT::ReportFailure(const QString& AOrigin, bool AExpiredShown) const
+{
+    if (!m_relayFailed && m_statusCode == 503)
+        ShowServiceUnavailable();
+    else if (m_relayFailed || !AExpiredShown)
+        ShowErrorWindow(AOrigin);
 }
 
 void TMTDVAT::ExecuteVATRequest(TVATRequestKind AKind, const QString& AVrn, const QString& AText1,

@@ -88,6 +88,10 @@ public:
     // in direct mode and when the relay answered other than 200; from the envelope's code (status
     // text "Server", the relay's whole content) otherwise.
     void ShowErrorWindow(const QString& AOrigin) const;
+    // How every HMRC answer that is not a success reaches the user: the error window when the relay
+    // failed, the service-unavailable box for 503, otherwise the error window, unless the
+    // authority-expired window was already shown for this request (AExpiredShown).
+    void ReportFailure(const QString& AOrigin, bool AExpiredShown = false) const;
 
     // Prepares and executes one VAT endpoint request; a 401 "INVALID_CREDENTIALS" gets one token
     // refresh (which stores the new tokens) and, when AAllowRetry, one retry. Sends nothing for an

@@ -1,8 +1,8 @@
 #include "Retrieval.h"
 
 #include "AuthorityWindows.h"
-#include "app/Error.h"
 #include "app/FormatSettings.h"
+#include "base/Error.h"
 
 const std::array<const char*, 9> VatReturnBoxMembers = {"vatDueSales",
                                                         "vatDueAcquisitions",
@@ -77,39 +77,25 @@ bool RestrictedRetrieve(TVATRequestKind AKind, const QString& AVrn, const QStrin
     mtd.ExecuteVATRequest(AKind, AVrn, FormatApiDate(AFrom), FormatApiDate(ATo), status, AAccessToken,
                           ARefreshToken, expiredShown, true);
     AStatusCode = mtd.StatusCode();
-    if (mtd.RelayFailed()) {
-        mtd.ShowErrorWindow(origin);
-        return false;
-    }
-    switch (AStatusCode) {
-    case 200:
-    case 404:
+    if (!mtd.RelayFailed()) {
         // A list that cannot be read is not a success: the caller would load nothing from it.
-        if (AStatusCode == 200 && !IsJsonObject(mtd.ContentJson())) {
-            mtd.ShowErrorWindow(origin);
-            return false;
+        if (AStatusCode == 404 || (AStatusCode == 200 && IsJsonObject(mtd.ContentJson()))) {
+            ACorrelationId = mtd.HmrcHeader(kCorrelationId);
+            AContent = mtd.Content();
+            return true;
         }
-        ACorrelationId = mtd.HmrcHeader(kCorrelationId);
-        AContent = mtd.Content();
-        return true;
-    case 403:
-        AContent = mtd.BodyValue(QStringLiteral("code"));
-        if (AContent.compare(QLatin1String("CLIENT_OR_AGENT_NOT_AUTHORISED"), Qt::CaseInsensitive) == 0) {
-            ANotAuthorised = true;
-            if (!AQuiet)
-                ShowClientOrAgentNotAuthorised();
-        } else {
-            mtd.ShowErrorWindow(origin);
+        if (AStatusCode == 403) {
+            AContent = mtd.BodyValue(QStringLiteral("code"));
+            if (AContent.compare(QLatin1String("CLIENT_OR_AGENT_NOT_AUTHORISED"), Qt::CaseInsensitive) == 0) {
+                ANotAuthorised = true;
+                if (!AQuiet)
+                    ShowClientOrAgentNotAuthorised();
+                return false;
+            }
         }
-        return false;
-    case 503:
-        ShowServiceUnavailable();
-        return false;
-    default:
-        if (!expiredShown)
-            mtd.ShowErrorWindow(origin);
-        return false;
     }
+    mtd.ReportFailure(origin, expiredShown);
+    return false;
 }
 
 bool ViewReturn(const QString& AVrn, const QString& APeriodKey, const QString& AAccessToken,
@@ -124,27 +110,13 @@ bool ViewReturn(const QString& AVrn, const QString& APeriodKey, const QString& A
     bool expiredShown = false;
     mtd.ExecuteVATRequest(TVATRequestKind::vrkViewReturn, AVrn, APeriodKey, QString(), QString(),
                           AAccessToken, ARefreshToken, expiredShown, true);
-    if (mtd.RelayFailed()) {
-        mtd.ShowErrorWindow(origin);
+    // A return that cannot be read would show as empty boxes: report it instead.
+    if (mtd.RelayFailed() || mtd.StatusCode() != 200 || !IsJsonObject(mtd.ContentJson())) {
+        mtd.ReportFailure(origin, expiredShown);
         return false;
     }
-    switch (mtd.StatusCode()) {
-    case 200:
-        // A return that cannot be read would show as empty boxes: report it instead.
-        if (!IsJsonObject(mtd.ContentJson())) {
-            mtd.ShowErrorWindow(origin);
-            return false;
-        }
-        ACorrelationId = mtd.HmrcHeader(kCorrelationId);
-        for (size_t i = 0; i < ABoxes.size(); ++i)
-            ABoxes[i] = mtd.BodyValue(QString::fromLatin1(VatReturnBoxMembers[i]));
-        return true;
-    case 503:
-        ShowServiceUnavailable();
-        return false;
-    default:
-        if (!expiredShown)
-            mtd.ShowErrorWindow(origin);
-        return false;
-    }
+    ACorrelationId = mtd.HmrcHeader(kCorrelationId);
+    for (size_t i = 0; i < ABoxes.size(); ++i)
+        ABoxes[i] = mtd.BodyValue(QString::fromLatin1(VatReturnBoxMembers[i]));
+    return true;
 }

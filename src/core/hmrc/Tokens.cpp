@@ -41,12 +41,7 @@ bool RefreshTokens(QString& AAccessToken, QString& ARefreshToken, bool& AExpired
         mtd.Execute();
     }
 
-    if (mtd.RelayFailed()) {
-        mtd.ShowErrorWindow(origin);
-        return false;
-    }
-    switch (mtd.StatusCode()) {
-    case 200: {
+    if (!mtd.RelayFailed() && mtd.StatusCode() == 200) {
         const QString accessToken = mtd.BodyValue(QStringLiteral("access_token"));
         const QString refreshToken = mtd.BodyValue(QStringLiteral("refresh_token"));
         // An answer without both tokens is a failure without a message; the caller's tokens stay.
@@ -57,20 +52,13 @@ bool RefreshTokens(QString& AAccessToken, QString& ARefreshToken, bool& AExpired
         ClientIO.UpdateTokens(AAccessToken, ARefreshToken);
         return true;
     }
-    case 400:
-        if (mtd.BodyValue(QStringLiteral("error"))
-                .compare(QLatin1String("invalid_grant"), Qt::CaseInsensitive) == 0) {
-            ShowAuthorityExpired(AuthoritySubject());
-            AExpired = true;
-            return false;
-        }
-        mtd.ShowErrorWindow(origin);
-        return false;
-    case 503:
-        ShowServiceUnavailable();
-        return false;
-    default:
-        mtd.ShowErrorWindow(origin);
+    if (!mtd.RelayFailed() && mtd.StatusCode() == 400 &&
+        mtd.BodyValue(QStringLiteral("error")).compare(QLatin1String("invalid_grant"), Qt::CaseInsensitive) ==
+            0) {
+        ShowAuthorityExpired(AuthoritySubject());
+        AExpired = true;
         return false;
     }
+    mtd.ReportFailure(origin);
+    return false;
 }

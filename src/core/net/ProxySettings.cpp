@@ -1,15 +1,14 @@
 #include "ProxySettings.h"
 
 #include "RestClient.h"
-#include "app/Global.h"
 #include "app/IniAccess.h"
 #include "app/Messages.h"
 #include "app/Scramble.h"
+#include "app/Settings.h"
 #include "text/SharedCsv.h"
 
 namespace {
 
-const QString kProxyKey = QStringLiteral("Proxy");
 const QChar kSeparator = QLatin1Char('|');
 
 // The stored value last reported as unreadable, so the same value is not reported twice.
@@ -86,7 +85,7 @@ bool SaveProxySettings(const QString& userName, const QString& password, const Q
             TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(), QStringLiteral(" Proxy"));
         return false;
     }
-    IniWriteString(AppIniFile, IniSection, kProxyKey, stored, true);
+    WriteSetting(TSettingKey::Proxy, stored);
     if (IniAccessFailed)
         return false;
     g_reported.clear();
@@ -95,8 +94,7 @@ bool SaveProxySettings(const QString& userName, const QString& password, const Q
 
 void LoadProxySettings(QString& userName, QString& password, QString& server, QString& port)
 {
-    QString stored;
-    IniReadString(AppIniFile, IniSection, kProxyKey, QString(), false, stored);
+    const QString stored = ReadSetting(TSettingKey::Proxy);
     TProxySettings settings;
     if (!DecodeProxySetting(stored, settings) && stored != g_reported) {
         g_reported = stored;

@@ -3,8 +3,8 @@
 #include "CurlPool.h"
 #include "UrlEncoding.h"
 #include "app/Config.h"
-#include "app/Error.h"
 #include "app/FileVersion.h"
+#include "base/Error.h"
 
 #include <QRegularExpression>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "OsInfo.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "platform/FileSnapshot.h"
 
 #include <QFile>

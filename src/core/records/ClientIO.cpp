@@ -1,9 +1,9 @@
 #include "ClientIO.h"
 
 #include "RecordText.h"
-#include "app/Error.h"
 #include "app/Global.h"
-#include "app/IniAccess.h"
+#include "app/Settings.h"
+#include "base/Error.h"
 #include "platform/SafeFile.h"
 #include "text/AsciiText.h"
 #include "text/CommaText.h"
@@ -15,8 +15,6 @@
 TClientIO ClientIO;
 
 namespace {
-
-const QString kAgentsUpgraded = QStringLiteral("AgentsUpgraded");
 
 // True only when the line holds a record; blank lines, null and anything but an object give
 // false and are never worked on.
@@ -205,7 +203,7 @@ void TClientIO::LoadData()
 
 void TClientIO::UpgradeAgents()
 {
-    if (IniReadBool(AppIniFile, IniSection, kAgentsUpgraded, false, false))
+    if (ReadBoolSetting(TSettingKey::AgentsUpgraded))
         return;
     if (!FAgents.isEmpty()) {
         // Reading a line without "gUID" gives the agent a new GUID; writing it makes it permanent.
@@ -216,7 +214,7 @@ void TClientIO::UpgradeAgents()
         }
         SaveAgents();
     }
-    IniWriteBool(AppIniFile, IniSection, kAgentsUpgraded, true, true);
+    WriteBoolSetting(TSettingKey::AgentsUpgraded, true);
 }
 
 int TClientIO::FindAgent(const QString& ASearchRef, TJSON_Agent* agent) const

@@ -2,7 +2,7 @@
 
 #include "JsonAgent.h"
 #include "JsonClient.h"
-#include "app/Error.h"
+#include "base/Error.h"
 #include "platform/TextEncoding.h"
 
 #include <QList>

@@ -5,7 +5,7 @@
 //     template <class Self, class V> static void Fields(Self& self, V& v)
 // calling v("PropertyName", self.PropertyName) for each; reading and writing both follow that list.
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "text/AsciiText.h"
 
 #include "json/JsonEvents.h"

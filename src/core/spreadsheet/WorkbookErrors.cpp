@@ -1,6 +1,6 @@
 #include "spreadsheet/WorkbookErrors.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 
 void RaiseWorkbookMissing(const QString& fileName)
 {

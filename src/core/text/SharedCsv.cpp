@@ -1,6 +1,6 @@
 #include "SharedCsv.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 
 int CsvFieldCount(const QString& text, QChar separator)
 {

@@ -1,28 +1,16 @@
 #include "UnhandledError.h"
 
-#include "app/Error.h"
 #include "app/FileVersion.h"
-#include "app/Global.h"
-#include "app/IniAccess.h"
 #include "app/Messages.h"
+#include "app/Settings.h"
+#include "base/Error.h"
 #include "net/RestResponse.h"
 #include "platform/OsInfo.h"
 
-namespace {
-
-QString Setting(const QString& key)
-{
-    QString value;
-    IniReadString(AppIniFile, IniSection, key, QString(), false, value);
-    return value;
-}
-
-} // namespace
-
 bool ErrorReportAvailable(const TUnhandledError& error)
 {
-    return !error.isWWWQuillonError && !Setting(QStringLiteral("Email")).isEmpty() &&
-           !Setting(QStringLiteral("Password")).isEmpty();
+    return !error.isWWWQuillonError && !ReadSetting(TSettingKey::Email).isEmpty() &&
+           !ReadSetting(TSettingKey::Password).isEmpty();
 }
 
 QString UnhandledErrorText(const TUnhandledError& error, bool reportAvailable)

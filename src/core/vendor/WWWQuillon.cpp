@@ -2,11 +2,11 @@
 
 #include "UnhandledError.h"
 #include "app/Config.h"
-#include "app/Error.h"
 #include "app/FileVersion.h"
 #include "app/FormatSettings.h"
 #include "app/Messages.h"
 #include "app/Prompts.h"
+#include "base/Error.h"
 #include "net/ProxySettings.h"
 
 #include <QCryptographicHash>

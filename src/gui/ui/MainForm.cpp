@@ -8,8 +8,8 @@
 #include "app/Global.h"
 #include "app/HintDisplay.h"
 #include "app/Hints.h"
-#include "app/IniAccess.h"
 #include "app/Prompts.h"
+#include "app/Settings.h"
 #include "records/ClientIO.h"
 #include "vendor/WWWQuillon.h"
 
@@ -345,7 +345,7 @@ void TMainForm::FormCreate()
     if (!RunEvent([this] { VATYearTo->setDate(GetServerDate()); }))
         return;
     AccountEmailLabel->clear();
-    const bool showHints = IniReadBool(AppIniFile, IniSection, QStringLiteral("ShowHints"), true, false);
+    const bool showHints = ReadBoolSetting(TSettingKey::ShowHints);
     SetShowHints(this, showHints);
     HelpShowHints->setChecked(showHints);
 }
@@ -429,7 +429,7 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::FormClose()
 {
     if (FInitialised && ClientCombo->currentIndex() >= 0)
-        IniWriteString(AppIniFile, IniSection, QStringLiteral("Client"), ClientCombo->currentText(), true);
+        WriteSetting(TSettingKey::Client, ClientCombo->currentText());
 }
 
 void TMainForm::OpenSitePage(const QString& path)
@@ -440,5 +440,5 @@ void TMainForm::OpenSitePage(const QString& path)
 void TMainForm::HelpShowHintsClick()
 {
     SetShowHints(this, HelpShowHints->isChecked());
-    IniWriteBool(AppIniFile, IniSection, QStringLiteral("ShowHints"), HelpShowHints->isChecked(), true);
+    WriteBoolSetting(TSettingKey::ShowHints, HelpShowHints->isChecked());
 }

@@ -2,11 +2,10 @@
 
 #include "app/ErrorDisplay.h"
 #include "app/FormHelpers.h"
-#include "app/Global.h"
 #include "app/HintDisplay.h"
 #include "app/Hints.h"
-#include "app/IniAccess.h"
 #include "app/Messages.h"
+#include "app/Settings.h"
 #include "app/WindowMessages.h"
 #include "vendor/WWWQuillon.h"
 
@@ -21,13 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Setting(const QString& key)
-{
-    QString value;
-    IniReadString(AppIniFile, IniSection, key, QString(), false, value);
-    return value;
-}
 
 QString Shown(QString text)
 {
@@ -175,7 +167,7 @@ TUnhandledErrorDialog::TUnhandledErrorDialog(int AStatusCode, const QString& ASt
     ErrorMemo->setPlainText(Shown(UnhandledErrorText(error, report)));
 
     const TWWW_ErrorReport facts = ErrorReportValues(error);
-    Email->setText(Setting(QStringLiteral("Email")));
+    Email->setText(ReadSetting(TSettingKey::Email));
     ErrorOrigin->setText(facts.errorOrigin);
     HTTPStatusCode->setText(facts.statusCode);
     HTTPStatusText->setText(facts.statusText);
@@ -212,7 +204,7 @@ void TUnhandledErrorDialog::ButtonSendReportClick()
     report.windowsEdition = WindowsEdition->text();
     report.windowsBuild = WindowsBuild->text();
     report.additionalInfo = AdditionalInfo->text();
-    if (SubmitErrorReport(Email->text(), Setting(QStringLiteral("Password")), report) != 1)
+    if (SubmitErrorReport(Email->text(), ReadSetting(TSettingKey::Password), report) != 1)
         return;
     ShowMessageBox(
         QStringLiteral("The error report has been successfully sent to Brindle Software.\rAn associated "

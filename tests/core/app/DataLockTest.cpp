@@ -3,6 +3,7 @@
 #include "app/DeviceId.h"
 #include "app/Global.h"
 #include "app/IniAccess.h"
+#include "app/Settings.h"
 #include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "support/ScriptedPrompts.h"
@@ -124,11 +125,9 @@ TEST_F(DataLockTest, DeviceIdIsMadeOnceAndKept)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(first).hasMatch())
         << qPrintable(first);
     EXPECT_EQ(GetDeviceId(), first);
-    QString stored;
-    IniReadString(AppIniFile, IniSection, QStringLiteral("DeviceId"), QString(), false, stored);
-    EXPECT_EQ(stored, first);
+    EXPECT_EQ(ReadSetting(TSettingKey::DeviceId), first);
 
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("DeviceId"), QString(), true);
+    WriteSetting(TSettingKey::DeviceId, QString());
     const QString second = GetDeviceId();
     EXPECT_NE(second, first);
     EXPECT_EQ(second.size(), 32);

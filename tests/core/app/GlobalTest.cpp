@@ -3,6 +3,7 @@
 #include "app/FileVersion.h"
 #include "app/FormatSettings.h"
 #include "app/IniAccess.h"
+#include "app/Settings.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -26,17 +27,15 @@ TEST(Global, DataFolderFromTheSettings)
 
     const QString other = TestRoot() + QStringLiteral("/elsewhere");
     QDir().mkpath(other);
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Data"), other + QStringLiteral("/"), true);
+    WriteSetting(TSettingKey::Data, other + QStringLiteral("/"));
     ResolveDataFolder();
     EXPECT_EQ(DataFolder, other) << "trailing delimiter removed";
 
     const QString missing = TestRoot() + QStringLiteral("/missing/");
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Data"), missing, true);
+    WriteSetting(TSettingKey::Data, missing);
     ResolveDataFolder();
     EXPECT_EQ(DataFolder, DefaultDataFolder);
-    QString stored;
-    IniReadString(AppIniFile, IniSection, QStringLiteral("Data"), QString(), false, stored);
-    EXPECT_EQ(stored, missing) << "the stored value is not rewritten";
+    EXPECT_EQ(ReadSetting(TSettingKey::Data), missing) << "the stored value is not rewritten";
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 

@@ -64,16 +64,6 @@ TEST_F(IniAccessTest, ValuesReadBackUnchanged)
     }
 }
 
-TEST_F(IniAccessTest, DefaultsOfAMissingFile)
-{
-    EXPECT_FALSE(QFileInfo::exists(AppIniFile));
-    EXPECT_TRUE(IniReadBool(AppIniFile, IniSection, QStringLiteral("ShowHints"), true, false));
-    EXPECT_FALSE(IniReadBool(AppIniFile, IniSection, QStringLiteral("NoSSPreviewInfo"), false, false));
-    EXPECT_FALSE(IniReadBool(AppIniFile, IniSection, QStringLiteral("AgentsUpgraded"), false, false));
-    EXPECT_EQ(read(QStringLiteral("Data"), DefaultDataFolder), DefaultDataFolder);
-    EXPECT_FALSE(QFileInfo::exists(AppIniFile)) << "reads never create the file";
-}
-
 TEST_F(IniAccessTest, FirstAccessCreatesTheFolderAndFirstWriteTheFile)
 {
     QDir(DefaultDataFolder).removeRecursively();

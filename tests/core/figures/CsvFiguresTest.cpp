@@ -1,4 +1,4 @@
-#include "app/Error.h"
+#include "base/Error.h"
 #include "figures/BoxFigures.h"
 #include "platform/SafeFile.h"
 #include "platform/TextEncoding.h"

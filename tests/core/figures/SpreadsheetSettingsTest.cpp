@@ -1,8 +1,8 @@
 #include "figures/SpreadsheetSettings.h"
 
-#include "app/Error.h"
 #include "app/Global.h"
 #include "app/IniAccess.h"
+#include "base/Error.h"
 #include "records/ClientIO.h"
 #include "records/JsonClient.h"
 #include "support/QStringPrinting.h"

@@ -3,8 +3,8 @@
 
 #include "SandboxServer.h"
 #include "app/Config.h"
-#include "app/Error.h"
 #include "app/Global.h"
+#include "base/Error.h"
 #include "hmrc/MTDVAT.h"
 #include "hmrc/Retrieval.h"
 #include "hmrc/Tokens.h"

@@ -2,6 +2,7 @@
 
 #include "app/Global.h"
 #include "app/IniAccess.h"
+#include "app/Settings.h"
 #include "net/RestClient.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -12,9 +13,7 @@ namespace {
 
 QString StoredProxy()
 {
-    QString stored;
-    IniReadString(AppIniFile, IniSection, QStringLiteral("Proxy"), QString(), false, stored);
-    return stored;
+    return ReadSetting(TSettingKey::Proxy);
 }
 
 TEST(ProxySettings, StoredFormReadsBackExactly)
@@ -108,7 +107,7 @@ TEST(ProxySettings, UnreadableValueMeansNoProxyAfterOneMessage)
 {
     FreshDataFolder();
     TScriptedPrompts prompts;
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Proxy"), QStringLiteral("not a proxy"), true);
+    WriteSetting(TSettingKey::Proxy, QStringLiteral("not a proxy"));
     for (int i = 0; i < 3; ++i) {
         TRESTClient client;
         ApplyProxySettings(client);

@@ -1,7 +1,7 @@
 #include "ConnectProxy.h"
 #include "SandboxServer.h"
 #include "WireCapture.h"
-#include "app/Error.h"
+#include "base/Error.h"
 #include "hmrc/FraudPrevention.h"
 #include "net/ProxySettings.h"
 #include "net/RestClient.h"

@@ -1,8 +1,9 @@
 #include "records/ClientIO.h"
 
-#include "app/Error.h"
 #include "app/Global.h"
 #include "app/IniAccess.h"
+#include "app/Settings.h"
+#include "base/Error.h"
 #include "platform/TextEncoding.h"
 #include "support/TestEnvironment.h"
 
@@ -65,7 +66,7 @@ protected:
         folder = FreshDataFolder();
         clientsPath = folder + QStringLiteral("/Clients.dat");
         agentsPath = folder + QStringLiteral("/Agents.dat");
-        IniWriteBool(AppIniFile, IniSection, QStringLiteral("AgentsUpgraded"), true, false);
+        WriteBoolSetting(TSettingKey::AgentsUpgraded, true);
     }
 
     void Load(const QStringList& clients, const QStringList& agents)
@@ -110,7 +111,7 @@ TEST_F(ClientIOTest, NoFilesGiveEmptyListsAndMarkTheUpgradeDone)
     EXPECT_EQ(store.ClientIndex(), -1);
     EXPECT_EQ(store.GetToken(TClientIO_Token::ciotAccess), QString());
     EXPECT_EQ(store.GetAgentReferences(), QString());
-    EXPECT_TRUE(IniReadBool(AppIniFile, IniSection, QStringLiteral("AgentsUpgraded"), false, false));
+    EXPECT_TRUE(ReadBoolSetting(TSettingKey::AgentsUpgraded));
     EXPECT_FALSE(QFileInfo::exists(agentsPath));
     EXPECT_FALSE(QFileInfo::exists(clientsPath));
 }

@@ -1,6 +1,6 @@
 #include "FuzzTargets.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "spreadsheet/XlsReader.h"
 #include "spreadsheet/XlsxReader.h"
 

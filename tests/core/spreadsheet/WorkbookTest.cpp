@@ -1,7 +1,7 @@
 #include "spreadsheet/Workbook.h"
 
 #include "PackageBuilder.h"
-#include "app/Error.h"
+#include "base/Error.h"
 
 #include <QDir>
 #include <QFile>

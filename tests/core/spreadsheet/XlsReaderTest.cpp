@@ -1,7 +1,7 @@
 #include "spreadsheet/XlsReader.h"
 
 #include "PackageBuilder.h"
-#include "app/Error.h"
+#include "base/Error.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

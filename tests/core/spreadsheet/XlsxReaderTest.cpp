@@ -1,7 +1,7 @@
 #include "spreadsheet/XlsxReader.h"
 
 #include "PackageBuilder.h"
-#include "app/Error.h"
+#include "base/Error.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

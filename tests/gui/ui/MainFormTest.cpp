@@ -6,6 +6,7 @@
 #include "app/Global.h"
 #include "app/HintDisplay.h"
 #include "app/IniAccess.h"
+#include "app/Settings.h"
 #include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "support/QtTestMain.h"
@@ -139,10 +140,10 @@ private slots:
 
         QVERIFY(form.close());
         QVERIFY(!QFileInfo::exists(DataLockFile()));
-        QString client = QStringLiteral("unchanged");
-        IniReadString(AppIniFile, IniSection, QStringLiteral("Client"), QStringLiteral("unchanged"), false,
-                      client);
-        QCOMPARE(client, QStringLiteral("unchanged")); // nothing selected, nothing written
+        TIniOutput client;
+        IniAccess(AppIniFile, IniSection, SettingName(TSettingKey::Client), QString(), true,
+                  TIniKind::KeyExists, client, false);
+        QVERIFY(!client.boolean); // nothing selected, nothing written
     }
 
     void closeReleasesTheLock()
@@ -189,7 +190,7 @@ private slots:
     void showHintsFollowsTheMenu()
     {
         TScriptedPrompts prompts;
-        IniWriteBool(AppIniFile, IniSection, QStringLiteral("ShowHints"), false, true);
+        WriteBoolSetting(TSettingKey::ShowHints, false);
         TMainDataModule data;
         TMainForm form(&data);
         QVERIFY(!form.HelpShowHints->isChecked());
@@ -197,7 +198,7 @@ private slots:
         form.HelpShowHints->trigger();
         QVERIFY(form.HelpShowHints->isChecked());
         QVERIFY(ShowsHints(&form));
-        QVERIFY(IniReadBool(AppIniFile, IniSection, QStringLiteral("ShowHints"), false, false));
+        QVERIFY(ReadBoolSetting(TSettingKey::ShowHints));
     }
 
     void yearToIsTheServerDate()
@@ -233,7 +234,7 @@ private slots:
         UseConfig(config);
 
         TScriptedPrompts prompts;
-        IniWriteBool(AppIniFile, IniSection, QStringLiteral("ShowHints"), false, true);
+        WriteBoolSetting(TSettingKey::ShowHints, false);
         TMainDataModule data;
         TMainForm form(&data);
         QCOMPARE(prompts.prompts.size(), 1);

@@ -5,9 +5,10 @@
 #include "app/Global.h"
 #include "app/GuiPrompts.h"
 #include "app/IniAccess.h"
-#include "app/ProgramWindows.h"
+#include "app/Settings.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
+#include "ui/ProgramWindows.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QDir>
@@ -27,8 +28,8 @@ class UnhandledErrorDialogTest : public QObject
 
     static void SetAccount(const QString& email, const QString& digest)
     {
-        IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), email, true);
-        IniWriteString(AppIniFile, IniSection, QStringLiteral("Password"), digest, true);
+        WriteSetting(TSettingKey::Email, email);
+        WriteSetting(TSettingKey::Password, digest);
     }
 
     static std::unique_ptr<TUnhandledErrorDialog> HmrcFailure()

@@ -1,6 +1,6 @@
 #include "ProgramWindows.h"
 
-#include "GuiPrompts.h"
+#include "app/GuiPrompts.h"
 #include "vendor/UnhandledErrorDialog.h"
 
 void RegisterProgramWindows(TGuiPrompts& prompts)

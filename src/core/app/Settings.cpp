@@ -1,0 +1,90 @@
+#include "Settings.h"
+
+#include "Global.h"
+#include "IniAccess.h"
+#include "base/Error.h"
+
+#include <array>
+
+namespace {
+
+struct TSettingInfo
+{
+    TSettingKey key;
+    const char* name;
+    TSettingKind kind;
+    bool defaultBool;
+    // Reads stay quiet (the default stands in), except where the user is waiting on the value.
+    bool readShowsErrors;
+};
+
+constexpr std::array<TSettingInfo, SettingKeyCount> kSettings{{
+    {TSettingKey::Data, "Data", TSettingKind::String, false, false},
+    {TSettingKey::Client, "Client", TSettingKind::String, false, false},
+    {TSettingKey::ShowHints, "ShowHints", TSettingKind::Bool, true, false},
+    {TSettingKey::Email, "Email", TSettingKind::String, false, false},
+    {TSettingKey::Password, "Password", TSettingKind::String, false, false},
+    {TSettingKey::DeviceId, "DeviceId", TSettingKind::String, false, false},
+    {TSettingKey::Proxy, "Proxy", TSettingKind::String, false, false},
+    {TSettingKey::ImportDirectory, "ImportDirectory", TSettingKind::String, false, true},
+    {TSettingKey::NoSSPreviewInfo, "NoSSPreviewInfo", TSettingKind::Bool, false, false},
+    {TSettingKey::AgentsUpgraded, "AgentsUpgraded", TSettingKind::Bool, false, false},
+}};
+
+const TSettingInfo& Info(TSettingKey key)
+{
+    const auto index = static_cast<size_t>(key);
+    if (index >= kSettings.size() || kSettings[index].key != key)
+        throw EQuillonError(QStringLiteral("Unknown setting %1.").arg(index));
+    return kSettings[index];
+}
+
+// Mixing up a key's kind would write "1" into a path or read a path as false: a programming error.
+const TSettingInfo& Info(TSettingKey key, TSettingKind kind)
+{
+    const TSettingInfo& info = Info(key);
+    if (info.kind != kind)
+        throw EQuillonError(
+            QStringLiteral("The setting \"%1\" is not of that kind.").arg(QLatin1String(info.name)));
+    return info;
+}
+
+} // namespace
+
+QString SettingName(TSettingKey key)
+{
+    return QLatin1String(Info(key).name);
+}
+
+TSettingKind SettingKind(TSettingKey key)
+{
+    return Info(key).kind;
+}
+
+QString ReadSetting(TSettingKey key)
+{
+    const TSettingInfo& info = Info(key, TSettingKind::String);
+    // The data folder defaults to the folder App.ini itself is in.
+    const QString fallback = key == TSettingKey::Data ? DefaultDataFolder : QString();
+    QString value;
+    IniReadString(AppIniFile, IniSection, SettingName(key), fallback, info.readShowsErrors, value);
+    return value;
+}
+
+bool ReadBoolSetting(TSettingKey key)
+{
+    const TSettingInfo& info = Info(key, TSettingKind::Bool);
+    return IniReadBool(AppIniFile, IniSection, SettingName(key), info.defaultBool, info.readShowsErrors);
+}
+
+void WriteSetting(TSettingKey key, const QString& value)
+{
+    Info(key, TSettingKind::String);
+    IniWriteString(AppIniFile, IniSection, SettingName(key), value, true);
+}
+
+void WriteBoolSetting(TSettingKey key, bool value)
+{
+    Info(key, TSettingKind::Bool);
+    IniWriteBool(AppIniFile, IniSection, SettingName(key), value, true);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// The program's settings in App.ini, all in the section IniSection. Every read and write of a
+// setting goes through these functions, so a key's name, kind, default and error display are
+// written once, in the table behind them.
+enum class TSettingKey {
+    Data,            // the data folder, without a trailing delimiter
+    Client,          // the business selected when the program closed, as the business list shows it
+    ShowHints,       // hints shown
+    Email,           // the vendor account's e-mail
+    Password,        // SHA-256 digest (hex) of the vendor account's password
+    DeviceId,        // 32 hexadecimal digits made once per machine
+    Proxy,           // proxy user, password, server and port, scrambled and hex-encoded
+    ImportDirectory, // folder of the figures file last chosen, with a trailing delimiter
+    NoSSPreviewInfo, // the spreadsheet preview notice is not shown again
+    AgentsUpgraded,  // the one-time upgrade of the agents file was done
+};
+inline constexpr int SettingKeyCount = static_cast<int>(TSettingKey::AgentsUpgraded) + 1;
+
+enum class TSettingKind { String, Bool };
+
+// The key's name as written in App.ini.
+QString SettingName(TSettingKey key);
+TSettingKind SettingKind(TSettingKey key);
+
+// Reads give the key's default when it is absent or the file cannot be read; writes show a failure
+// and leave IniAccessFailed set.
+QString ReadSetting(TSettingKey key);
+bool ReadBoolSetting(TSettingKey key);
+void WriteSetting(TSettingKey key, const QString& value);
+void WriteBoolSetting(TSettingKey key, bool value);
