@@ -2,12 +2,14 @@
 
 #include "SandboxServer.h"
 #include "TestEnvironment.h"
+#include "app/Config.h"
 
 #include <QDir>
+#include <QFile>
 #include <memory>
 #include <stdexcept>
 
-QString TestSandboxConfig()
+sandbox::TSandboxServer& TestSandbox()
 {
     static std::unique_ptr<sandbox::TSandboxServer> server;
     if (!server) {
@@ -18,5 +20,26 @@ QString TestSandboxConfig()
         if (!server->Start(&error))
             throw std::runtime_error("the offline sandbox did not start: " + error);
     }
-    return QString::fromStdString(server->ConfigPath());
+    return *server;
+}
+
+sandbox::TSandboxService& TestSandboxService()
+{
+    return TestSandbox().Service();
+}
+
+QString TestSandboxConfig()
+{
+    return QString::fromStdString(TestSandbox().ConfigPath());
+}
+
+void UseConfig(const QString& path)
+{
+    qputenv("QUILLON_CONFIG", QFile::encodeName(path));
+    ReloadConfig();
+}
+
+void UseTestSandbox()
+{
+    UseConfig(TestSandboxConfig());
 }

@@ -2,6 +2,20 @@
 
 #include <QString>
 
-// The offline sandbox of the test process, started on first use on 127.0.0.1 and stopped at exit:
-// the configuration file that points the program (or a program started by the test) at it.
+namespace sandbox {
+class TSandboxServer;
+class TSandboxService;
+} // namespace sandbox
+
+// The offline sandbox of the test process, started on first use on 127.0.0.1 (in a folder of the
+// test root) and stopped at exit. Tests that change its answers clear them in their set-up.
+sandbox::TSandboxServer& TestSandbox();
+sandbox::TSandboxService& TestSandboxService();
+
+// The configuration file that points the program (or a program started by the test) at it.
 QString TestSandboxConfig();
+
+// Makes the program read its configuration from `path` (QUILLON_CONFIG), afresh.
+void UseConfig(const QString& path);
+// The same for the test sandbox's configuration.
+void UseTestSandbox();

@@ -43,6 +43,28 @@ TWWW_ErrorReport ErrorReportValues(const TUnhandledError& error)
     return report;
 }
 
+TUnhandledErrorContent UnhandledErrorContent(const TUnhandledError& error)
+{
+    TUnhandledErrorContent content;
+    content.reportAvailable = ErrorReportAvailable(error);
+    content.errorText = UnhandledErrorText(error, content.reportAvailable);
+    content.report = ErrorReportValues(error);
+    content.email = ReadSetting(TSettingKey::Email);
+    return content;
+}
+
+bool SendErrorReport(const QString& email, const TWWW_ErrorReport& report)
+{
+    if (SubmitErrorReport(email, ReadSetting(TSettingKey::Password), report) != 1)
+        return false;
+    ShowMessageBox(
+        QStringLiteral("The error report has been successfully sent to Brindle Software.\rAn associated "
+                       "support ticket has also been created and will be replied to shortly."),
+        TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(),
+        QStringLiteral(" Error Report Sent"));
+    return true;
+}
+
 TPromptRequest UnhandledErrorRequest(const TUnhandledError& error)
 {
     const bool report = ErrorReportAvailable(error);

@@ -27,6 +27,21 @@ QString UnhandledErrorText(const TUnhandledError& error, bool reportAvailable);
 // content of the error, the program version and the operating system's name and version.
 TWWW_ErrorReport ErrorReportValues(const TUnhandledError& error);
 
+// What the window shows for an error: whether the Report tab is offered, the Error tab's text, the
+// Report tab's values and the account e-mail it starts with.
+struct TUnhandledErrorContent
+{
+    bool reportAvailable = false;
+    QString errorText;
+    TWWW_ErrorReport report;
+    QString email;
+};
+TUnhandledErrorContent UnhandledErrorContent(const TUnhandledError& error);
+
+// Sends a report as the Report tab holds it, with the stored account password; tells the user and
+// gives true when the vendor's service took it (its failures have been shown).
+bool SendErrorReport(const QString& email, const TWWW_ErrorReport& report);
+
 // The window's request: the Error tab's text and one "Close" button; `data` carries the error.
 TPromptRequest UnhandledErrorRequest(const TUnhandledError& error);
 TUnhandledError UnhandledErrorFromRequest(const TPromptRequest& request);

@@ -2,16 +2,12 @@
 
 #include "MainDataModule.h"
 #include "app/Config.h"
-#include "app/DataLock.h"
 #include "app/ErrorDisplay.h"
 #include "app/FormHelpers.h"
 #include "app/Global.h"
 #include "app/HintDisplay.h"
 #include "app/Hints.h"
 #include "app/Prompts.h"
-#include "app/Settings.h"
-#include "records/ClientIO.h"
-#include "vendor/WWWQuillon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -334,18 +330,12 @@ void TMainForm::FormCreate()
     VATYearReset->setText(QString());
     VATYearReset->setToolButtonStyle(Qt::ToolButtonIconOnly);
     CreateGridColumns();
-    FApplicationStartup = true;
-
-    FInitialised = ResolvePaths();
-    if (!FInitialised)
+    QDate serverDate;
+    if (!m_session.Create(serverDate))
         return;
-    ResolveDataFolder();
-    // Without any connection the request raises: its text is shown and creation ends here; the
-    // window is still shown and the deferred start-up still runs.
-    if (!RunEvent([this] { VATYearTo->setDate(GetServerDate()); }))
-        return;
+    VATYearTo->setDate(serverDate);
     AccountEmailLabel->clear();
-    const bool showHints = ReadBoolSetting(TSettingKey::ShowHints);
+    const bool showHints = TMainSession::ShowHints();
     SetShowHints(this, showHints);
     HelpShowHints->setChecked(showHints);
 }
@@ -353,7 +343,7 @@ void TMainForm::FormCreate()
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (FApplicationStartup)
+    if (m_session.ApplicationStartup())
         QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(WM_FORM_STARTUP)));
 }
 
@@ -361,7 +351,7 @@ bool TMainForm::event(QEvent* event)
 {
     if (event->type() == static_cast<QEvent::Type>(WM_FORM_STARTUP)) {
         // A window shown twice before the message arrives posts it twice; it runs once.
-        if (FApplicationStartup)
+        if (m_session.ApplicationStartup())
             FormStartup();
         return true;
     }
@@ -374,62 +364,21 @@ bool TMainForm::event(QEvent* event)
 
 void TMainForm::FormStartup()
 {
-    FApplicationStartup = false;
-    if (!FInitialised) {
-        ShowMessageBox(
-            QStringLiteral(
-                "Initialization: \"Common Application Data\" folder not found!\rUnable to continue."),
-            TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok, this);
-        Terminate();
-        return;
-    }
-    if (DataLockedByOther() || !CreateDataLock()) {
-        Terminate();
-        return;
-    }
-    SetControlsEnabled(centralWidget(), true, false,
-                       {ClientAuthority, ClientModify, ClientDelete, VATYearGet, VATOpenObligationsGrid,
-                        VATFulfilledObligationsGrid, VATPaymentsGrid, VATLiabilitiesGrid, VATSubmit,
-                        VATView});
-    // A data file that cannot be read is reported and ends start-up, as a failed step does.
-    try {
-        ClientIO.LoadData();
-    } catch (const EQuillonError& error) {
-        ShowMessageBox(error.message(), TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok, this);
-        return;
-    }
-    // An unreachable service has been reported; the start-up goes on without it.
-    CheckConnection();
-}
-
-void TMainForm::Terminate()
-{
+    const auto result = m_session.Startup([this] {
+        SetControlsEnabled(centralWidget(), true, false,
+                           {ClientAuthority, ClientModify, ClientDelete, VATYearGet, VATOpenObligationsGrid,
+                            VATFulfilledObligationsGrid, VATPaymentsGrid, VATLiabilitiesGrid, VATSubmit,
+                            VATView});
+    });
     // Ends the run without the close events, so the lock is left as it is.
-    FInitialised = false;
-    QCoreApplication::exit(0);
+    if (result == TMainSession::TStartup::Terminate)
+        QCoreApplication::exit(0);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (FormCloseQuery()) {
-        FormClose();
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-bool TMainForm::FormCloseQuery()
-{
-    if (FInitialised && !FApplicationStartup)
-        DeleteDataLock();
-    return true;
-}
-
-void TMainForm::FormClose()
-{
-    if (FInitialised && ClientCombo->currentIndex() >= 0)
-        WriteSetting(TSettingKey::Client, ClientCombo->currentText());
+    m_session.Close(ClientCombo->currentText(), ClientCombo->currentIndex() >= 0);
+    event->accept();
 }
 
 void TMainForm::OpenSitePage(const QString& path)
@@ -440,5 +389,5 @@ void TMainForm::OpenSitePage(const QString& path)
 void TMainForm::HelpShowHintsClick()
 {
     SetShowHints(this, HelpShowHints->isChecked());
-    WriteBoolSetting(TSettingKey::ShowHints, HelpShowHints->isChecked());
+    TMainSession::SetShowHints(HelpShowHints->isChecked());
 }

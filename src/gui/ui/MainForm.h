@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowMessages.h"
+#include "ui/MainSession.h"
 
 #include <QMainWindow>
 
@@ -23,8 +24,8 @@ public:
     explicit TMainForm(TMainDataModule* dataModule, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    bool applicationStartup() const { return FApplicationStartup; }
-    bool initialised() const { return FInitialised; }
+    bool applicationStartup() const { return m_session.ApplicationStartup(); }
+    bool initialised() const { return m_session.Initialised(); }
 
     // Controls, named as the rest of the program refers to them.
     QLabel* LogoImage = nullptr;
@@ -75,9 +76,6 @@ protected:
 private:
     void FormCreate();
     void FormStartup();
-    bool FormCloseQuery();
-    void FormClose();
-    void Terminate();
     void BuildControls();
     void BuildMenus();
     void AssignHints();
@@ -86,6 +84,5 @@ private:
     void HelpShowHintsClick();
 
     TMainDataModule* m_dataModule;
-    bool FApplicationStartup = false;
-    bool FInitialised = false;
+    TMainSession m_session;
 };

@@ -5,7 +5,6 @@
 #include "app/HintDisplay.h"
 #include "app/Hints.h"
 #include "app/Messages.h"
-#include "app/Settings.h"
 #include "app/WindowMessages.h"
 #include "vendor/WWWQuillon.h"
 
@@ -161,20 +160,18 @@ TUnhandledErrorDialog::TUnhandledErrorDialog(int AStatusCode, const QString& ASt
     ButtonSendReport->setToolTip(GetHint(QStringLiteral("SendErrorReportButton")));
     ErrorPageControl->setCurrentWidget(ErrorTabSheet);
 
-    const TUnhandledError error{AStatusCode, AStatusText, AContent, IsWWWQuillonError, ACalledFrom};
-    const bool report = ErrorReportAvailable(error);
-    ErrorPageControl->setTabVisible(1, report);
-    ErrorMemo->setPlainText(Shown(UnhandledErrorText(error, report)));
-
-    const TWWW_ErrorReport facts = ErrorReportValues(error);
-    Email->setText(ReadSetting(TSettingKey::Email));
-    ErrorOrigin->setText(facts.errorOrigin);
-    HTTPStatusCode->setText(facts.statusCode);
-    HTTPStatusText->setText(facts.statusText);
-    ErrorContent->setText(facts.content);
-    Version->setText(facts.version);
-    WindowsEdition->setText(facts.windowsEdition);
-    WindowsBuild->setText(facts.windowsBuild);
+    const TUnhandledErrorContent content =
+        UnhandledErrorContent({AStatusCode, AStatusText, AContent, IsWWWQuillonError, ACalledFrom});
+    ErrorPageControl->setTabVisible(1, content.reportAvailable);
+    ErrorMemo->setPlainText(Shown(content.errorText));
+    Email->setText(content.email);
+    ErrorOrigin->setText(content.report.errorOrigin);
+    HTTPStatusCode->setText(content.report.statusCode);
+    HTTPStatusText->setText(content.report.statusText);
+    ErrorContent->setText(content.report.content);
+    Version->setText(content.report.version);
+    WindowsEdition->setText(content.report.windowsEdition);
+    WindowsBuild->setText(content.report.windowsBuild);
 
     connect(ErrorPageControl, &QTabWidget::currentChanged, this,
             &TUnhandledErrorDialog::ErrorPageControlChange);
@@ -204,13 +201,8 @@ void TUnhandledErrorDialog::ButtonSendReportClick()
     report.windowsEdition = WindowsEdition->text();
     report.windowsBuild = WindowsBuild->text();
     report.additionalInfo = AdditionalInfo->text();
-    if (SubmitErrorReport(Email->text(), ReadSetting(TSettingKey::Password), report) != 1)
+    if (!SendErrorReport(Email->text(), report))
         return;
-    ShowMessageBox(
-        QStringLiteral("The error report has been successfully sent to Brindle Software.\rAn associated "
-                       "support ticket has also been created and will be replied to shortly."),
-        TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(),
-        QStringLiteral(" Error Report Sent"));
     AdditionalInfo->setEnabled(false);
     ButtonSendReport->setEnabled(false);
 }

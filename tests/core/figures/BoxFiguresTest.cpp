@@ -1,5 +1,6 @@
 #include "figures/BoxFigures.h"
 
+#include "FiguresText.h"
 #include "support/QStringPrinting.h"
 
 #include <QStringList>
@@ -21,34 +22,6 @@ QString Out(const TBoxFigures& figures, int n)
 QString Hint(const TBoxFigures& figures, int n)
 {
     return figures.BoxHint(BoxOfNumber(n));
-}
-
-// "E" for an error, "W" for a warning, "-" for none: the last finding of each box.
-QString Marks(const TBoxFigures& figures)
-{
-    QString marks;
-    for (int n = 1; n <= kBoxCount; ++n) {
-        switch (figures.BoxMark(BoxOfNumber(n))) {
-        case TBoxMark::None:
-            marks += QLatin1Char('-');
-            break;
-        case TBoxMark::Error:
-            marks += QLatin1Char('E');
-            break;
-        case TBoxMark::Warning:
-            marks += QLatin1Char('W');
-            break;
-        }
-    }
-    return marks;
-}
-
-QStringList Outs(const TBoxFigures& figures)
-{
-    QStringList outs;
-    for (int n = 1; n <= kBoxCount; ++n)
-        outs << Out(figures, n);
-    return outs;
 }
 
 struct TRuleCase

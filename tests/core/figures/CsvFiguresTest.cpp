@@ -1,3 +1,4 @@
+#include "FiguresText.h"
 #include "base/Error.h"
 #include "figures/BoxFigures.h"
 #include "platform/SafeFile.h"
@@ -17,22 +18,6 @@ const QString kMissing =
 const QString kEmpty =
     QStringLiteral("The box %1 figure is missing because the CSV file is empty.\rUse a CSV file "
                    "that contains monetary values.");
-
-QStringList Ins(const TBoxFigures& figures)
-{
-    QStringList ins;
-    for (int n = 1; n <= kBoxCount; ++n)
-        ins << figures.BoxData(BoxOfNumber(n)).FIn;
-    return ins;
-}
-
-QStringList Outs(const TBoxFigures& figures)
-{
-    QStringList outs;
-    for (int n = 1; n <= kBoxCount; ++n)
-        outs << figures.BoxData(BoxOfNumber(n)).FOut;
-    return outs;
-}
 
 const QStringList kValidOuts = {"1,000.00", "0.00",  "1,000.00", "250.00", "750.00",
                                 "5,000",    "1,250", "0",        "0"};

@@ -1,3 +1,4 @@
+#include "FiguresText.h"
 #include "PackageBuilder.h"
 #include "figures/BoxFigures.h"
 #include "platform/SafeFile.h"
@@ -17,26 +18,6 @@ const QString kSheet = QStringLiteral("VAT Return");
 QString Fixture(const char* name)
 {
     return QStringLiteral(QUILLON_FIGURES_FIXTURES "/") + QLatin1String(name);
-}
-
-QStringList Outs(const TBoxFigures& figures)
-{
-    QStringList outs;
-    for (int n = 1; n <= kBoxCount; ++n)
-        outs << figures.BoxData(BoxOfNumber(n)).FOut;
-    return outs;
-}
-
-QString Marks(const TBoxFigures& figures)
-{
-    QString marks;
-    for (int n = 1; n <= kBoxCount; ++n) {
-        const TBoxMark mark = figures.BoxMark(BoxOfNumber(n));
-        marks += mark == TBoxMark::Error     ? QLatin1Char('E')
-                 : mark == TBoxMark::Warning ? QLatin1Char('W')
-                                             : QLatin1Char('-');
-    }
-    return marks;
 }
 
 // Settings "sheet|cell" per box, "" for a blank setting.

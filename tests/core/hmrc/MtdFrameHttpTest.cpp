@@ -11,6 +11,7 @@
 #include "records/ClientIO.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
+#include "support/TestSandbox.h"
 #include "vendor/UnhandledError.h"
 
 #include <QDir>
@@ -28,8 +29,6 @@ namespace {
 using sandbox::TRecordedRequest;
 using sandbox::TSandboxOverride;
 using sandbox::TSandboxReply;
-
-std::unique_ptr<sandbox::TSandboxServer> g_server;
 
 QString Q(const std::string& text)
 {
@@ -71,23 +70,12 @@ class MtdFrame : public ::testing::TestWithParam<bool>
 protected:
     static void SetUpTestSuite()
     {
-        const QString folder = TestRoot() + QStringLiteral("/sandbox");
-        QDir().mkpath(folder);
-        g_server = std::make_unique<sandbox::TSandboxServer>(folder.toStdString());
-        std::string error;
-        ASSERT_TRUE(g_server->Start(&error)) << error;
-        qputenv("QUILLON_CONFIG", QByteArray::fromStdString(g_server->ConfigPath()));
-        ReloadConfig();
+        UseTestSandbox();
     }
-    static void TearDownTestSuite()
-    {
-        SetCommandLine({});
-        g_server.reset();
-    }
+    static void TearDownTestSuite() { SetCommandLine({}); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(g_server);
         Service().ClearOverrides();
         Service().ClearRequests();
         SetMode(false);
@@ -103,7 +91,7 @@ protected:
     }
     void TearDown() override { SetCommandLine({}); }
 
-    static sandbox::TSandboxService& Service() { return g_server->Service(); }
+    static sandbox::TSandboxService& Service() { return TestSandboxService(); }
     static bool Relay() { return GetParam(); }
     static void SetMode(bool sandboxMode)
     {

@@ -7,6 +7,7 @@
 #include "net/RestClient.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
+#include "support/TestSandbox.h"
 
 #include <QDir>
 #include <arpa/inet.h>
@@ -22,7 +23,6 @@ using sandbox::TSandboxOverride;
 using sandbox::TSandboxReply;
 
 // One sandbox for the whole program: starting it makes a CA and a certificate.
-std::unique_ptr<sandbox::TSandboxServer> g_server;
 
 QString Q(const std::string& text)
 {
@@ -53,22 +53,13 @@ struct TSilentListener
 class RestClientHttp : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const QString folder = TestRoot() + QStringLiteral("/sandbox");
-        QDir().mkpath(folder);
-        g_server = std::make_unique<sandbox::TSandboxServer>(folder.toStdString());
-        std::string error;
-        ASSERT_TRUE(g_server->Start(&error)) << error;
-    }
-    static void TearDownTestSuite() { g_server.reset(); }
+    static void SetUpTestSuite() {}
 
     void SetUp() override
     {
-        ASSERT_TRUE(g_server);
-        g_server->Service().ClearOverrides();
-        g_server->Service().ClearRequests();
-        client.caBundle = Q(g_server->CaPath());
+        TestSandboxService().ClearOverrides();
+        TestSandboxService().ClearRequests();
+        client.caBundle = Q(TestSandbox().CaPath());
     }
 
     // Makes every request to `path` answer as given.
@@ -81,7 +72,7 @@ protected:
         rule.body = std::move(body);
         rule.contentType = std::move(contentType);
         rule.headers = std::move(headers);
-        g_server->Service().AddOverride(rule);
+        TestSandboxService().AddOverride(rule);
     }
 
     // The text of the error a request raises; empty when it raised none.
@@ -95,7 +86,7 @@ protected:
         return QString();
     }
 
-    TRESTClient client{Q(g_server ? g_server->BaseUrl() : std::string())};
+    TRESTClient client{Q(TestSandbox().BaseUrl())};
     TRESTResponse response;
     TRESTRequest request{client, response};
 };
@@ -110,7 +101,7 @@ TEST_F(RestClientHttp, StatusesTextsContentAndHeadersByName)
         {200, "OK"},        {201, "Created"},   {400, "Bad Request"},           {401, "Unauthorized"},
         {403, "Forbidden"}, {404, "Not Found"}, {500, "Internal Server Error"}, {503, "Service Unavailable"}};
     for (const auto& c : cases) {
-        g_server->Service().ClearOverrides();
+        TestSandboxService().ClearOverrides();
         const std::string body = R"({"code":"X)" + std::to_string(c.status) + R"("})";
         Answer("/test/status", c.status, body, "application/json",
                {{"X-CorrelationId", "c-" + std::to_string(c.status)}, {"Receipt-ID", "r1"}});
@@ -131,13 +122,13 @@ TEST_F(RestClientHttp, StatusesTextsContentAndHeadersByName)
 TEST_F(RestClientHttp, VendorAnswersInBothForms)
 {
     for (const char* form : {"json", "text", "html", "other"}) {
-        sandbox::TVendorSettings vendor = g_server->Service().Vendor();
+        sandbox::TVendorSettings vendor = TestSandboxService().Vendor();
         vendor.answerForm = form;
         vendor.version = "3.4.0.1";
-        g_server->Service().SetVendor(vendor);
+        TestSandboxService().SetVendor(vendor);
         request.resetToDefaults();
         request.method = TRESTRequestMethod::Post;
-        request.setResource(Q(g_server->Service().Endpoints().vendorQueryService));
+        request.setResource(Q(TestSandboxService().Endpoints().vendorQueryService));
         request.execute();
         ASSERT_EQ(response.statusCode(), 200) << form;
         QString version;
@@ -175,7 +166,7 @@ TEST_F(RestClientHttp, WhatTheServerReceives)
     json.addBody(QStringLiteral(R"({"periodKey":"#001","vatDueSales":"8.10","name":"Café"})"));
     json.execute();
 
-    const std::vector<sandbox::TRecordedRequest> seen = g_server->Service().Requests();
+    const std::vector<sandbox::TRecordedRequest> seen = TestSandboxService().Requests();
     ASSERT_EQ(seen.size(), 3u);
     const auto header = [](const sandbox::TRecordedRequest& r, const std::string& name) -> std::string {
         for (const auto& [n, v] : r.headers) {
@@ -206,7 +197,7 @@ TEST_F(RestClientHttp, HeaderValuesThatWouldSplitTheRequestAreRefused)
     request.setResource(QStringLiteral("/test/echo"));
     request.addHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer x\r\nX-Injected: 1"), true);
     EXPECT_TRUE(FailureOf(request).contains(QStringLiteral("line break")));
-    EXPECT_TRUE(g_server->Service().Requests().empty());
+    EXPECT_TRUE(TestSandboxService().Requests().empty());
 }
 
 TEST_F(RestClientHttp, LargeEmptyAndOversizedBodies)
@@ -238,13 +229,13 @@ TEST_F(RestClientHttp, TransportFailuresRaiseWithAClearText)
 {
     // A dropped connection and a truncated answer.
     for (const TSandboxReply::TDrop drop : {TSandboxReply::TDrop::Close, TSandboxReply::TDrop::Truncate}) {
-        g_server->Service().ClearOverrides();
+        TestSandboxService().ClearOverrides();
         TSandboxOverride rule;
         rule.pathRegex = "^/test/drop$";
         rule.status = 200;
         rule.body = std::string(4096, 'y');
         rule.drop = drop;
-        g_server->Service().AddOverride(rule);
+        TestSandboxService().AddOverride(rule);
         request.setResource(QStringLiteral("/test/drop"));
         const QString failure = FailureOf(request);
         EXPECT_TRUE(failure.contains(QStringLiteral("127.0.0.1"))) << failure.toStdString();
@@ -263,7 +254,7 @@ TEST_F(RestClientHttp, TransportFailuresRaiseWithAClearText)
         FailureOf(toNowhere).startsWith(QStringLiteral("Unable to connect to 127.0.0.1:%1").arg(closedPort)));
 
     // Only secure addresses are used.
-    TRESTClient plain(QStringLiteral("http://127.0.0.1:%1").arg(g_server->Port()));
+    TRESTClient plain(QStringLiteral("http://127.0.0.1:%1").arg(TestSandbox().Port()));
     TRESTRequest plainRequest(plain, response);
     EXPECT_TRUE(FailureOf(plainRequest).contains(QStringLiteral("https")));
 }
@@ -276,7 +267,7 @@ TEST_F(RestClientHttp, ServersThatNeverAnswerTimeOut)
     rule.status = 200;
     rule.body = "{}";
     rule.delayMs = 3000;
-    g_server->Service().AddOverride(rule);
+    TestSandboxService().AddOverride(rule);
     client.readTimeoutMs = 1000;
     request.setResource(QStringLiteral("/test/slow"));
     const QString slow = FailureOf(request);
@@ -302,9 +293,9 @@ TEST_F(RestClientHttp, CertificatesAreAlwaysVerified)
         << untrusted.toStdString();
     client.caBundle = TestRoot() + QStringLiteral("/no-such-bundle.pem");
     EXPECT_FALSE(FailureOf(request).isEmpty());
-    EXPECT_TRUE(g_server->Service().Requests().empty());
+    EXPECT_TRUE(TestSandboxService().Requests().empty());
     // The sandbox's CA bundle is trusted.
-    client.caBundle = Q(g_server->CaPath());
+    client.caBundle = Q(TestSandbox().CaPath());
     request.execute();
     EXPECT_EQ(response.statusCode(), 200);
 }
@@ -319,8 +310,8 @@ TEST_F(RestClientHttp, ThroughTheStoredProxyWithOneConnectionForSeveralClients)
                                   QStringLiteral("127.0.0.1"), QString::number(proxy.port())));
     Answer("/test/proxied", 200, R"({"via":"proxy"})");
     for (int i = 0; i < 3; ++i) {
-        TRESTClient proxied(Q(g_server->BaseUrl()));
-        proxied.caBundle = Q(g_server->CaPath());
+        TRESTClient proxied(Q(TestSandbox().BaseUrl()));
+        proxied.caBundle = Q(TestSandbox().CaPath());
         ApplyProxySettings(proxied);
         TRESTResponse answer;
         TRESTRequest get(proxied, answer);
@@ -333,14 +324,14 @@ TEST_F(RestClientHttp, ThroughTheStoredProxyWithOneConnectionForSeveralClients)
     // One tunnel: the later clients reused the first one's connection.
     const std::vector<std::string> tunnels = proxy.tunnels();
     ASSERT_EQ(tunnels.size(), 1u);
-    EXPECT_EQ(tunnels[0], "CONNECT 127.0.0.1:" + std::to_string(g_server->Port()) + " HTTP/1.1");
-    EXPECT_EQ(g_server->Service().Requests().size(), 3u);
+    EXPECT_EQ(tunnels[0], "CONNECT 127.0.0.1:" + std::to_string(TestSandbox().Port()) + " HTTP/1.1");
+    EXPECT_EQ(TestSandboxService().Requests().size(), 3u);
 
     // Wrong credentials: the proxy refuses and the request fails clearly.
     ASSERT_TRUE(SaveProxySettings(QStringLiteral("jo"), QStringLiteral("wrong"), QStringLiteral("127.0.0.1"),
                                   QString::number(proxy.port())));
-    TRESTClient refused(Q(g_server->BaseUrl()));
-    refused.caBundle = Q(g_server->CaPath());
+    TRESTClient refused(Q(TestSandbox().BaseUrl()));
+    refused.caBundle = Q(TestSandbox().CaPath());
     ApplyProxySettings(refused);
     TRESTRequest refusedRequest(refused, response);
     refusedRequest.setResource(QStringLiteral("/test/proxied"));

@@ -1,5 +1,9 @@
 #include "PackageBuilder.h"
 
+#include "base/Error.h"
+#include "spreadsheet/XlsReader.h"
+#include "spreadsheet/XlsxReader.h"
+
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -225,4 +229,22 @@ std::unique_ptr<TWorkbook> LoadAllSheets(std::unique_ptr<TWorkbook> book)
     for (int sheet = 0; sheet < book->sheetCount(); ++sheet)
         book->loadSheet(sheet);
     return book;
+}
+
+std::unique_ptr<TWorkbook> ReadBook(const QString& fileName, const QByteArray& content,
+                                    const TWorkbookLimits& limits)
+{
+    if (fileName.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        return LoadAllSheets(ReadOleWorkbook(content, fileName, limits));
+    return LoadAllSheets(ReadXlsxWorkbook(content, fileName, limits));
+}
+
+QString ReadBookError(const QString& fileName, const QByteArray& content, const TWorkbookLimits& limits)
+{
+    try {
+        ReadBook(fileName, content, limits);
+    } catch (const EQuillonError& error) {
+        return error.message();
+    }
+    return QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "spreadsheet/CellStore.h"
 #include "spreadsheet/Workbook.h"
 #include "support/QStringPrinting.h"
 
@@ -48,3 +49,11 @@ QByteArray BiffXf(quint16 formatId, quint8 alignment);
 
 // Reads every sheet now, as a caller that looks at all of them would: a damaged one raises here.
 std::unique_ptr<TWorkbook> LoadAllSheets(std::unique_ptr<TWorkbook> book);
+
+// Reads a workbook held in memory with the reader its name's extension picks (".xls" the BIFF8
+// reader, else the .xlsx reader), every sheet at once.
+std::unique_ptr<TWorkbook> ReadBook(const QString& fileName, const QByteArray& content,
+                                    const TWorkbookLimits& limits = TWorkbookLimits());
+// The text of the error reading it raises; empty when it reads.
+QString ReadBookError(const QString& fileName, const QByteArray& content,
+                      const TWorkbookLimits& limits = TWorkbookLimits());

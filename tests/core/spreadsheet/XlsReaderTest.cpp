@@ -8,20 +8,7 @@
 
 namespace {
 
-std::unique_ptr<TWorkbook> Read(const QByteArray& content, const TWorkbookLimits& limits = TWorkbookLimits())
-{
-    return LoadAllSheets(ReadOleWorkbook(content, QStringLiteral("t.xls"), limits));
-}
-
-QString ReadError(const QByteArray& content, const TWorkbookLimits& limits = TWorkbookLimits())
-{
-    try {
-        Read(content, limits);
-    } catch (const EQuillonError& error) {
-        return error.message();
-    }
-    return QString();
-}
+const QString kBook = QStringLiteral("t.xls");
 
 QString Damaged(const char* detail)
 {
@@ -73,9 +60,10 @@ TEST(XlsReader, ReadsSharedTextsSplitAcrossContinueRecords)
         BiffRecord(0x003C, QByteArray(1, '\1') + Utf16(QStringLiteral("d€f")) + U16(4) +
                                QByteArray(1, char(0x0C)) + U16(1) + U32(2) + "rich" + U16(0)) +
         BiffRecord(0x003C, U16(0) + "\x07\x07" + BiffString("last"));
-    const auto book = Read(SimpleXls(
-        sst, BiffRecord(0x00FD, Cell(0, 0) + U32(0)) + BiffRecord(0x00FD, Cell(1, 0) + U32(1)) +
-                 BiffRecord(0x00FD, Cell(2, 0) + U32(2)) + BiffRecord(0x00FD, Cell(3, 0) + U32(3))));
+    const auto book = ReadBook(kBook, SimpleXls(sst, BiffRecord(0x00FD, Cell(0, 0) + U32(0)) +
+                                                         BiffRecord(0x00FD, Cell(1, 0) + U32(1)) +
+                                                         BiffRecord(0x00FD, Cell(2, 0) + U32(2)) +
+                                                         BiffRecord(0x00FD, Cell(3, 0) + U32(3))));
     EXPECT_EQ(book->cell(0, 0, 0).text, QStringLiteral("first"));
     EXPECT_EQ(book->cell(0, 1, 0).text, QStringLiteral("abcd€f"));
     EXPECT_EQ(book->cell(0, 2, 0).text, QStringLiteral("rich"));
@@ -105,7 +93,7 @@ TEST(XlsReader, ReadsEveryCellRecord)
         BiffRecord(0x003C, QByteArray(1, '\0') + "ult") + Formula(3, 2, Special(1, 1)) +
         Formula(3, 3, Special(2, 0x2A)) + Formula(3, 4, Special(3, 0)) + Formula(3, 5, Special(0, 0)) +
         chart + BiffRecord(0x0201, Cell(5, 5)) + Formula(4, 0, Special(0, 0));
-    const auto book = Read(SimpleXls(globals, sheet, "Data sheet"));
+    const auto book = ReadBook(kBook, SimpleXls(globals, sheet, "Data sheet"));
     EXPECT_EQ(book->sheetNames(), QStringList({"Data sheet"}));
     EXPECT_TRUE(book->date1904());
 
@@ -187,14 +175,15 @@ TEST(XlsReader, DamagedStreamsGiveOneClearMessage)
          Damaged("the workbook stream does not begin with a BOF record")},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(ReadError(c.content), c.message);
+        EXPECT_EQ(ReadBookError(kBook, c.content), c.message);
 
     // A sheet whose stated position is past the end of the stream.
     QByteArray moved = stream;
     const qsizetype boundSheet = moved.indexOf(QByteArray::fromHex("8500"));
     ASSERT_GT(boundSheet, 0);
     moved.replace(boundSheet + 4, 4, U32(0x7FFFFFF0));
-    EXPECT_EQ(ReadError(OleFile({{"Workbook", moved}})), Damaged("a sheet lies outside the workbook stream"));
+    EXPECT_EQ(ReadBookError(kBook, OleFile({{"Workbook", moved}})),
+              Damaged("a sheet lies outside the workbook stream"));
 }
 
 TEST(XlsReader, SheetsAreReadWhenFirstAskedFor)
@@ -219,9 +208,10 @@ TEST(XlsReader, LimitsBoundWhatAFileMayTake)
     QByteArray cells;
     for (quint16 row = 0; row < 4; ++row)
         cells += BiffRecord(0x0203, Cell(row, 0) + Double(row));
-    EXPECT_EQ(ReadError(SimpleXls(QByteArray(), cells), small),
+    EXPECT_EQ(ReadBookError(kBook, SimpleXls(QByteArray(), cells), small),
               QStringLiteral("The workbook \"t.xls\" is too large to read (more than 3 cells)."));
     // A shared text table that claims four billion texts costs no more than the texts it holds.
     const QByteArray huge = BiffRecord(0x00FC, U32(0xFFFFFFFF) + U32(0xFFFFFFFF) + BiffString("only"));
-    EXPECT_EQ(ReadError(SimpleXls(huge, QByteArray())), Damaged("the shared text table ends early"));
+    EXPECT_EQ(ReadBookError(kBook, SimpleXls(huge, QByteArray())),
+              Damaged("the shared text table ends early"));
 }

@@ -11,20 +11,7 @@ namespace {
 const QByteArray MainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const QByteArray RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-std::unique_ptr<TWorkbook> Read(const QByteArray& content, const TWorkbookLimits& limits = TWorkbookLimits())
-{
-    return LoadAllSheets(ReadXlsxWorkbook(content, QStringLiteral("t.xlsx"), limits));
-}
-
-QString ReadError(const QByteArray& content, const TWorkbookLimits& limits = TWorkbookLimits())
-{
-    try {
-        Read(content, limits);
-    } catch (const EQuillonError& error) {
-        return error.message();
-    }
-    return QString();
-}
+const QString kBook = QStringLiteral("t.xlsx");
 
 QString Damaged(const QString& detail)
 {
@@ -36,21 +23,22 @@ QString Damaged(const QString& detail)
 TEST(XlsxReader, ReadsEveryCellType)
 {
     const QByteArray shared = "<sst xmlns=\"" + MainNs + "\"><si><t>zero</t></si><si><t>one</t></si></sst>";
-    const auto book = Read(SimpleXlsx("<row r=\"2\">"
-                                      "<c r=\"A2\"><v>-12.5</v></c>"
-                                      "<c r=\"B2\" t=\"s\"><v>1</v></c>"
-                                      "<c r=\"C2\" t=\"b\"><v>1</v></c>"
-                                      "<c r=\"D2\" t=\"e\"><v>#REF!</v></c>"
-                                      "<c r=\"E2\" t=\"str\"><f>A1</f><v>result</v></c>"
-                                      "<c r=\"F2\" t=\"inlineStr\"><is><t>in</t><r><t>line</t></r></is></c>"
-                                      "<c r=\"G2\" t=\"d\"><v>2024-03-31T12:00:00</v></c>"
-                                      "<c r=\"H2\"><f>NOW()</f></c>"
-                                      "<c r=\"I2\" t=\"b\"><f>TRUE()</f><v>0</v></c>"
-                                      "<c r=\"J2\"><f>1/0</f><v>2</v></c>"
-                                      "<c r=\"K2\" s=\"0\"/>"
-                                      "<c r=\"L2\" t=\"s\"><v>0</v></c>"
-                                      "</row>",
-                                      QByteArray(), shared));
+    const auto book =
+        ReadBook(kBook, SimpleXlsx("<row r=\"2\">"
+                                   "<c r=\"A2\"><v>-12.5</v></c>"
+                                   "<c r=\"B2\" t=\"s\"><v>1</v></c>"
+                                   "<c r=\"C2\" t=\"b\"><v>1</v></c>"
+                                   "<c r=\"D2\" t=\"e\"><v>#REF!</v></c>"
+                                   "<c r=\"E2\" t=\"str\"><f>A1</f><v>result</v></c>"
+                                   "<c r=\"F2\" t=\"inlineStr\"><is><t>in</t><r><t>line</t></r></is></c>"
+                                   "<c r=\"G2\" t=\"d\"><v>2024-03-31T12:00:00</v></c>"
+                                   "<c r=\"H2\"><f>NOW()</f></c>"
+                                   "<c r=\"I2\" t=\"b\"><f>TRUE()</f><v>0</v></c>"
+                                   "<c r=\"J2\"><f>1/0</f><v>2</v></c>"
+                                   "<c r=\"K2\" s=\"0\"/>"
+                                   "<c r=\"L2\" t=\"s\"><v>0</v></c>"
+                                   "</row>",
+                                   QByteArray(), shared));
     ASSERT_EQ(book->sheetCount(), 1);
     EXPECT_EQ(book->sheetName(0), QStringLiteral("Sheet1"));
     EXPECT_EQ(book->lastRow(0), 1);
@@ -106,10 +94,10 @@ TEST(XlsxReader, ReadsEveryCellType)
 
 TEST(XlsxReader, PlacesCellsWithoutReferencesAfterTheOneBefore)
 {
-    const auto book = Read(SimpleXlsx("<row><c><v>1</v></c><c><v>2</v></c></row>"
-                                      "<row r=\"5\"><c r=\"C5\"><v>3</v></c><c><v>4</v></c></row>"
-                                      "<row><c r=\"B6\"><v>6</v></c><c r=\"A6\"><v>5</v></c>"
-                                      "<c r=\"B6\"><v>7</v></c></row>"));
+    const auto book = ReadBook(kBook, SimpleXlsx("<row><c><v>1</v></c><c><v>2</v></c></row>"
+                                                 "<row r=\"5\"><c r=\"C5\"><v>3</v></c><c><v>4</v></c></row>"
+                                                 "<row><c r=\"B6\"><v>6</v></c><c r=\"A6\"><v>5</v></c>"
+                                                 "<c r=\"B6\"><v>7</v></c></row>"));
     EXPECT_DOUBLE_EQ(book->cell(0, 0, 0).number, 1);
     EXPECT_DOUBLE_EQ(book->cell(0, 0, 1).number, 2);
     EXPECT_DOUBLE_EQ(book->cell(0, 4, 2).number, 3);
@@ -136,11 +124,11 @@ TEST(XlsxReader, ReadsFormatsAlignmentAndWrap)
         "<xf numFmtId=\"0\"><alignment horizontal=\"left\" vertical=\"distributed\" wrapText=\"true\"/></xf>"
         "<xf numFmtId=\"999\"><alignment horizontal=\"fill\" vertical=\"justify\" wrapText=\"0\"/></xf>"
         "</cellXfs></styleSheet>";
-    const auto book =
-        Read(SimpleXlsx("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>45000</v></c>"
-                        "<c r=\"C1\" s=\"3\" t=\"inlineStr\"><is><t>x</t></is></c>"
-                        "<c r=\"D1\" s=\"4\"><v>2</v></c><c r=\"E1\" s=\"77\"><v>3</v></c></row>",
-                        styles));
+    const auto book = ReadBook(
+        kBook, SimpleXlsx("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c><c r=\"B1\" s=\"2\"><v>45000</v></c>"
+                          "<c r=\"C1\" s=\"3\" t=\"inlineStr\"><is><t>x</t></is></c>"
+                          "<c r=\"D1\" s=\"4\"><v>2</v></c><c r=\"E1\" s=\"77\"><v>3</v></c></row>",
+                          styles));
     const TCell a1 = book->cell(0, 0, 0);
     EXPECT_EQ(a1.formatCode, QStringLiteral("0.000;[Red]\\-0.000"));
     EXPECT_EQ(a1.halign, THorizontalAlign::Centre);
@@ -175,29 +163,32 @@ TEST(XlsxReader, FindsPartsThroughRelationships)
     const QByteArray sheet =
         "<worksheet xmlns=\"" + MainNs +
         "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData></worksheet>";
-    const auto book = Read(ZipPackage({
-        {"_rels/.rels",
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"a\" Type=\"" +
-             RelNs +
-             "/extended-properties\" Target=\"docProps/app.xml\"/>"
-             "<Relationship Id=\"b\" Type=\"" +
-             RelNs + "/officeDocument\" Target=\"/book/main.xml\"/></Relationships>"},
-        {"book/main.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
-                              "\"><workbookPr date1904=\"true\"/><sheets>"
-                              "<sheet name=\"First &amp; one\" sheetId=\"1\" r:id=\"s1\"/>"
-                              "<sheet name=\"Chart\" sheetId=\"2\" r:id=\"s2\"/>"
-                              "<sheet name=\"Third\" sheetId=\"3\" r:id=\"s3\"/></sheets></workbook>"},
-        {"book/_rels/main.xml.rels",
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"s1\" Type=\"" +
-             RelNs + "/worksheet\" Target=\"../Sheets/Sheet%201.xml\"/><Relationship Id=\"s2\" Type=\"" +
-             RelNs + "/chartsheet\" Target=\"charts/c.xml\"/><Relationship Id=\"s3\" Type=\"" + RelNs +
-             "/worksheet\" Target=\"/sheets/./three.xml\"/><Relationship Id=\"x\" Type=\"" + RelNs +
-             "/hyperlink\" Target=\"https://example.invalid/\" TargetMode=\"External\"/></Relationships>"},
-        {"sheets/sheet 1.xml", sheet},
-        {"sheets/three.xml", QByteArray(sheet).replace("<v>7</v>", "<v>9</v>")},
-    }));
+    const auto book = ReadBook(
+        kBook,
+        ZipPackage({
+            {"_rels/.rels",
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"a\" Type=\"" +
+                 RelNs +
+                 "/extended-properties\" Target=\"docProps/app.xml\"/>"
+                 "<Relationship Id=\"b\" Type=\"" +
+                 RelNs + "/officeDocument\" Target=\"/book/main.xml\"/></Relationships>"},
+            {"book/main.xml", "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs +
+                                  "\"><workbookPr date1904=\"true\"/><sheets>"
+                                  "<sheet name=\"First &amp; one\" sheetId=\"1\" r:id=\"s1\"/>"
+                                  "<sheet name=\"Chart\" sheetId=\"2\" r:id=\"s2\"/>"
+                                  "<sheet name=\"Third\" sheetId=\"3\" r:id=\"s3\"/></sheets></workbook>"},
+            {"book/_rels/main.xml.rels",
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"s1\" Type=\"" +
+                 RelNs + "/worksheet\" Target=\"../Sheets/Sheet%201.xml\"/><Relationship Id=\"s2\" Type=\"" +
+                 RelNs + "/chartsheet\" Target=\"charts/c.xml\"/><Relationship Id=\"s3\" Type=\"" + RelNs +
+                 "/worksheet\" Target=\"/sheets/./three.xml\"/><Relationship Id=\"x\" Type=\"" + RelNs +
+                 "/hyperlink\" Target=\"https://example.invalid/\" "
+                 "TargetMode=\"External\"/></Relationships>"},
+            {"sheets/sheet 1.xml", sheet},
+            {"sheets/three.xml", QByteArray(sheet).replace("<v>7</v>", "<v>9</v>")},
+        }));
     EXPECT_EQ(book->sheetNames(), QStringList({"First & one", "Chart", "Third"}));
     EXPECT_TRUE(book->date1904());
     EXPECT_DOUBLE_EQ(book->cell(0, 0, 0).number, 7);
@@ -209,19 +200,20 @@ TEST(XlsxReader, ReadsStrictNamespacesAndPackagesWithoutRootRelationships)
 {
     const QByteArray strictMain = "http://purl.oclc.org/ooxml/spreadsheetml/main";
     const QByteArray strictRel = "http://purl.oclc.org/ooxml/officeDocument/relationships";
-    const auto book = Read(ZipPackage({
-        {"xl/workbook.xml",
-         "<workbook xmlns=\"" + strictMain + "\" xmlns:r=\"" + strictRel +
-             "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"" +
-             strictRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-        {"xl/worksheets/sheet1.xml",
-         "<worksheet xmlns=\"" + strictMain +
-             "\"><sheetData><row r=\"3\"><c r=\"B3\" t=\"d\"><v>1900-01-01</v></c>"
-             "</row></sheetData></worksheet>"},
-    }));
+    const auto book = ReadBook(
+        kBook, ZipPackage({
+                   {"xl/workbook.xml",
+                    "<workbook xmlns=\"" + strictMain + "\" xmlns:r=\"" + strictRel +
+                        "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                   {"xl/_rels/workbook.xml.rels",
+                    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                    "<Relationship Id=\"rId1\" Type=\"" +
+                        strictRel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                   {"xl/worksheets/sheet1.xml",
+                    "<worksheet xmlns=\"" + strictMain +
+                        "\"><sheetData><row r=\"3\"><c r=\"B3\" t=\"d\"><v>1900-01-01</v></c>"
+                        "</row></sheetData></worksheet>"},
+               }));
     ASSERT_EQ(book->sheetCount(), 1);
     EXPECT_DOUBLE_EQ(book->cell(0, 2, 1).number, 1); // the 1900 date system's day one
 }
@@ -229,9 +221,9 @@ TEST(XlsxReader, ReadsStrictNamespacesAndPackagesWithoutRootRelationships)
 TEST(XlsxReader, ReadsPrefixedElements)
 {
     const auto book =
-        Read(SimpleXlsx("<x:worksheet xmlns:x=\"" + MainNs +
-                        "\"><x:sheetData><x:row r=\"2\"><x:c r=\"C2\" t=\"inlineStr\"><x:is>"
-                        "<x:t>prefixed</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>"));
+        ReadBook(kBook, SimpleXlsx("<x:worksheet xmlns:x=\"" + MainNs +
+                                   "\"><x:sheetData><x:row r=\"2\"><x:c r=\"C2\" t=\"inlineStr\"><x:is>"
+                                   "<x:t>prefixed</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>"));
     EXPECT_EQ(book->cell(0, 1, 2).text, QStringLiteral("prefixed"));
 }
 
@@ -289,7 +281,7 @@ TEST(XlsxReader, DamagedPartsGiveOneClearMessage)
          QStringLiteral("The file \"t.xlsx\" is not an Excel workbook (.xlsx, .xlsm or .xls).")},
     };
     for (const TCase& c : cases) {
-        const QString message = ReadError(c.content);
+        const QString message = ReadBookError(kBook, c.content);
         if (c.message.isEmpty())
             EXPECT_TRUE(message.startsWith(QStringLiteral("The workbook \"t.xlsx\" is damaged")))
                 << message.toStdString();
@@ -360,19 +352,19 @@ TEST(XlsxReader, LimitsBoundWhatAFileMayTake)
     for (int i = 1; i <= 1001; ++i)
         rows += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) +
                 "\"><v>1</v></c></row>";
-    EXPECT_EQ(ReadError(SimpleXlsx(rows), small),
+    EXPECT_EQ(ReadBookError(kBook, SimpleXlsx(rows), small),
               QStringLiteral("The workbook \"t.xlsx\" is too large to read (more than 1000 cells)."));
 
     QByteArray big(2 << 20, ' ');
     EXPECT_EQ(
-        ReadError(SimpleXlsx("<row r=\"1\">" + big + "</row>"), small),
+        ReadBookError(kBook, SimpleXlsx("<row r=\"1\">" + big + "</row>"), small),
         QStringLiteral("The workbook \"t.xlsx\" is too large to read (the part xl/worksheets/sheet1.xml "
                        "inflates to more than 1 MB)."));
 
     TParts many;
     for (int i = 0; i < 6; ++i)
         many.emplace_back(QStringLiteral("part%1").arg(i), "x");
-    EXPECT_EQ(ReadError(ZipPackage(many), small),
+    EXPECT_EQ(ReadBookError(kBook, ZipPackage(many), small),
               QStringLiteral("The workbook \"t.xlsx\" is too large to read (more than 5 parts)."));
 }
 
@@ -382,7 +374,7 @@ TEST(XlsxReader, ZipWhoseHeadersUnderstateTheSizeStopsAtTheCap)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     TWorkbookLimits small;
     small.maxPartBytes = 1 << 20;
-    const QString message = ReadError(file.readAll(), small);
+    const QString message = ReadBookError(kBook, file.readAll(), small);
     EXPECT_TRUE(message.startsWith(QStringLiteral("The workbook \"t.xlsx\" is "))) << message.toStdString();
 }
 
@@ -398,7 +390,7 @@ TEST(XlsxReader, MillionRowSheetKeepsOnlyItsCells)
             rows += "<row r=\"" + n + "\"/>"; // empty rows cost nothing
     }
     rows += "<row r=\"1048576\"><c r=\"XFD1048576\" t=\"inlineStr\"><is><t>last</t></is></c></row>";
-    const auto book = Read(SimpleXlsx(rows));
+    const auto book = ReadBook(kBook, SimpleXlsx(rows));
     EXPECT_EQ(book->lastRow(0), 1048575);
     EXPECT_EQ(book->lastColumn(0), 16383);
     EXPECT_DOUBLE_EQ(book->cell(0, 999999, 1).number, 1000000);

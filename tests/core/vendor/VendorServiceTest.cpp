@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
+#include "support/TestSandbox.h"
 #include "vendor/UnhandledError.h"
 #include "vendor/WWWQuillon.h"
 
@@ -19,8 +20,6 @@
 
 namespace {
 
-std::unique_ptr<sandbox::TSandboxServer> g_server;
-
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -29,35 +28,19 @@ QString Q(const std::string& text)
 class VendorService : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const QString folder = TestRoot() + QStringLiteral("/sandbox");
-        QDir().mkpath(folder);
-        g_server = std::make_unique<sandbox::TSandboxServer>(folder.toStdString());
-        std::string error;
-        ASSERT_TRUE(g_server->Start(&error)) << error;
-        g_server->Service().AddVendorAccount("ann@example.com", "secret");
-    }
-    static void TearDownTestSuite() { g_server.reset(); }
+    static void SetUpTestSuite() { TestSandboxService().AddVendorAccount("ann@example.com", "secret"); }
 
     void SetUp() override
     {
-        ASSERT_TRUE(g_server);
         FreshDataFolder();
-        UseConfig(Q(g_server->ConfigPath()));
+        UseTestSandbox();
         Service().ClearOverrides();
         Service().ClearRequests();
         SetForm("json");
     }
-    void TearDown() override { UseConfig(Q(g_server->ConfigPath())); }
+    void TearDown() override { UseTestSandbox(); }
 
-    static sandbox::TSandboxService& Service() { return g_server->Service(); }
-
-    static void UseConfig(const QString& path)
-    {
-        qputenv("QUILLON_CONFIG", QFile::encodeName(path));
-        ReloadConfig();
-    }
+    static sandbox::TSandboxService& Service() { return TestSandboxService(); }
 
     static void SetForm(const char* form)
     {

@@ -1,42 +1,14 @@
 // The real program loading a data folder at start-up, driven through its prompt log.
+#include "support/ProgramRun.h"
 #include "support/TestEnvironment.h"
-#include "support/TestSandbox.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
-#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(60000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 class AgentUpgradeTest : public ::testing::Test
 {
@@ -54,19 +26,11 @@ protected:
     // prompt), then closes it as the desktop would.
     void RunOnce(const std::function<bool()>& started)
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_root + QStringLiteral("/data"));
-        env.insert(QStringLiteral("TMPDIR"), m_root + QStringLiteral("/tmp"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("QUILLON_PROMPT_LOG"), log());
-        env.insert(QStringLiteral("QUILLON_CONFIG"), TestSandboxConfig());
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(QUILLON_BIN), {});
+        TProgramRun program(QStringLiteral(QUILLON_BIN), m_root + QStringLiteral("/data"),
+                            m_root + QStringLiteral("/tmp"), log());
         const bool ok = WaitFor(started);
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        EXPECT_TRUE(process.waitForFinished(60000));
+        program.terminate();
+        EXPECT_TRUE(program.finished());
         ASSERT_TRUE(ok) << "start-up never loaded the data";
     }
 
@@ -82,10 +46,10 @@ protected:
 
 TEST_F(AgentUpgradeTest, OldAgentsAreRewrittenOnceWithAGuid)
 {
-    WriteAll(path("Agents.dat"), "{\"reference\":\"Smith & Co\",\"vrn\":\"123456789\"}\r\n"
-                                 "{\"reference\":\"Jones\",\"accessToken\":\"tok\"}\r\n");
+    ASSERT_TRUE(WriteAll(path("Agents.dat"), "{\"reference\":\"Smith & Co\",\"vrn\":\"123456789\"}\r\n"
+                                             "{\"reference\":\"Jones\",\"accessToken\":\"tok\"}\r\n"));
     const QByteArray clients = "{\"searchRef\":\"Acme\",\"agentRef\":\"jones\"}\r\n";
-    WriteAll(path("Clients.dat"), clients);
+    ASSERT_TRUE(WriteAll(path("Clients.dat"), clients));
 
     RunOnce([&] { return upgraded(); });
     const QByteArray first = ReadAll(path("Agents.dat"));

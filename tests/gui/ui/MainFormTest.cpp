@@ -11,6 +11,7 @@
 #include "platform/UserName.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TestSandbox.h"
 #include "ui/MainDataModule.h"
 
 #include <QAction>
@@ -34,15 +35,6 @@ class MainFormTest : public QObject
 {
     Q_OBJECT
 
-    // The vendor's service the window asks for the date and the connection check.
-    std::unique_ptr<sandbox::TSandboxServer> m_server;
-
-    static void UseConfig(const QString& path)
-    {
-        qputenv("QUILLON_CONFIG", QFile::encodeName(path));
-        ReloadConfig();
-    }
-
     // Shows the window and lets the posted start-up message run.
     static void Start(TMainForm& form)
     {
@@ -60,21 +52,12 @@ class MainFormTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        const QString folder = TestRoot() + QStringLiteral("/sandbox");
-        QDir().mkpath(folder);
-        m_server = std::make_unique<sandbox::TSandboxServer>(folder.toStdString());
-        std::string error;
-        QVERIFY2(m_server->Start(&error), error.c_str());
-    }
-    void cleanupTestCase() { m_server.reset(); }
 
     void init()
     {
         FreshDataFolder();
         SetCommandLine({});
-        UseConfig(QString::fromStdString(m_server->ConfigPath()));
+        UseTestSandbox();
     }
 
     void createdWithEveryControlDisabled()
@@ -204,13 +187,13 @@ private slots:
     void yearToIsTheServerDate()
     {
         TScriptedPrompts prompts;
-        sandbox::TVendorSettings vendor = m_server->Service().Vendor();
+        sandbox::TVendorSettings vendor = TestSandboxService().Vendor();
         vendor.serverDate = "05-04-2027";
-        m_server->Service().SetVendor(vendor);
+        TestSandboxService().SetVendor(vendor);
         TMainDataModule data;
         TMainForm form(&data);
         vendor.serverDate.clear();
-        m_server->Service().SetVendor(vendor);
+        TestSandboxService().SetVendor(vendor);
         QCOMPARE(form.VATYearTo->date(), QDate(2027, 4, 5));
         QVERIFY(prompts.prompts.isEmpty());
     }

@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
+#include "support/TestSandbox.h"
 #include "ui/ProgramWindows.h"
 #include "vendor/WWWQuillon.h"
 
@@ -23,8 +24,6 @@
 class UnhandledErrorDialogTest : public QObject
 {
     Q_OBJECT
-
-    std::unique_ptr<sandbox::TSandboxServer> m_server;
 
     static void SetAccount(const QString& email, const QString& digest)
     {
@@ -42,16 +41,9 @@ class UnhandledErrorDialogTest : public QObject
 private slots:
     void initTestCase()
     {
-        const QString folder = TestRoot() + QStringLiteral("/sandbox");
-        QDir().mkpath(folder);
-        m_server = std::make_unique<sandbox::TSandboxServer>(folder.toStdString());
-        std::string error;
-        QVERIFY2(m_server->Start(&error), error.c_str());
-        m_server->Service().AddVendorAccount("ann@example.com", "secret");
-        qputenv("QUILLON_CONFIG", QFile::encodeName(QString::fromStdString(m_server->ConfigPath())));
-        ReloadConfig();
+        TestSandboxService().AddVendorAccount("ann@example.com", "secret");
+        UseTestSandbox();
     }
-    void cleanupTestCase() { m_server.reset(); }
 
     void init() { FreshDataFolder(); }
 
@@ -136,7 +128,7 @@ private slots:
     void successfulSendAllowsNoSecondReport()
     {
         SetAccount(QStringLiteral("Ann@Example.com"), Sha256Hex(QStringLiteral("secret")));
-        const size_t before = m_server->Service().ErrorReports().size();
+        const size_t before = TestSandboxService().ErrorReports().size();
         TScriptedPrompts prompts;
         {
             const auto dialog = HmrcFailure();
@@ -152,7 +144,7 @@ private slots:
             QVERIFY(!dialog->AdditionalInfo->isEnabled());
             QVERIFY(!dialog->ButtonSendReport->isEnabled());
         }
-        const auto reports = m_server->Service().ErrorReports();
+        const auto reports = TestSandboxService().ErrorReports();
         QCOMPARE(reports.size(), before + 1);
         const auto value = [&](const char* name) {
             for (const auto& field : reports.back()) {

@@ -1,0 +1,69 @@
+#include "MainSession.h"
+
+#include "app/DataLock.h"
+#include "app/ErrorDisplay.h"
+#include "app/Global.h"
+#include "app/Messages.h"
+#include "app/Settings.h"
+#include "records/ClientIO.h"
+#include "vendor/WWWQuillon.h"
+
+bool TMainSession::Create(QDate& AServerDate)
+{
+    FApplicationStartup = true;
+    FInitialised = ResolvePaths();
+    if (!FInitialised)
+        return false;
+    ResolveDataFolder();
+    // Without any connection the request raises: its text is shown and creation ends here.
+    return RunEvent([&AServerDate] { AServerDate = GetServerDate(); });
+}
+
+bool TMainSession::ShowHints()
+{
+    return ReadBoolSetting(TSettingKey::ShowHints);
+}
+
+void TMainSession::SetShowHints(bool AShow)
+{
+    WriteBoolSetting(TSettingKey::ShowHints, AShow);
+}
+
+TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AControlsReady)
+{
+    FApplicationStartup = false;
+    if (!FInitialised) {
+        ShowMessageBox(
+            QStringLiteral(
+                "Initialization: \"Common Application Data\" folder not found!\rUnable to continue."),
+            TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok, MainWindowOrActive());
+        return TStartup::Terminate;
+    }
+    if (DataLockedByOther() || !CreateDataLock()) {
+        // The run ends without a close, so the lock is left as it is.
+        FInitialised = false;
+        return TStartup::Terminate;
+    }
+    AControlsReady();
+    // A data file that cannot be read is reported and ends start-up, as a failed step does.
+    try {
+        ClientIO.LoadData();
+    } catch (const EQuillonError& error) {
+        ShowMessageBox(error.message(), TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok,
+                       MainWindowOrActive());
+        return TStartup::Stopped;
+    }
+    // An unreachable service has been reported; the start-up goes on without it.
+    CheckConnection();
+    return TStartup::Completed;
+}
+
+void TMainSession::Close(const QString& ASelectedClient, bool ASelected)
+{
+    if (!FInitialised)
+        return;
+    if (!FApplicationStartup)
+        DeleteDataLock();
+    if (ASelected)
+        WriteSetting(TSettingKey::Client, ASelectedClient);
+}
