@@ -347,6 +347,11 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
     if (accept.captured(1) != wanted)
         return TSandboxReply::Error(404, "NOT_FOUND", "The requested resource could not be found");
 
+    // The VAT service refuses a malformed number before anyone's credentials are looked at.
+    const bool vatService = api != TApi::CheckVat && api != TApi::TestUser && api != TApi::Validator;
+    if (vatService && !ValidVrn(vrn))
+        return TSandboxReply::Error(400, "VRN_INVALID", "The provided VRN is invalid");
+
     const std::string authorization = request.header("Authorization");
     if (authorization.empty())
         return TSandboxReply::Error(401, "MISSING_CREDENTIALS", "Authentication information is not provided");
@@ -357,8 +362,7 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
         reply.setHeader("WWW-Authenticate", "Bearer realm=\"HMRC API Platform\"");
         return reply;
     }
-    const bool userRestricted = api != TApi::CheckVat && api != TApi::TestUser && api != TApi::Validator;
-    if (userRestricted) {
+    if (vatService) {
         if (access->grant->application)
             return TSandboxReply::Error(401, "INCORRECT_ACCESS_TOKEN_TYPE",
                                         "The access token type used is not supported when invoking the API");
@@ -380,9 +384,7 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
         break;
     }
 
-    // The VAT service itself: the number first, then whether this user may act for it.
-    if (!ValidVrn(vrn))
-        return TSandboxReply::Error(400, "VRN_INVALID", "The provided VRN is invalid");
+    // The VAT service itself: whether this user may act for the number.
     if (!access->grant->vrns.count(vrn))
         return TSandboxReply::Error(403, "CLIENT_OR_AGENT_NOT_AUTHORISED",
                                     "The client and/or agent is not authorised.");
