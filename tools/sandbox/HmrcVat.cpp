@@ -420,6 +420,16 @@ TSandboxService::TBusiness& TSandboxService::Business(const std::string& vrn)
         // Quarterly returns from the quarter that holds the day a year ago, so the year the program
         // shows is all there to be filed.
         business.firstPeriodStart = QuarterStart(Today().addYears(-1));
+        // HMRC's sandbox starts a business with one quarter fulfilled: here the first, by a nil
+        // return received two days before it was due.
+        const QDate end = business.firstPeriodStart.addMonths(3).addDays(-1);
+        TReturn nil;
+        nil.received = DueDate(end).addDays(-2);
+        nil.view = TJson::Object();
+        nil.view.set("periodKey", TJson::String(QuarterKey(end)));
+        for (const char* box : kBoxes)
+            nil.view.set(box, TJson::Number(std::string("0")));
+        business.returns[QuarterKey(end)] = std::move(nil);
         found = m_businesses.emplace(vrn, std::move(business)).first;
     }
     return found->second;
