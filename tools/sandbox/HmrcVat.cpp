@@ -335,6 +335,9 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
     }
     if (!found)
         return TSandboxReply::Error(404, "MATCHING_RESOURCE_NOT_FOUND", "Matching resource not found");
+    if (!m_rateLimit.Admit(Now().toMSecsSinceEpoch()))
+        return TSandboxReply::Error(429, "MESSAGE_THROTTLED_OUT",
+                                    "The request for the API is throttled as you have exceeded your quota.");
 
     // Accept selects the version; the VAT number checks exist only as 2.0 now.
     static const QRegularExpression acceptPattern(
