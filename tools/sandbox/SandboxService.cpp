@@ -466,7 +466,7 @@ TSandboxReply TSandboxService::Control(const TSandboxRequest& request)
         SetVendor(settings);
         return ok();
     }
-    if (what == "rate-limit") {
+    if (what == "rate-limit" && (request.method == "GET" || request.method == "POST")) {
         TRateLimit::TSetting setting = TRateLimit::kHmrc;
         if (request.method == "POST") {
             if (body.find("requests"))
