@@ -48,11 +48,35 @@ TEST_F(ConfigFileTest, TheProgramsConfigurationReadsEveryEndpointFromIt)
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
+// One request to the started program, trusting its CA: the status and the body.
+std::pair<long, std::string> Fetch(const std::string& url, const std::string& ca, bool post)
+{
+    CURL* curl = curl_easy_init();
+    long status = 0;
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+    if (post)
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t s, size_t n, void* target) {
+            static_cast<std::string*>(target)->append(data, s * n);
+            return s * n;
+        });
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    return {status, body};
+}
+
 TEST(SandboxProgram, PrintsWhereItListensAndStopsOnTerm)
 {
     QProcess process;
     const QString folder = TestRoot() + QStringLiteral("/program");
-    process.start(QStringLiteral(QUILLON_SANDBOX_EXE), {QStringLiteral("--folder"), folder});
+    process.start(QStringLiteral(QUILLON_SANDBOX_EXE),
+                  {QStringLiteral("--folder"), folder, QStringLiteral("--rate-limit")});
     ASSERT_TRUE(process.waitForStarted(10000));
     QByteArray output;
     while (!output.contains("account-password=") && process.waitForReadyRead(20000))
@@ -68,19 +92,10 @@ TEST(SandboxProgram, PrintsWhereItListensAndStopsOnTerm)
     EXPECT_EQ(printed["url"], "https://127.0.0.1:" + printed["port"]);
     EXPECT_EQ(printed["test-user-vrn"].size(), 9u);
 
-    CURL* curl = curl_easy_init();
-    const std::string url = printed["url"] + "/ws/svc/now";
-    long status = 0;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CAINFO, printed["ca"].c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
-    curl_easy_setopt(
-        curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t n, void*) { return s * n; });
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    EXPECT_EQ(curl_easy_perform(curl), CURLE_OK);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    EXPECT_EQ(status, 200);
+    EXPECT_EQ(Fetch(printed["url"] + "/ws/svc/now", printed["ca"], true).first, 200);
+    // --rate-limit turns on HMRC's own rate.
+    EXPECT_EQ(Fetch(printed["url"] + "/__control/rate-limit", printed["ca"], false),
+              std::make_pair(200L, std::string("{\"requests\":3,\"windowMs\":1000}")));
 
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(20000));

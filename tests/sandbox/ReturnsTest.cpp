@@ -26,8 +26,7 @@ TEST_F(ReturnsTest, AYearIsFiledAndViewed)
     const THttpResult open = VatGet(base + "/obligations" + Window() + "&status=O", token);
     ASSERT_EQ(open.status, 200) << open.body;
     const std::vector<sandbox::TJson> obligations = open.json().find("obligations")->items;
-    ASSERT_GE(obligations.size(), 4u);
-    EXPECT_EQ(VatGet(base + "/obligations" + Window() + "&status=F", token).status, 404);
+    ASSERT_GE(obligations.size(), 3u);
 
     std::vector<std::string> filed;
     int amount = 0;
@@ -81,9 +80,11 @@ TEST_F(ReturnsTest, AYearIsFiledAndViewed)
     const THttpResult fulfilled = VatGet(base + "/obligations" + Window() + "&status=F", token);
     ASSERT_EQ(fulfilled.status, 200);
     const std::vector<sandbox::TJson> done = fulfilled.json().find("obligations")->items;
-    ASSERT_EQ(done.size(), filed.size());
-    for (const sandbox::TJson& obligation : done)
-        EXPECT_EQ(obligation.str("received"), today.toString(Qt::ISODate).toStdString());
+    ASSERT_EQ(done.size(), filed.size() + 1); // and the quarter the business had filed before
+    for (std::size_t i = 1; i < done.size(); ++i) {
+        EXPECT_EQ(done[i].str("periodKey"), filed[i - 1]);
+        EXPECT_EQ(done[i].str("received"), today.toString(Qt::ISODate).toStdString());
+    }
 
     // Every filed return left VAT to pay: one charge each, within the year's window.
     const THttpResult liabilities =
@@ -99,6 +100,42 @@ TEST_F(ReturnsTest, AYearIsFiledAndViewed)
     EXPECT_FALSE(missing.hasHeader("Content-Type"));
 }
 
+// As HMRC's sandbox answers without a test scenario: quarterly obligations, one of them fulfilled.
+TEST_F(ReturnsTest, ANewBusinessHasItsFirstQuarterFulfilled)
+{
+    const std::string vrn = NewVrn();
+    const std::string token = TokensFor(vrn).accessToken;
+    const std::string base = "/organisations/vat/" + vrn;
+    const THttpResult all = VatGet(base + "/obligations" + Window(), token);
+    ASSERT_EQ(all.status, 200) << all.body;
+    const std::vector<sandbox::TJson> obligations = all.json().find("obligations")->items;
+    ASSERT_GE(obligations.size(), 4u);
+    const sandbox::TJson& first = obligations.front();
+    EXPECT_EQ(first.str("status"), "F");
+    EXPECT_GT(first.str("received"), first.str("end"));
+    EXPECT_LE(first.str("received"), first.str("due"));
+    for (std::size_t i = 1; i < obligations.size(); ++i) {
+        EXPECT_EQ(obligations[i].str("status"), "O") << obligations[i].write();
+        EXPECT_EQ(obligations[i].find("received"), nullptr);
+    }
+
+    // It was a return like any other: it can be viewed, not filed again, and left nothing to pay.
+    const std::string key = first.str("periodKey");
+    const THttpResult view = VatGet(base + "/returns/" + key, token);
+    ASSERT_EQ(view.status, 200) << view.body;
+    EXPECT_EQ(view.json().str("periodKey"), key);
+    EXPECT_EQ(VatPost(base + "/returns", token, ReturnBody(key)).status, 403);
+    EXPECT_EQ(VatGet(base + "/liabilities" + Window(), token).status, 404);
+
+    // Filing the next quarter fulfils it too.
+    const std::string next = obligations[1].str("periodKey");
+    ASSERT_EQ(VatPost(base + "/returns", token, ReturnBody(next)).status, 201);
+    const THttpResult fulfilled = VatGet(base + "/obligations" + Window() + "&status=F", token);
+    ASSERT_EQ(fulfilled.status, 200) << fulfilled.body;
+    ASSERT_EQ(fulfilled.json().find("obligations")->items.size(), 2u);
+    EXPECT_EQ(fulfilled.json().find("obligations")->items[1].str("periodKey"), next);
+}
+
 TEST_F(ReturnsTest, ChargesArePaidOnTheirDueDate)
 {
     const std::string vrn = NewVrn();
@@ -109,7 +146,7 @@ TEST_F(ReturnsTest, ChargesArePaidOnTheirDueDate)
     const std::string key = obligations.front().str("periodKey");
     ASSERT_EQ(VatPost(base + "/returns", token, ReturnBody(key, "8.10", "0", "8.10", "0", "8.10")).status,
               201);
-    // The first quarter of the year shown ended over nine months ago, so its charge is due and paid.
+    // The first open quarter of the year shown ended over six months ago, so its charge is due and paid.
     const std::string due = obligations.front().str("due");
     const THttpResult payments =
         VatGet(base + "/payments" + Window(), token, {"Gov-Test-Scenario: MULTIPLE_PAYMENTS"});

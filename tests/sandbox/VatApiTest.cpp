@@ -44,10 +44,24 @@ TEST_F(VatApiTest, PlatformChecksComeBeforeTheService)
     ExpectError(Get(path, {"Accept: application/vnd.hmrc.1.0+json", "Authorization: Bearer "}), 401,
                 "INVALID_CREDENTIALS", "Invalid Authentication information provided");
 
-    // The number is checked before authority, and neither early answer carries a correlation id.
-    const THttpResult badVrn = VatGet("/organisations/vat/12345678/obligations?status=O", token);
-    ExpectError(badVrn, 400, "VRN_INVALID", "The provided VRN is invalid");
-    EXPECT_FALSE(badVrn.hasHeader("X-CorrelationId"));
+    // The number is checked before the token and before authority, and neither early answer carries
+    // a correlation id; only Accept comes before it.
+    const std::string badVrn = "/organisations/vat/12345678/obligations?status=O";
+    const std::vector<std::string> tokens = {"", "Authorization: Bearer unknown",
+                                             "Authorization: Bearer " + token};
+    for (const std::string& authorization : tokens) {
+        SCOPED_TRACE(authorization);
+        std::vector<std::string> headers = {"Accept: application/vnd.hmrc.1.0+json"};
+        if (!authorization.empty())
+            headers.push_back(authorization);
+        const THttpResult answer = Get(badVrn, headers);
+        ExpectError(answer, 400, "VRN_INVALID", "The provided VRN is invalid");
+        EXPECT_FALSE(answer.hasHeader("X-CorrelationId"));
+        EXPECT_FALSE(answer.hasHeader("WWW-Authenticate"));
+    }
+    EXPECT_EQ(Get(badVrn).status, 406);
+    EXPECT_EQ(VatPost("/organisations/vat/1234567890/returns", "", ReturnBody("18A1")).json().str("code"),
+              "VRN_INVALID");
     const THttpResult notMine = VatGet("/organisations/vat/" + NewVrn() + "/obligations?status=X", token);
     ExpectError(notMine, 403, "CLIENT_OR_AGENT_NOT_AUTHORISED", "The client and/or agent is not authorised.");
     EXPECT_FALSE(notMine.hasHeader("X-CorrelationId"));

@@ -335,6 +335,9 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
     }
     if (!found)
         return TSandboxReply::Error(404, "MATCHING_RESOURCE_NOT_FOUND", "Matching resource not found");
+    if (!m_rateLimit.Admit(Now().toMSecsSinceEpoch()))
+        return TSandboxReply::Error(429, "MESSAGE_THROTTLED_OUT",
+                                    "The request for the API is throttled as you have exceeded your quota.");
 
     // Accept selects the version; the VAT number checks exist only as 2.0 now.
     static const QRegularExpression acceptPattern(
@@ -347,6 +350,11 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
     if (accept.captured(1) != wanted)
         return TSandboxReply::Error(404, "NOT_FOUND", "The requested resource could not be found");
 
+    // The VAT service refuses a malformed number before anyone's credentials are looked at.
+    const bool vatService = api != TApi::CheckVat && api != TApi::TestUser && api != TApi::Validator;
+    if (vatService && !ValidVrn(vrn))
+        return TSandboxReply::Error(400, "VRN_INVALID", "The provided VRN is invalid");
+
     const std::string authorization = request.header("Authorization");
     if (authorization.empty())
         return TSandboxReply::Error(401, "MISSING_CREDENTIALS", "Authentication information is not provided");
@@ -357,8 +365,7 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
         reply.setHeader("WWW-Authenticate", "Bearer realm=\"HMRC API Platform\"");
         return reply;
     }
-    const bool userRestricted = api != TApi::CheckVat && api != TApi::TestUser && api != TApi::Validator;
-    if (userRestricted) {
+    if (vatService) {
         if (access->grant->application)
             return TSandboxReply::Error(401, "INCORRECT_ACCESS_TOKEN_TYPE",
                                         "The access token type used is not supported when invoking the API");
@@ -380,9 +387,7 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
         break;
     }
 
-    // The VAT service itself: the number first, then whether this user may act for it.
-    if (!ValidVrn(vrn))
-        return TSandboxReply::Error(400, "VRN_INVALID", "The provided VRN is invalid");
+    // The VAT service itself: whether this user may act for the number.
     if (!access->grant->vrns.count(vrn))
         return TSandboxReply::Error(403, "CLIENT_OR_AGENT_NOT_AUTHORISED",
                                     "The client and/or agent is not authorised.");
@@ -418,6 +423,16 @@ TSandboxService::TBusiness& TSandboxService::Business(const std::string& vrn)
         // Quarterly returns from the quarter that holds the day a year ago, so the year the program
         // shows is all there to be filed.
         business.firstPeriodStart = QuarterStart(Today().addYears(-1));
+        // HMRC's sandbox starts a business with one quarter fulfilled: here the first, by a nil
+        // return received two days before it was due.
+        const QDate end = business.firstPeriodStart.addMonths(3).addDays(-1);
+        TReturn nil;
+        nil.received = DueDate(end).addDays(-2);
+        nil.view = TJson::Object();
+        nil.view.set("periodKey", TJson::String(QuarterKey(end)));
+        for (const char* box : kBoxes)
+            nil.view.set(box, TJson::Number(std::string("0")));
+        business.returns[QuarterKey(end)] = std::move(nil);
         found = m_businesses.emplace(vrn, std::move(business)).first;
     }
     return found->second;

@@ -341,6 +341,18 @@ TVendorSettings TSandboxService::Vendor() const
     return m_vendor;
 }
 
+void TSandboxService::SetRateLimit(TRateLimit::TSetting setting)
+{
+    std::lock_guard lock(m_mutex);
+    m_rateLimit.Set(setting);
+}
+
+TRateLimit::TSetting TSandboxService::RateLimit() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rateLimit.Setting();
+}
+
 std::vector<TNameValues> TSandboxService::ErrorReports() const
 {
     std::lock_guard lock(m_mutex);
@@ -453,6 +465,24 @@ TSandboxReply TSandboxService::Control(const TSandboxRequest& request)
         }
         SetVendor(settings);
         return ok();
+    }
+    if (what == "rate-limit" && (request.method == "GET" || request.method == "POST")) {
+        TRateLimit::TSetting setting = TRateLimit::kHmrc;
+        if (request.method == "POST") {
+            if (body.find("requests"))
+                setting.requests = std::atoi(body.str("requests").c_str());
+            if (body.find("windowMs"))
+                setting.windowMs = std::atoi(body.str("windowMs").c_str());
+            if (setting.requests < 0 || setting.windowMs <= 0)
+                return TSandboxReply::Error(400, "INVALID_REQUEST",
+                                            "requests must be 0 or more and windowMs more than 0");
+            SetRateLimit(setting);
+        }
+        setting = RateLimit();
+        TJson result = TJson::Object();
+        result.set("requests", TJson::Number(setting.requests));
+        result.set("windowMs", TJson::Number(setting.windowMs));
+        return ok(result);
     }
     if (what == "account" && request.method == "POST") {
         const TJson* activated = body.find("activated");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RateLimit.h"
 #include "SandboxHttp.h"
 
 #include <QDate>
@@ -105,6 +106,9 @@ public:
     void ExpireAuthority(); // as after 18 months: every refresh token stops working
     void SetVendor(const TVendorSettings& settings);
     TVendorSettings Vendor() const;
+    // HMRC's throttle on API calls (off unless set; TRateLimit::kHmrc is HMRC's own rate).
+    void SetRateLimit(TRateLimit::TSetting setting);
+    TRateLimit::TSetting RateLimit() const;
     void AddVendorAccount(const std::string& email, const std::string& password, bool activated = true);
     struct TTestUser
     {
@@ -244,6 +248,7 @@ private:
     std::map<std::string, TArchivedReceipt> m_receipts; // guid + "|" + period key
     std::vector<TNameValues> m_errorReports;
     TVendorSettings m_vendor;
+    TRateLimit m_rateLimit;
     std::vector<TRule> m_rules;
     int m_nextRuleId = 1;
     std::vector<TRecordedRequest> m_requests;

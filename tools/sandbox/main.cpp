@@ -15,10 +15,12 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: quillon-sandbox [--folder DIR] [--port N] [--proxy [--proxy-credentials U:P]]\n"
+                 "                       [--rate-limit]\n"
                  "  DIR receives ca.pem, the server certificate and Quillon.conf (default: a new\n"
                  "  folder under the temporary folder); N is the port (default: any free one).\n"
                  "  --proxy also starts an HTTP proxy on 127.0.0.1 that tunnels to the sandbox,\n"
-                 "  asking for the given Basic credentials when they are set.\n");
+                 "  asking for the given Basic credentials when they are set.\n"
+                 "  --rate-limit refuses API calls over HMRC's 3 a second with 429.\n");
 }
 
 } // namespace
@@ -29,6 +31,7 @@ int main(int argc, char** argv)
     std::string folder;
     int port = 0;
     bool withProxy = false;
+    bool rateLimit = false;
     std::string proxyCredentials;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -40,6 +43,8 @@ int main(int argc, char** argv)
             withProxy = true;
         } else if (argument == "--proxy-credentials" && i + 1 < argc) {
             proxyCredentials = argv[++i];
+        } else if (argument == "--rate-limit") {
+            rateLimit = true;
         } else {
             Usage();
             return argument == "--help" || argument == "-h" ? 0 : 2;
@@ -69,6 +74,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quillon-sandbox: %s\n", error.c_str());
         return 1;
     }
+    if (rateLimit)
+        server.Service().SetRateLimit(sandbox::TRateLimit::kHmrc);
     sandbox::TSandboxProxy proxy;
     if (withProxy) {
         const std::size_t colon = proxyCredentials.find(':');
