@@ -58,6 +58,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_root + QStringLiteral("/data"));
         env.insert(QStringLiteral("TMPDIR"), m_root + QStringLiteral("/tmp"));
+        env.insert(QStringLiteral("QUILLON_INSTANCE_FOLDER"), m_root + QStringLiteral("/tmp"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QUILLON_PROMPT_LOG"), log());
         env.insert(QStringLiteral("QUILLON_CONFIG"), TestSandboxConfig());

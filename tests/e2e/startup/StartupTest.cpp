@@ -22,6 +22,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
         env.insert(QStringLiteral("TMPDIR"), tmp);
+        env.insert(QStringLiteral("QUILLON_INSTANCE_FOLDER"), tmp);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QUILLON_PROMPT_LOG"), log);
         env.insert(QStringLiteral("QUILLON_CONFIG"), TestSandboxConfig());
