@@ -6,13 +6,8 @@
 #include "app/IniAccess.h"
 #include "net/RestClient.h"
 #include "net/UrlEncoding.h"
-#include "platform/NetworkLinks.h"
 
-#include <arpa/inet.h>
-#include <climits>
 #include <net/if.h>
-#include <netdb.h>
-#include <unistd.h>
 
 namespace {
 
@@ -145,27 +140,13 @@ QString VendorVersionValue(const QString& productName, const QString& version)
     return PercentEncode(productName) + QLatin1Char('=') + PercentEncode(version);
 }
 
-QStringList HostIPv4Addresses()
+QStringList InterfaceIPv4Addresses(const QList<TNetworkLink>& links)
 {
     QStringList addresses;
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof(name) - 1) != 0)
-        return addresses;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM; // one entry per address, not one per socket type
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(name, nullptr, &hints, &found) != 0)
-        return addresses;
-    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET || !entry->ai_addr)
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof(text)))
-            addresses.append(QString::fromLatin1(text));
+    for (const TNetworkLink& link : links) {
+        if ((link.flags & IFF_UP) && !(link.flags & IFF_LOOPBACK))
+            addresses.append(link.ipv4Addresses);
     }
-    ::freeaddrinfo(found);
     return addresses;
 }
 
@@ -202,7 +183,7 @@ TFraudPreventionSources TFraudPreventionSources::system()
 {
     TFraudPreventionSources sources;
     sources.deviceId = GetDeviceId;
-    sources.ipAddresses = HostIPv4Addresses;
+    sources.ipAddresses = [] { return InterfaceIPv4Addresses(NetworkLinks()); };
     sources.macAddresses = OperationalMacAddresses;
     sources.now = [] { return QDateTime::currentDateTime(); };
     sources.screens = [] { return DisplayFacts().screens(); };

@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QRegularExpression>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
@@ -146,6 +147,48 @@ TFraudPreventionSources FixedSources()
     s.windowSize = [] { return QSize(800, 600); };
     s.version = [] { return QStringLiteral("3.3.10.0"); };
     return s;
+}
+
+TEST(FraudPrevention, LocalIPsAreTheAddressesOfTheInterfacesThatAreUp)
+{
+    const QByteArray mac = QByteArray::fromHex("ea431a5d2145");
+    const QList<TNetworkLink> links = {
+        {1, IFF_UP | IFF_RUNNING | IFF_LOOPBACK, QByteArray(6, '\0'), {QStringLiteral("127.0.0.1")}},
+        {2, IFF_UP | IFF_RUNNING, mac, {QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5")}},
+        {3, 0, mac, {QStringLiteral("172.16.0.9")}},
+        {4, IFF_UP, {}, {QStringLiteral("81.2.69.160")}},
+        {5, IFF_UP | IFF_RUNNING, mac, {}},
+        {6, IFF_UP | IFF_RUNNING, mac, {QStringLiteral("172.17.0.1")}},
+    };
+    EXPECT_EQ(InterfaceIPv4Addresses(links),
+              (QStringList{QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5"),
+                           QStringLiteral("81.2.69.160"), QStringLiteral("172.17.0.1")}));
+
+    TFraudPreventionSources sources = FixedSources();
+    sources.ipAddresses = [&links] { return InterfaceIPv4Addresses(links); };
+    const TFraudPreventionHeaders headers = FraudPreventionHeaders(sources);
+    ASSERT_GE(headers.size(), 3);
+    EXPECT_EQ(headers.at(2), qMakePair(QStringLiteral("Gov-Client-Local-IPs"),
+                                       QStringLiteral("192.168.1.20,10.0.0.5,172.17.0.1")));
+}
+
+TEST(FraudPrevention, LocalIPsAgreeWithTheSystemInterfaceList)
+{
+    // The IPv4 entries of getifaddrs(): interfaces that are up, loopback left out, in index order.
+    QStringList expected;
+    ifaddrs* list = nullptr;
+    ASSERT_EQ(::getifaddrs(&list), 0);
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !(entry->ifa_flags & IFF_UP) ||
+            (entry->ifa_flags & IFF_LOOPBACK))
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        ASSERT_TRUE(::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr,
+                                text, sizeof(text)));
+        expected.append(QString::fromLatin1(text));
+    }
+    ::freeifaddrs(list);
+    EXPECT_EQ(TFraudPreventionSources::system().ipAddresses(), expected);
 }
 
 TEST(FraudPrevention, AllTwelveHeadersInOrder)
