@@ -7,6 +7,7 @@
 #include "net/RestClient.h"
 #include "net/UrlEncoding.h"
 
+#include <QRegularExpression>
 #include <net/if.h>
 
 namespace {
@@ -63,6 +64,16 @@ bool IsPublicIPv4(const QString& text)
     if (octet[0] == 169 && octet[1] == 254)
         return false;
     return true;
+}
+
+QString DeviceIdValue(const QString& storedId)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    if (!digits.match(storedId).hasMatch())
+        return storedId;
+    const QString lower = storedId.toLower();
+    return QStringList{lower.mid(0, 8), lower.mid(8, 4), lower.mid(12, 4), lower.mid(16, 4), lower.mid(20)}
+        .join(QLatin1Char('-'));
 }
 
 QString LocalIPsValue(const QStringList& addresses)
@@ -203,7 +214,7 @@ TFraudPreventionHeaders FraudPreventionHeaders(const TFraudPreventionSources& so
     try {
         headers.append(
             {QStringLiteral("Gov-Client-Connection-Method"), QStringLiteral("DESKTOP_APP_DIRECT")});
-        headers.append({QStringLiteral("Gov-Client-Device-ID"), sources.deviceId()});
+        headers.append({QStringLiteral("Gov-Client-Device-ID"), DeviceIdValue(sources.deviceId())});
         headers.append({QStringLiteral("Gov-Client-Local-IPs"), LocalIPsValue(sources.ipAddresses())});
         const QDateTime now = sources.now();
         headers.append({QStringLiteral("Gov-Client-Local-IPs-Timestamp"), TimestampValue(now)});

@@ -25,6 +25,9 @@ QString PercentEncode(const QString& text);
 bool IsPublicIPv4(const QString& text);
 
 // Header values from gathered facts.
+// The stored 32 hexadecimal digits as HMRC's rules want a device id: a UUID, 8-4-4-4-12, lower
+// case. Anything else is sent as stored.
+QString DeviceIdValue(const QString& storedId);
 QString LocalIPsValue(const QStringList& addresses);     // public IPv4 and empty entries left out
 QString MacAddressesValue(const QStringList& addresses); // empty entries left out
 QString TimestampValue(const QDateTime& moment);         // UTC, "yyyy-MM-ddThh:nn:ss.zzzZ"

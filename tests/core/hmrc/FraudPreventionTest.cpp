@@ -195,7 +195,7 @@ TEST(FraudPrevention, AllTwelveHeadersInOrder)
 {
     const TFraudPreventionHeaders expected = {
         {QStringLiteral("Gov-Client-Connection-Method"), QStringLiteral("DESKTOP_APP_DIRECT")},
-        {QStringLiteral("Gov-Client-Device-ID"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF")},
+        {QStringLiteral("Gov-Client-Device-ID"), QStringLiteral("01234567-89ab-cdef-0123-456789abcdef")},
         {QStringLiteral("Gov-Client-Local-IPs"), QStringLiteral("192.168.1.20")},
         {QStringLiteral("Gov-Client-Local-IPs-Timestamp"), QStringLiteral("2024-03-05T09:07:02.045Z")},
         {QStringLiteral("Gov-Client-MAC-Addresses"), QStringLiteral("ea%3A43%3A1a%3A5d%3A21%3A45")},
@@ -253,7 +253,17 @@ TEST(FraudPrevention, GatheredFromThisMachine)
     qputenv("USERNAME", "Jo Bloggs");
     const TFraudPreventionHeaders headers = FraudPreventionHeaders();
     ASSERT_EQ(headers.size(), 12);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(headers.at(1).second).hasMatch());
+    // Sent as a UUID; the settings file keeps the 32 digits it always held.
+    QString stored;
+    IniReadString(AppIniFile, IniSection, QStringLiteral("DeviceId"), QString(), false, stored);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(stored).hasMatch())
+        << stored.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+            .match(headers.at(1).second)
+            .hasMatch())
+        << headers.at(1).second.toStdString();
+    EXPECT_EQ(QString(headers.at(1).second).remove(QLatin1Char('-')).toUpper(), stored);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"))
                     .match(headers.at(3).second)
                     .hasMatch());
