@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <memory>
@@ -102,6 +103,22 @@ private slots:
         QVERIFY(form.minimumSize() == QSize(1000, 600));
         QVERIFY(QFileInfo(DefaultDataFolder).isDir());
         QVERIFY2(!QFileInfo::exists(DataLockFile()), "no lock before the window is shown");
+    }
+
+    void submitAndViewStopShortOfTheGridsScrollBar()
+    {
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        Start(form);
+        const int scrollBar = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &form);
+        QVERIFY(scrollBar > 0);
+        const std::pair<QTableView*, QPushButton*> pairs[] = {
+            {form.VATOpenObligationsGrid, form.VATSubmit}, {form.VATFulfilledObligationsGrid, form.VATView}};
+        for (const auto& [grid, button] : pairs) {
+            QCOMPARE(button->parentWidget(), grid->parentWidget());
+            QCOMPARE(grid->geometry().right() - button->geometry().right(), scrollBar);
+        }
     }
 
     void sandboxTitle()
