@@ -175,6 +175,7 @@ TEST_F(VendorService, AccountCodesShowTheirMessages)
             EXPECT_EQ(prompts.prompts[0].text, QString::fromUtf8(c.text));
             EXPECT_EQ(prompts.prompts[0].kind, QString::fromUtf8(c.kind));
             EXPECT_EQ(prompts.prompts[0].buttons, QStringList{QStringLiteral("OK")});
+            EXPECT_FALSE(prompts.busyWhenShown[0]) << "the message comes with the normal cursor";
         }
         TScriptedPrompts prompts;
         EXPECT_EQ(CheckAccount(QStringLiteral("Ann@Example.COM"), kDigest), 1);
@@ -340,6 +341,7 @@ TEST_F(VendorService, FailingStatusOpensTheErrorWindowWithoutReport)
         EXPECT_EQ(shown.statusCode, 502);
         EXPECT_EQ(shown.content, QStringLiteral("gateway down"));
         EXPECT_FALSE(prompts.prompts[0].data.value(QStringLiteral("report")).toBool());
+        EXPECT_FALSE(prompts.busyWhenShown[0]) << "the error window comes with the normal cursor";
         EXPECT_FALSE(prompts.busy);
     }
 }
