@@ -2,6 +2,20 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString SystemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+} // namespace
 
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error)
 {
@@ -43,4 +57,46 @@ bool ReadWholeFile(const QString& path, QByteArray& content, QString* error)
         return false;
     }
     return true;
+}
+
+TFileRead ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& content, QString* error)
+{
+    content.clear();
+    // Non-blocking, so that opening a pipe returns at once; the pipe is then refused.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (error)
+            *error = SystemError(errno);
+        return TFileRead::Failed;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error)
+            *error = file.errorString();
+        return TFileRead::Failed;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0) {
+        if (error)
+            *error = SystemError(errno);
+        return TFileRead::Failed;
+    }
+    if (!S_ISREG(info.st_mode))
+        return TFileRead::NotRegular;
+    if (info.st_size > maxBytes)
+        return TFileRead::TooLarge;
+    // One byte more than allowed tells a file that grew meanwhile.
+    content = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        content.clear();
+        if (error)
+            *error = file.errorString();
+        return TFileRead::Failed;
+    }
+    if (content.size() > maxBytes) {
+        content.clear();
+        return TFileRead::TooLarge;
+    }
+    return TFileRead::Ok;
 }
