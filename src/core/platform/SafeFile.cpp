@@ -1,6 +1,8 @@
 #include "SafeFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
@@ -40,6 +42,18 @@ bool WriteFileAtomically(const QString& path, const QByteArray& content, QString
         return false;
     }
     return true;
+}
+
+void RemoveStaleTemporaries(const QString& folder, const QStringList& names)
+{
+    // The name WriteFileAtomically gives its temporary files.
+    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.[A-Za-z]{6}$"));
+    const QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = temporary.match(entry);
+        if (match.hasMatch() && names.contains(match.captured(1)))
+            QFile::remove(dir.filePath(entry));
+    }
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& content, QString* error)

@@ -10,6 +10,7 @@
 #include "app/Hints.h"
 #include "app/IniAccess.h"
 #include "app/Prompts.h"
+#include "platform/SafeFile.h"
 #include "records/ClientIO.h"
 #include "vendor/WWWQuillon.h"
 
@@ -404,6 +405,10 @@ void TMainForm::FormStartup()
         Terminate();
         return;
     }
+    // The data is this run's now: what saves killed half-way left beside its files can go.
+    RemoveStaleTemporaries(DataFolder, {QStringLiteral("Clients.dat"), QStringLiteral("Agents.dat"),
+                                        QStringLiteral("Lock.dat")});
+    RemoveStaleTemporaries(QFileInfo(AppIniFile).absolutePath(), {QStringLiteral("App.ini")});
     SetControlsEnabled(centralWidget(), true, false,
                        {ClientAuthority, ClientModify, ClientDelete, VATYearGet, VATOpenObligationsGrid,
                         VATFulfilledObligationsGrid, VATPaymentsGrid, VATLiabilitiesGrid, VATSubmit,
