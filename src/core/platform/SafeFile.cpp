@@ -2,8 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,29 +18,83 @@ QString SystemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
+// "<name>.XXXXXX" beside the file, six random letters, made only if no such file exists. The mode
+// is what a new file gets (0666 less the umask); the caller copies an existing file's.
+int CreateTemporary(const QByteArray& finalName, QByteArray& tempName)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (;;) {
+        tempName = finalName + '.';
+        for (int i = 0; i < 6; ++i)
+            tempName += kLetters[QRandomGenerator::global()->bounded(52)];
+        const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+}
+
+bool WriteAll(int fd, const QByteArray& content)
+{
+    const char* data = content.constData();
+    qsizetype left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
 } // namespace
 
 bool WriteFileAtomically(const QString& path, const QByteArray& content, QString* error)
 {
-    QSaveFile file(path);
-    // Rename over an existing file even where the folder refuses a direct replacement
-    // (network shares); QSaveFile still refuses a file the user may not write.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A link is kept and the file it names is replaced.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    const QByteArray finalName = QFile::encodeName(target);
+    const auto fail = [error](int code) {
         if (error)
-            *error = file.errorString();
+            *error = SystemError(code);
         return false;
+    };
+
+    QByteArray tempName;
+    const int fd = CreateTemporary(finalName, tempName);
+    if (fd < 0)
+        return fail(errno);
+    struct stat existing = {};
+    if (::stat(finalName.constData(), &existing) == 0)
+        ::fchmod(fd, existing.st_mode & 07777);
+    // The content reaches the disk before the name points at it; a failure leaves the old file.
+    if (!WriteAll(fd, content) || ::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        ::unlink(tempName.constData());
+        return fail(code);
     }
-    if (file.write(content) != content.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(tempName.constData());
+        return fail(code);
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    if (::rename(tempName.constData(), finalName.constData()) != 0) {
+        const int code = errno;
+        ::unlink(tempName.constData());
+        return fail(code);
+    }
+    // The new name is an entry of the folder: only the folder's own sync makes it survive a power
+    // cut. The file is in place by now, so a folder that cannot be synced is not a failed save.
+    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     return true;
 }

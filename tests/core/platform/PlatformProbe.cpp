@@ -1,5 +1,7 @@
 // platform_probe guard <name>: takes the instance guard of that name in its usual folder, prints
 // the outcome and, when it holds the guard, keeps it until its standard input closes.
+// platform_probe write <path> <text>: writes the text atomically and prints "ok" or the error.
+#include "platform/SafeFile.h"
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,14 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    std::fprintf(stderr, "usage: platform_probe guard <name>\n");
+    if (args.size() == 4 && args.at(1) == QLatin1String("write")) {
+        QString error;
+        if (WriteFileAtomically(args.at(2), args.at(3).toUtf8(), &error))
+            std::printf("ok\n");
+        else
+            std::printf("%s\n", qPrintable(error));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: platform_probe guard <name> | write <path> <text>\n");
     return 2;
 }
