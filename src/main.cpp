@@ -31,7 +31,9 @@ int main(int argc, char* argv[])
         log = std::make_unique<TPromptLog>(logPath);
     SetPromptHandler(log ? static_cast<TPromptHandler*>(log.get()) : &windows);
 
-    TSingleInstance guard(InstanceGuardName);
+    // Tests that start the program side by side give each copy a guard folder of its own.
+    TSingleInstance guard(InstanceGuardName,
+                          qEnvironmentVariable("QUILLON_INSTANCE_FOLDER", TSingleInstance::MachineFolder()));
     switch (guard.acquire()) {
     case TSingleInstance::Result::Acquired:
         break;

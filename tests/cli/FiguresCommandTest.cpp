@@ -3,8 +3,10 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -85,6 +87,38 @@ TEST(FiguresCommand, WorkbookWithBoxSettings)
         RunCli({QStringLiteral("figures"), FiguresFixture("return.xlsx"), QStringLiteral("--json")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(Box(run, 1).value(QStringLiteral("out")).toString(), QStringLiteral("Missing Sheet Name"));
+}
+
+TEST(FiguresCommand, PipesDevicesAndHugeFilesAreRefusedBeforeReading)
+{
+    const QString folder = QDir(TestRoot()).filePath(QStringLiteral("special"));
+    QDir().mkpath(folder);
+    for (const char* name : {"pipe.csv", "pipe.xlsx"})
+        ASSERT_EQ(
+            ::mkfifo(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).constData(), 0600),
+            0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero.csv")));
+    QFile huge(folder + QStringLiteral("/huge.csv"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(600) << 20)); // sparse
+    huge.close();
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"pipe.csv", "not a file of figures but a folder, a device or a pipe"},
+        {"zero.csv", "not a file of figures but a folder, a device or a pipe"},
+        {"huge.csv", "larger than"},
+        {"pipe.xlsx", "it is not a file but a folder, a device or a pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TCliRun run =
+            RunCli({QStringLiteral("figures"), folder + QLatin1Char('/') + QLatin1String(c.name)});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+    }
 }
 
 TEST(FiguresCommand, UnreadableFilesAndBadArgumentsGiveExitCode2)

@@ -13,6 +13,8 @@ TProgramRun::TProgramRun(const QString& program, const QString& dataHome, const 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
     env.insert(QStringLiteral("TMPDIR"), tmp);
+    // Copies of different tests run side by side: each test's instance guard lives in its own folder.
+    env.insert(QStringLiteral("QUILLON_INSTANCE_FOLDER"), tmp);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QUILLON_PROMPT_LOG"), log);
     env.insert(QStringLiteral("QUILLON_CONFIG"), TestSandboxConfig());

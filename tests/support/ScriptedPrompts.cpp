@@ -13,6 +13,7 @@ TScriptedPrompts::~TScriptedPrompts()
 int TScriptedPrompts::prompt(const TPromptRequest& request)
 {
     prompts.append(request);
+    busyWhenShown.append(busy);
     return answers.isEmpty() ? request.defaultButton : answers.takeFirst();
 }
 

@@ -18,6 +18,7 @@ public:
     void setBusy(bool busy) override;
 
     QList<TPromptRequest> prompts;
+    QList<bool> busyWhenShown; // whether the busy cursor was up as each prompt came
     QStringList opened;
     QList<int> answers;
     int busyChanges = 0;

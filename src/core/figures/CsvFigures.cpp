@@ -9,6 +9,9 @@
 
 namespace {
 
+// A figures file holds nine figures: a few bytes, a few kilobytes with notes around them.
+constexpr qint64 kMaxFiguresFileBytes = qint64(1) << 20;
+
 // What the import needs of the file's lines: the first nine, whether there is a tenth, and
 // whether any line after the first holds more than spaces. Later lines are only looked at, not
 // kept, so a long file costs no more memory than its text.
@@ -62,9 +65,24 @@ bool TBoxFigures::ImportCsvFigures()
     ResetBoxes();
     QByteArray content;
     QString error;
-    if (!ReadWholeFile(FFiguresFile, content, &error))
+    const QString shown = QDir::toNativeSeparators(FFiguresFile);
+    switch (ReadRegularFile(FFiguresFile, kMaxFiguresFileBytes, content, &error)) {
+    case TFileRead::Ok:
+        break;
+    case TFileRead::Failed:
+        throw EQuillonError(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, error));
+    case TFileRead::NotRegular:
         throw EQuillonError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(FFiguresFile), error));
+            QStringLiteral(
+                "Cannot open file \"%1\". It is not a file of figures but a folder, a device or a pipe.")
+                .arg(shown));
+    case TFileRead::TooLarge:
+        throw EQuillonError(
+            QStringLiteral("Cannot open file \"%1\". It is larger than %2 MB, far more than a file "
+                           "of nine figures holds.")
+                .arg(shown)
+                .arg(kMaxFiguresFileBytes >> 20));
+    }
     return ImportCsvContent(content);
 }
 

@@ -60,7 +60,7 @@ TPromptRequest AuthorisationFailedRequest()
             "grant authority again?"),
         {{QStringLiteral("Yes"), QStringLiteral("ButtonYes"), QString()},
          {QStringLiteral("No"), QStringLiteral("ButtonNo"), QString()}},
-        0, -1, 102);
+        0, 1, 102);
 }
 
 TPromptRequest ClientOrAgentNotAuthorisedRequest()

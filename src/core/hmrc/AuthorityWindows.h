@@ -15,7 +15,8 @@ TPromptRequest ClientOrAgentNotAuthorisedRequest();
 // Yes starts the grant (through the main window's message queue); the result is No or Cancel.
 TModalResult ShowAuthorityRequired(const QString& subject);
 TModalResult ShowAuthorityExpired(const QString& subject);
-// Yes reopens `authorisationPage` in the browser and gives Yes; No gives No; closing gives Cancel.
+// Yes reopens `authorisationPage` in the browser and gives Yes; No, Esc and the close box give No
+// (No is its cancel button); a prompt left without any answer gives Cancel.
 TModalResult ShowAuthorisationFailed(const QString& authorisationPage);
 // Authority starts the grant; the result is Close (after Authority) or Cancel.
 TModalResult ShowClientOrAgentNotAuthorised();

@@ -5,13 +5,9 @@
 #include "app/Settings.h"
 #include "net/RestClient.h"
 #include "net/UrlEncoding.h"
-#include "platform/NetworkLinks.h"
 
-#include <arpa/inet.h>
-#include <climits>
+#include <QRegularExpression>
 #include <net/if.h>
-#include <netdb.h>
-#include <unistd.h>
 
 namespace {
 
@@ -67,6 +63,16 @@ bool IsPublicIPv4(const QString& text)
     if (octet[0] == 169 && octet[1] == 254)
         return false;
     return true;
+}
+
+QString DeviceIdValue(const QString& storedId)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    if (!digits.match(storedId).hasMatch())
+        return storedId;
+    const QString lower = storedId.toLower();
+    return QStringList{lower.mid(0, 8), lower.mid(8, 4), lower.mid(12, 4), lower.mid(16, 4), lower.mid(20)}
+        .join(QLatin1Char('-'));
 }
 
 QString LocalIPsValue(const QStringList& addresses)
@@ -144,27 +150,13 @@ QString VendorVersionValue(const QString& productName, const QString& version)
     return PercentEncode(productName) + QLatin1Char('=') + PercentEncode(version);
 }
 
-QStringList HostIPv4Addresses()
+QStringList InterfaceIPv4Addresses(const QList<TNetworkLink>& links)
 {
     QStringList addresses;
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof(name) - 1) != 0)
-        return addresses;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM; // one entry per address, not one per socket type
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(name, nullptr, &hints, &found) != 0)
-        return addresses;
-    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET || !entry->ai_addr)
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof(text)))
-            addresses.append(QString::fromLatin1(text));
+    for (const TNetworkLink& link : links) {
+        if ((link.flags & IFF_UP) && !(link.flags & IFF_LOOPBACK))
+            addresses.append(link.ipv4Addresses);
     }
-    ::freeaddrinfo(found);
     return addresses;
 }
 
@@ -200,7 +192,7 @@ TFraudPreventionSources TFraudPreventionSources::system()
 {
     TFraudPreventionSources sources;
     sources.deviceId = GetDeviceId;
-    sources.ipAddresses = HostIPv4Addresses;
+    sources.ipAddresses = [] { return InterfaceIPv4Addresses(NetworkLinks()); };
     sources.macAddresses = OperationalMacAddresses;
     sources.now = [] { return QDateTime::currentDateTime(); };
     sources.screens = [] { return DisplayFacts().screens(); };
@@ -220,7 +212,7 @@ TFraudPreventionHeaders FraudPreventionHeaders(const TFraudPreventionSources& so
     try {
         headers.append(
             {QStringLiteral("Gov-Client-Connection-Method"), QStringLiteral("DESKTOP_APP_DIRECT")});
-        headers.append({QStringLiteral("Gov-Client-Device-ID"), sources.deviceId()});
+        headers.append({QStringLiteral("Gov-Client-Device-ID"), DeviceIdValue(sources.deviceId())});
         headers.append({QStringLiteral("Gov-Client-Local-IPs"), LocalIPsValue(sources.ipAddresses())});
         const QDateTime now = sources.now();
         headers.append({QStringLiteral("Gov-Client-Local-IPs-Timestamp"), TimestampValue(now)});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DisplayFacts.h"
+#include "platform/NetworkLinks.h"
 #include "platform/OsInfo.h"
 
 #include <QDateTime>
@@ -24,6 +25,9 @@ QString PercentEncode(const QString& text);
 bool IsPublicIPv4(const QString& text);
 
 // Header values from gathered facts.
+// The stored 32 hexadecimal digits as HMRC's rules want a device id: a UUID, 8-4-4-4-12, lower
+// case. Anything else is sent as stored.
+QString DeviceIdValue(const QString& storedId);
 QString LocalIPsValue(const QStringList& addresses);     // public IPv4 and empty entries left out
 QString MacAddressesValue(const QStringList& addresses); // empty entries left out
 QString TimestampValue(const QDateTime& moment);         // UTC, "yyyy-MM-ddThh:nn:ss.zzzZ"
@@ -37,8 +41,9 @@ QString WindowSizeValue(const QSize& size);
 QString VendorVersionValue(const QString& productName, const QString& version);
 
 // Facts of this machine.
-// The IPv4 addresses the host-name lookup gives for the machine's own name, in order.
-QStringList HostIPv4Addresses();
+// The IPv4 addresses of the interfaces that are up, in interface order, loopback left out: what
+// Windows answers for a lookup of the machine's own name (on Linux that lookup gives 127.0.1.1).
+QStringList InterfaceIPv4Addresses(const QList<TNetworkLink>& links);
 // One entry per network adapter that is up and running, in order: its hardware address in lower
 // case, or an empty entry when it has none.
 QStringList OperationalMacAddresses();

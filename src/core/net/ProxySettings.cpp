@@ -74,17 +74,31 @@ bool DecodeProxySetting(const QString& stored, TProxySettings& settings)
     return true;
 }
 
+QString ProxySettingsProblem(const TProxySettings& settings)
+{
+    QString stored;
+    if (!EncodeProxySetting(settings, stored))
+        return QStringLiteral("The proxy settings cannot hold the character \"|\" or characters beyond the "
+                              "Latin-1 range.");
+    int port = 0;
+    if (!settings.port.isEmpty() && !ReadPort(settings.port, port))
+        return QStringLiteral("The proxy port must be a whole number from 1 to 65535, or empty.");
+    return QString();
+}
+
 bool SaveProxySettings(const QString& userName, const QString& password, const QString& server,
                        const QString& port)
 {
-    QString stored;
-    if (!EncodeProxySetting({userName, password, server, port}, stored)) {
-        ShowMessageBox(
-            QStringLiteral("The proxy settings cannot hold the character \"|\" or characters beyond "
-                           "the Latin-1 range.\rThe previous proxy settings stay in force."),
-            TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(), QStringLiteral(" Proxy"));
+    const TProxySettings settings{userName, password, server, port};
+    const QString problem = ProxySettingsProblem(settings);
+    if (!problem.isEmpty()) {
+        ShowMessageBox(problem + QStringLiteral("\rThe previous proxy settings stay in force."),
+                       TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(),
+                       QStringLiteral(" Proxy"));
         return false;
     }
+    QString stored;
+    EncodeProxySetting(settings, stored);
     WriteSetting(TSettingKey::Proxy, stored);
     if (IniAccessFailed)
         return false;

@@ -23,8 +23,13 @@ bool EncodeProxySetting(const TProxySettings& settings, QString& stored);
 // than three separators, a port that is not a number from 1 to 65535). Empty gives four empty values.
 bool DecodeProxySetting(const QString& stored, TProxySettings& settings);
 
-// Writes "Proxy" (errors shown). A value the stored form cannot hold is refused with a message and
-// the previous setting stays; gives whether the setting was written.
+// Why the four values would not read back as typed: a "|" or a character beyond U+00FF in a value,
+// or a port that is not a number from 1 to 65535 (an empty port is fine). Empty when they would.
+// The proxy window asks before it saves, so that it can keep the user in the window.
+QString ProxySettingsProblem(const TProxySettings& settings);
+
+// Writes "Proxy" (errors shown). Values with a ProxySettingsProblem are refused with its message
+// and the previous setting stays; gives whether the setting was written.
 bool SaveProxySettings(const QString& userName, const QString& password, const QString& server,
                        const QString& port);
 // The four stored values; four empty values when nothing is stored. A stored value that cannot be

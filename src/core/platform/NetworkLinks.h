@@ -2,15 +2,17 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 // One network interface as the kernel lists it.
 struct TNetworkLink
 {
     int index = 0;
-    unsigned flags = 0;         // IFF_UP, IFF_RUNNING ...
+    unsigned flags = 0;         // IFF_UP, IFF_RUNNING, IFF_LOOPBACK ...
     QByteArray hardwareAddress; // empty when the link has none (tunnels)
+    QStringList ipv4Addresses;  // dotted decimal, primary address first
 };
 
-// The interfaces in index order, asked of the kernel over one route netlink request (what
-// getifaddrs() asks and more: it also lists every address); empty when the kernel cannot be asked.
+// The interfaces in index order with their IPv4 addresses, asked of the kernel over route netlink
+// (what getifaddrs() asks); empty when the kernel cannot be asked.
 QList<TNetworkLink> NetworkLinks();

@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,8 +9,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TSingleInstance::TSingleInstance(const QString& name)
-    : m_path(QDir(QDir::tempPath()).filePath(name + QStringLiteral(".lock")))
+namespace {
+
+// Opens the guard file, creating it only when it is missing: in a sticky folder the kernel
+// refuses O_CREAT on another user's file (fs.protected_regular) even though plain open works.
+int OpenGuardFile(const QByteArray& path)
+{
+    for (;;) {
+        // Read access is enough for flock, so a file made by one user serves every other user.
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        const int created = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (created >= 0) {
+            ::fchmod(created, 0644); // readable by all, whatever this process's umask
+            return created;
+        }
+        // Another process made it in between: open theirs.
+        if (errno != EEXIST)
+            return -1;
+    }
+}
+
+} // namespace
+
+TSingleInstance::TSingleInstance(const QString& name, const QString& folder)
+    : m_path(QDir(folder).filePath(name + QStringLiteral(".lock")))
 {}
 
 TSingleInstance::~TSingleInstance()
@@ -20,15 +45,12 @@ TSingleInstance::~TSingleInstance()
 
 TSingleInstance::Result TSingleInstance::acquire()
 {
-    const QByteArray path = QFile::encodeName(m_path);
-    // Read access is enough for flock, so a file made by one user also serves every other user.
-    m_fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    m_fd = OpenGuardFile(QFile::encodeName(m_path));
     if (m_fd < 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(" (") + m_path +
                   QStringLiteral(")");
         return Result::Failed;
     }
-    ::fchmod(m_fd, 0644); // not narrowed by this process's umask
     if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
         return Result::Acquired;
     const int err = errno;

@@ -751,14 +751,16 @@ QString BuiltInFormatCode(int id)
     case 33:
     case 35:
         return QStringLiteral("h:mm:ss");
+    // Excel's own table keeps the "_)" that ECMA-376's printed one drops, so positives leave room
+    // for the bracket of the negatives.
     case 37:
-        return QStringLiteral("#,##0 ;(#,##0)");
+        return QStringLiteral("#,##0_);(#,##0)");
     case 38:
-        return QStringLiteral("#,##0 ;[Red](#,##0)");
+        return QStringLiteral("#,##0_);[Red](#,##0)");
     case 39:
-        return QStringLiteral("#,##0.00;(#,##0.00)");
+        return QStringLiteral("#,##0.00_);(#,##0.00)");
     case 40:
-        return QStringLiteral("#,##0.00;[Red](#,##0.00)");
+        return QStringLiteral("#,##0.00_);[Red](#,##0.00)");
     case 41:
         return QStringLiteral("_-* #,##0_-;\\-* #,##0_-;_-* \"-\"_-;_-@_-");
     case 42:
@@ -772,7 +774,7 @@ QString BuiltInFormatCode(int id)
     case 46:
         return QStringLiteral("[h]:mm:ss");
     case 47:
-        return QStringLiteral("mmss.0");
+        return QStringLiteral("mm:ss.0"); // printed as "mmss.0" in ECMA-376; Excel shows the colon
     case 48:
         return QStringLiteral("##0.0E+0");
     case 49:

@@ -1,5 +1,6 @@
 #include "spreadsheet/Workbook.h"
 
+#include "platform/SafeFile.h"
 #include "spreadsheet/WorkbookErrors.h"
 #include "spreadsheet/XlsReader.h"
 #include "spreadsheet/XlsxReader.h"
@@ -111,24 +112,24 @@ std::unique_ptr<TWorkbook> OpenWorkbook(const QString& path)
     const QString fileName = info.fileName().isEmpty() ? path : info.fileName();
     if (path.isEmpty() || !info.exists())
         RaiseWorkbookMissing(fileName);
-    if (!info.isFile())
-        RaiseNotAWorkbook(fileName);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseWorkbookUnopenable(fileName, file.errorString());
-    const qint64 size = file.size();
     const TWorkbookLimits limits;
-    if (size > limits.maxFileBytes)
-        RaiseWorkbookTooLarge(fileName,
-                              QStringLiteral("the file is larger than %1 MB").arg(limits.maxFileBytes >> 20));
-    if (size == 0)
-        RaiseNotAWorkbook(fileName);
     // Read rather than mapped: a mapping of a file that another program truncates meanwhile
     // would bring the process down.
-    const QByteArray content = file.readAll();
-    if (content.size() != size)
-        RaiseWorkbookUnopenable(fileName, file.error() != QFileDevice::NoError
-                                              ? file.errorString()
-                                              : QStringLiteral("it changed while being read"));
+    QByteArray content;
+    QString error;
+    switch (ReadRegularFile(path, limits.maxFileBytes, content, &error)) {
+    case TFileRead::Ok:
+        break;
+    case TFileRead::Failed:
+        RaiseWorkbookUnopenable(fileName, error);
+    case TFileRead::NotRegular:
+        RaiseWorkbookUnopenable(fileName,
+                                QStringLiteral("it is not a file but a folder, a device or a pipe"));
+    case TFileRead::TooLarge:
+        RaiseWorkbookTooLarge(fileName,
+                              QStringLiteral("the file is larger than %1 MB").arg(limits.maxFileBytes >> 20));
+    }
+    if (content.isEmpty())
+        RaiseNotAWorkbook(fileName);
     return ReadWorkbook(content, fileName);
 }

@@ -5,8 +5,11 @@
 #include "app/Global.h"
 #include "app/Messages.h"
 #include "app/Settings.h"
+#include "platform/SafeFile.h"
 #include "records/ClientIO.h"
 #include "vendor/WWWQuillon.h"
+
+#include <QFileInfo>
 
 bool TMainSession::Create(QDate& AServerDate)
 {
@@ -44,6 +47,10 @@ TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AContr
         FInitialised = false;
         return TStartup::Terminate;
     }
+    // The data is this run's now: what saves killed half-way left beside its files can go.
+    RemoveStaleTemporaries(DataFolder, {QStringLiteral("Clients.dat"), QStringLiteral("Agents.dat"),
+                                        QStringLiteral("Lock.dat")});
+    RemoveStaleTemporaries(QFileInfo(AppIniFile).absolutePath(), {QStringLiteral("App.ini")});
     AControlsReady();
     // A data file that cannot be read is reported and ends start-up, as a failed step does.
     try {

@@ -83,19 +83,23 @@ int CodeOf(const TRESTResponse& response)
     return code;
 }
 
-// One request: POST of the fields to the configured path under the busy cursor. A 200 answer
-// goes to `onAnswer`; any other status opens the error window with the origin "www <name>" and
-// gives false. Transport failures raise to the caller.
+// One request: POST of the fields to the configured path, under the busy cursor while it runs. A
+// 200 answer goes to `onAnswer`; any other status opens the error window with the origin
+// "www <name>" and gives false. Transport failures raise to the caller.
 bool Post(TConfigKey path, const QString& name, const TFields& fields,
           const std::function<void(const TRESTResponse&)>& onAnswer)
 {
-    TBusyCursor busy;
     TWWW_Quillon service;
     service.RESTRequest.method = TRESTRequestMethod::Post;
     service.RESTRequest.setResource(ConfigValue(path));
     for (const auto& [field, value] : fields)
         service.RESTRequest.addParameter(field, value);
-    service.RESTRequest.execute();
+    {
+        // Only while the request runs: the account messages and the error window that may follow
+        // get the normal cursor.
+        const TBusyCursor busy;
+        service.RESTRequest.execute();
+    }
     if (service.RESTResponse.statusCode() != 200) {
         ShowUnhandledError(service.RESTResponse, true, QStringLiteral("www %1").arg(name));
         return false;

@@ -23,9 +23,13 @@ public:
             return true; // swallowed: no tooltip
         if (widget->toolTip().isEmpty())
             return false;
+        // Rich text joins lines, so the hint's line breaks become explicit ones.
+        QString text = widget->toolTip().toHtmlEscaped();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"))
+            .replace(QLatin1Char('\r'), QStringLiteral("<br>"))
+            .replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         const QString html =
-            QStringLiteral("<table width=\"192\"><tr><td align=\"left\">%1</td></tr></table>")
-                .arg(widget->toolTip().toHtmlEscaped());
+            QStringLiteral("<table width=\"192\"><tr><td align=\"left\">%1</td></tr></table>").arg(text);
         QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), html, widget, QRect(), 6000);
         return true;
     }

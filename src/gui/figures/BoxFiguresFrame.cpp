@@ -123,8 +123,8 @@ void TBoxFiguresFrame::ShowFigures()
         row.value->setText(FFigures.ValueText(box));
         SetBackground(row.number, NumberColour(box), Qt::white);
         // Pointing at any part of the row shows the box's message: its parts have no hint of
-        // their own, so the row's hint answers for them.
-        row.panel->setToolTip(FFigures.BoxHint(box));
+        // their own, so the row's hint answers for them. Its line breaks show as the message box's.
+        row.panel->setToolTip(QString(FFigures.BoxHint(box)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     }
     FPayReclaimLabel->setText(FFigures.PayReclaimText());
     emit FiguresChanged();

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -77,6 +78,16 @@ QPushButton* NewButton(QWidget* parent, const QString& name, const QString& capt
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+// A row that holds the button at its right end; the window sets the row's right margin.
+QHBoxLayout* ButtonRow(QPushButton* button)
+{
+    auto* row = new QHBoxLayout;
+    row->setObjectName(button->objectName() + QStringLiteral("Row"));
+    row->addStretch();
+    row->addWidget(button);
+    return row;
 }
 
 } // namespace
@@ -164,7 +175,7 @@ void TMainForm::BuildControls()
     VATSubmit = NewButton(OpenObligationsGroup, QStringLiteral("VATSubmit"), QStringLiteral("Submit"));
     auto* openLayout = new QVBoxLayout(OpenObligationsGroup);
     openLayout->addWidget(VATOpenObligationsGrid, 1);
-    openLayout->addWidget(VATSubmit, 0, Qt::AlignRight);
+    openLayout->addLayout(ButtonRow(VATSubmit));
 
     FulfilledObligationsGroup = NewGroup(VATDetailsGroup, QStringLiteral("FulfilledObligationsGroup"),
                                          QStringLiteral(" Fulfilled Obligations "));
@@ -174,7 +185,7 @@ void TMainForm::BuildControls()
     VATView = NewButton(FulfilledObligationsGroup, QStringLiteral("VATView"), QStringLiteral("View"));
     auto* fulfilledLayout = new QVBoxLayout(FulfilledObligationsGroup);
     fulfilledLayout->addWidget(VATFulfilledObligationsGrid, 1);
-    fulfilledLayout->addWidget(VATView, 0, Qt::AlignRight);
+    fulfilledLayout->addLayout(ButtonRow(VATView));
 
     PaymentsGroup = NewGroup(VATDetailsGroup, QStringLiteral("PaymentsGroup"), QStringLiteral(" Payments "));
     VATPaymentsGrid =
@@ -330,6 +341,12 @@ void TMainForm::FormCreate()
     VATYearReset->setText(QString());
     VATYearReset->setToolButtonStyle(Qt::ToolButtonIconOnly);
     CreateGridColumns();
+    // Submit and View end where the data of the grid above them ends, short of its scroll bar.
+    const int scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    for (QPushButton* button : {VATSubmit, VATView})
+        button->parentWidget()
+            ->findChild<QHBoxLayout*>(button->objectName() + QStringLiteral("Row"))
+            ->setContentsMargins(0, 0, scrollBarWidth, 0);
     QDate serverDate;
     if (!m_session.Create(serverDate))
         return;

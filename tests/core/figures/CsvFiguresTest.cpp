@@ -7,8 +7,10 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -114,6 +116,41 @@ TEST(CsvFigures, FieldsSplitAtEveryComma)
     figures.ImportCsvContent("Box 1: 100\n0\n\n0\n\n0\n0\n0\n0");
     EXPECT_EQ(figures.BoxData(bfBox1).FOut, QStringLiteral("1,100.00"));
     EXPECT_EQ(figures.BoxData(bfBox3).FOut, QStringLiteral("1,100.00"));
+}
+
+TEST(CsvFigures, RefusesPipesDevicesFoldersAndHugeFilesBeforeReading)
+{
+    const QString folder = QDir(TestRoot()).filePath(QStringLiteral("special"));
+    QDir().mkpath(folder + QStringLiteral("/folder.csv"));
+    const QString pipe = folder + QStringLiteral("/pipe.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero.csv")));
+    QFile huge(folder + QStringLiteral("/huge.csv"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(600) << 20)); // sparse
+    huge.close();
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"pipe.csv", "It is not a file of figures but a folder, a device or a pipe."},
+        {"zero.csv", "It is not a file of figures but a folder, a device or a pipe."},
+        {"folder.csv", "It is not a file of figures but a folder, a device or a pipe."},
+        {"huge.csv", "It is larger than"},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
+        TBoxFigures figures;
+        try {
+            figures.ImportedFigures(path, false);
+            ADD_FAILURE() << c.name << ": no error raised";
+        } catch (const EQuillonError& error) {
+            EXPECT_TRUE(error.message().startsWith(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(path, QLatin1String(c.reason))))
+                << error.message().toStdString();
+        }
+        EXPECT_EQ(Outs(figures), QStringList(kBoxCount, QString())) << c.name;
+    }
 }
 
 TEST(CsvFigures, ReadsFilesByNameAndReportsUnreadableOnes)

@@ -2,6 +2,7 @@
 
 #include "app/Global.h"
 #include "app/IniAccess.h"
+#include "app/Settings.h"
 #include "base/Error.h"
 #include "records/ClientIO.h"
 #include "records/JsonClient.h"
@@ -38,7 +39,7 @@ TEST(SpreadsheetSettings, LoadSplitsEachStoredSetting)
 TEST(SpreadsheetSettings, SavedIntoTheBusinessFile)
 {
     FreshDataFolder();
-    IniWriteBool(AppIniFile, IniSection, QStringLiteral("AgentsUpgraded"), true, false);
+    WriteBoolSetting(TSettingKey::AgentsUpgraded, true);
     TClientIO store;
     store.LoadData();
     TJSON_Client client;

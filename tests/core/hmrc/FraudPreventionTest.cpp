@@ -2,10 +2,12 @@
 
 #include "app/Global.h"
 #include "app/IniAccess.h"
+#include "app/Settings.h"
 #include "net/RestClient.h"
 #include "support/TestEnvironment.h"
 
 #include <QRegularExpression>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
@@ -148,11 +150,53 @@ TFraudPreventionSources FixedSources()
     return s;
 }
 
+TEST(FraudPrevention, LocalIPsAreTheAddressesOfTheInterfacesThatAreUp)
+{
+    const QByteArray mac = QByteArray::fromHex("ea431a5d2145");
+    const QList<TNetworkLink> links = {
+        {1, IFF_UP | IFF_RUNNING | IFF_LOOPBACK, QByteArray(6, '\0'), {QStringLiteral("127.0.0.1")}},
+        {2, IFF_UP | IFF_RUNNING, mac, {QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5")}},
+        {3, 0, mac, {QStringLiteral("172.16.0.9")}},
+        {4, IFF_UP, {}, {QStringLiteral("81.2.69.160")}},
+        {5, IFF_UP | IFF_RUNNING, mac, {}},
+        {6, IFF_UP | IFF_RUNNING, mac, {QStringLiteral("172.17.0.1")}},
+    };
+    EXPECT_EQ(InterfaceIPv4Addresses(links),
+              (QStringList{QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5"),
+                           QStringLiteral("81.2.69.160"), QStringLiteral("172.17.0.1")}));
+
+    TFraudPreventionSources sources = FixedSources();
+    sources.ipAddresses = [&links] { return InterfaceIPv4Addresses(links); };
+    const TFraudPreventionHeaders headers = FraudPreventionHeaders(sources);
+    ASSERT_GE(headers.size(), 3);
+    EXPECT_EQ(headers.at(2), qMakePair(QStringLiteral("Gov-Client-Local-IPs"),
+                                       QStringLiteral("192.168.1.20,10.0.0.5,172.17.0.1")));
+}
+
+TEST(FraudPrevention, LocalIPsAgreeWithTheSystemInterfaceList)
+{
+    // The IPv4 entries of getifaddrs(): interfaces that are up, loopback left out, in index order.
+    QStringList expected;
+    ifaddrs* list = nullptr;
+    ASSERT_EQ(::getifaddrs(&list), 0);
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !(entry->ifa_flags & IFF_UP) ||
+            (entry->ifa_flags & IFF_LOOPBACK))
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        ASSERT_TRUE(::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr,
+                                text, sizeof(text)));
+        expected.append(QString::fromLatin1(text));
+    }
+    ::freeifaddrs(list);
+    EXPECT_EQ(TFraudPreventionSources::system().ipAddresses(), expected);
+}
+
 TEST(FraudPrevention, AllTwelveHeadersInOrder)
 {
     const TFraudPreventionHeaders expected = {
         {QStringLiteral("Gov-Client-Connection-Method"), QStringLiteral("DESKTOP_APP_DIRECT")},
-        {QStringLiteral("Gov-Client-Device-ID"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF")},
+        {QStringLiteral("Gov-Client-Device-ID"), QStringLiteral("01234567-89ab-cdef-0123-456789abcdef")},
         {QStringLiteral("Gov-Client-Local-IPs"), QStringLiteral("192.168.1.20")},
         {QStringLiteral("Gov-Client-Local-IPs-Timestamp"), QStringLiteral("2024-03-05T09:07:02.045Z")},
         {QStringLiteral("Gov-Client-MAC-Addresses"), QStringLiteral("ea%3A43%3A1a%3A5d%3A21%3A45")},
@@ -210,7 +254,16 @@ TEST(FraudPrevention, GatheredFromThisMachine)
     qputenv("USERNAME", "Jo Bloggs");
     const TFraudPreventionHeaders headers = FraudPreventionHeaders();
     ASSERT_EQ(headers.size(), 12);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(headers.at(1).second).hasMatch());
+    // Sent as a UUID; the settings file keeps the 32 digits it always held.
+    const QString stored = ReadSetting(TSettingKey::DeviceId);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(stored).hasMatch())
+        << stored.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+            .match(headers.at(1).second)
+            .hasMatch())
+        << headers.at(1).second.toStdString();
+    EXPECT_EQ(QString(headers.at(1).second).remove(QLatin1Char('-')).toUpper(), stored);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"))
                     .match(headers.at(3).second)
                     .hasMatch());
@@ -223,7 +276,7 @@ TEST(FraudPrevention, GatheredFromThisMachine)
     for (const QString& ip : headers.at(2).second.split(QLatin1Char(','), Qt::SkipEmptyParts))
         EXPECT_FALSE(IsPublicIPv4(ip)) << ip.toStdString();
 
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("Jo@Example.com"), true);
+    WriteSetting(TSettingKey::Email, QStringLiteral("Jo@Example.com"));
     qunsetenv("USERNAME");
     const TFraudPreventionHeaders again = FraudPreventionHeaders();
     ASSERT_EQ(again.size(), 12);

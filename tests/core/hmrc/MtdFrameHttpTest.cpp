@@ -239,6 +239,20 @@ TEST_P(MtdFrame, RetrievalsSucceedWith200And404)
     EXPECT_GT(prompts.busyChanges, 0);
 }
 
+TEST_P(MtdFrame, HmrcsValidatorAcceptsTheDeviceId)
+{
+    ASSERT_TRUE(Retrieve(TVATRequestKind::vrkOpenObligations).ok);
+    const sandbox::TJson answer = Service().ValidateLastRequest("/obligations$");
+    ASSERT_NE(answer.find("code"), nullptr) << "the request reached HMRC's side";
+    for (const char* list : {"errors", "warnings"}) {
+        if (const sandbox::TJson* findings = answer.find(list)) {
+            for (const sandbox::TJson& finding : findings->items)
+                EXPECT_NE(finding.find("headers")->items.at(0).text, "gov-client-device-id")
+                    << answer.write();
+        }
+    }
+}
+
 TEST_P(MtdFrame, TestScenarioOnlyInSandboxModeForLiabilitiesAndPayments)
 {
     SetMode(true);

@@ -71,6 +71,59 @@ TEST(ProxySettings, UnreadableStoredForms)
     EXPECT_EQ(read.port, QStringLiteral("1"));
 }
 
+TEST(ProxySettings, OnlyPortsThatReadBackAreSaved)
+{
+    FreshDataFolder();
+    TScriptedPrompts prompts;
+    ASSERT_TRUE(SaveProxySettings(QString(), QString(), QStringLiteral("proxy"), QStringLiteral("3128")));
+    const QString before = StoredProxy();
+    for (const char* port : {"0", "99999", "65536", "8o80", "-1", "+80", "80.0"}) {
+        SCOPED_TRACE(port);
+        prompts.prompts.clear();
+        EXPECT_FALSE(
+            SaveProxySettings(QString(), QString(), QStringLiteral("other"), QString::fromLatin1(port)));
+        EXPECT_EQ(StoredProxy(), before) << "the previous setting stays";
+        ASSERT_EQ(prompts.prompts.size(), 1);
+        EXPECT_EQ(prompts.prompts.at(0).kind, QStringLiteral("error"));
+        EXPECT_EQ(prompts.prompts.at(0).caption, QStringLiteral(" Proxy"));
+        EXPECT_TRUE(prompts.prompts.at(0).text.startsWith(
+            QStringLiteral("The proxy port must be a whole number from 1 to 65535, or empty.")))
+            << prompts.prompts.at(0).text.toStdString();
+    }
+    // Whatever is saved reads back without a word, port and all.
+    for (const char* port : {"", "1", "8080", "65535"}) {
+        SCOPED_TRACE(port);
+        prompts.prompts.clear();
+        ASSERT_TRUE(
+            SaveProxySettings(QString(), QString(), QStringLiteral("proxy"), QString::fromLatin1(port)));
+        QString u, p, s, read;
+        LoadProxySettings(u, p, s, read);
+        EXPECT_EQ(s, QStringLiteral("proxy"));
+        EXPECT_EQ(read, QString::fromLatin1(port));
+        EXPECT_TRUE(prompts.prompts.isEmpty());
+    }
+}
+
+TEST(ProxySettings, TheWindowCanAskWhatWouldNotReadBack)
+{
+    const struct
+    {
+        TProxySettings settings;
+        bool storable;
+    } cases[] = {
+        {{QStringLiteral("jo"), QStringLiteral("pw"), QStringLiteral("proxy"), QStringLiteral("8080")}, true},
+        {{QString(), QString(), QString(), QString()}, true},
+        {{QStringLiteral("a|b"), QString(), QString(), QString()}, false},
+        {{QString(), QStringLiteral("\u20ac"), QString(), QString()}, false},
+        {{QString(), QString(), QStringLiteral("proxy"), QStringLiteral("0")}, false},
+        {{QString(), QString(), QStringLiteral("proxy"), QStringLiteral("8o80")}, false},
+    };
+    for (const auto& c : cases) {
+        const QString problem = ProxySettingsProblem(c.settings);
+        EXPECT_EQ(problem.isEmpty(), c.storable) << problem.toStdString();
+    }
+}
+
 TEST(ProxySettings, SavedSettingsAreAppliedToEveryClient)
 {
     FreshDataFolder();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -178,9 +179,16 @@ TEST(OpenWorkbook, BadFilesGiveOneClearMessage)
     }
     EXPECT_EQ(OpenError(dir.filePath("absent.xlsx")),
               QStringLiteral("The file \"absent.xlsx\" cannot be found."));
-    EXPECT_EQ(OpenError(dir.path()),
-              QStringLiteral("The file \"%1\" is not an Excel workbook (.xlsx, .xlsm or .xls).")
-                  .arg(QFileInfo(dir.path()).fileName()));
+    // What is not a regular file is refused before a byte is read: a pipe would wait for ever.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.xlsx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.xls"))));
+    for (const QString& path : {dir.path(), pipe, dir.filePath(QStringLiteral("zero.xls"))})
+        EXPECT_EQ(
+            OpenError(path),
+            QStringLiteral("The file \"%1\" cannot be opened: it is not a file but a folder, a device or a "
+                           "pipe.")
+                .arg(QFileInfo(path).fileName()));
 }
 
 TEST(OpenWorkbook, ZipBombsStopAtTheCap)

@@ -2,6 +2,7 @@
 
 #include "app/Global.h"
 #include "app/IniAccess.h"
+#include "app/Settings.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
@@ -11,8 +12,8 @@ namespace {
 
 void SetAccount(const QString& email, const QString& digest)
 {
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), email, true);
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Password"), digest, true);
+    WriteSetting(TSettingKey::Email, email);
+    WriteSetting(TSettingKey::Password, digest);
 }
 
 } // namespace

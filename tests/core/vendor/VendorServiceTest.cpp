@@ -2,6 +2,7 @@
 #include "app/Config.h"
 #include "app/Global.h"
 #include "app/IniAccess.h"
+#include "app/Settings.h"
 #include "base/Error.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -158,6 +159,7 @@ TEST_F(VendorService, AccountCodesShowTheirMessages)
             EXPECT_EQ(prompts.prompts[0].text, QString::fromUtf8(c.text));
             EXPECT_EQ(prompts.prompts[0].kind, QString::fromUtf8(c.kind));
             EXPECT_EQ(prompts.prompts[0].buttons, QStringList{QStringLiteral("OK")});
+            EXPECT_FALSE(prompts.busyWhenShown[0]) << "the message comes with the normal cursor";
         }
         TScriptedPrompts prompts;
         EXPECT_EQ(CheckAccount(QStringLiteral("Ann@Example.COM"), kDigest), 1);
@@ -281,8 +283,8 @@ TEST_F(VendorService, ErrorReportCarriesItsFieldsInOrder)
 TEST_F(VendorService, FailingStatusOpensTheErrorWindowWithoutReport)
 {
     // Even with an account, a failure of the vendor's own service offers no report.
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("ann@example.com"), true);
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Password"), kDigest, true);
+    WriteSetting(TSettingKey::Email, QStringLiteral("ann@example.com"));
+    WriteSetting(TSettingKey::Password, kDigest);
     const auto& paths = Service().Endpoints();
     const struct
     {
@@ -323,6 +325,7 @@ TEST_F(VendorService, FailingStatusOpensTheErrorWindowWithoutReport)
         EXPECT_EQ(shown.statusCode, 502);
         EXPECT_EQ(shown.content, QStringLiteral("gateway down"));
         EXPECT_FALSE(prompts.prompts[0].data.value(QStringLiteral("report")).toBool());
+        EXPECT_FALSE(prompts.busyWhenShown[0]) << "the error window comes with the normal cursor";
         EXPECT_FALSE(prompts.busy);
     }
 }

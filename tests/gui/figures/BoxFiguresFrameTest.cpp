@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolTip>
 
 class TBoxFiguresFrameTest : public QObject
@@ -61,7 +62,7 @@ void TBoxFiguresFrameTest::showsImportedFiguresWithTheirFindings()
     QVERIFY(frame.BoxErrors().contains(bfBox5));
     QCOMPARE(frame.PayReclaimLabel()->text(), QStringLiteral("Pay      "));
     QCOMPARE(frame.RowPanel(bfBox5)->toolTip(),
-             QStringLiteral("The box 5 figure is not a monetary value.\rCorrect "
+             QStringLiteral("The box 5 figure is not a monetary value.\nCorrect "
                             "the CSV file so it contains a monetary value for box "
                             "5."));
 }
@@ -81,8 +82,13 @@ void TBoxFiguresFrameTest::pointingAtAnyPartOfARowShowsItsMessage()
         const QPoint centre = part->rect().center();
         QHelpEvent event(QEvent::ToolTip, centre, part->mapToGlobal(centre));
         QApplication::sendEvent(part, &event);
-        QVERIFY2(QToolTip::text().contains(QStringLiteral("The box 6 figure must be a whole number")),
-                 qPrintable(QToolTip::text()));
+        // Shown on two lines, as the message box shows it.
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        QCOMPARE(shown.toPlainText().trimmed(),
+                 QStringLiteral("The box 6 figure must be a whole number (0 decimal places).\n"
+                                "1234.99 has been rounded down to 1,234. Confirm this is "
+                                "correct."));
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <memory>
@@ -88,6 +89,22 @@ private slots:
         QVERIFY2(!QFileInfo::exists(DataLockFile()), "no lock before the window is shown");
     }
 
+    void submitAndViewStopShortOfTheGridsScrollBar()
+    {
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        Start(form);
+        const int scrollBar = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &form);
+        QVERIFY(scrollBar > 0);
+        const std::pair<QTableView*, QPushButton*> pairs[] = {
+            {form.VATOpenObligationsGrid, form.VATSubmit}, {form.VATFulfilledObligationsGrid, form.VATView}};
+        for (const auto& [grid, button] : pairs) {
+            QCOMPARE(button->parentWidget(), grid->parentWidget());
+            QCOMPARE(grid->geometry().right() - button->geometry().right(), scrollBar);
+        }
+    }
+
     void sandboxTitle()
     {
         SetCommandLine({QStringLiteral("/SANDBOX")});
@@ -129,6 +146,46 @@ private slots:
         QVERIFY(!client.boolean); // nothing selected, nothing written
     }
 
+    void startupRemovesWhatInterruptedSavesLeftOfItsOwnFiles()
+    {
+        // The data in a folder of its own, apart from the settings file's.
+        const QString data = DefaultDataFolder + QStringLiteral("-elsewhere");
+        QVERIFY(QDir().mkpath(data));
+        WriteSetting(TSettingKey::Data, data);
+        const struct
+        {
+            QString folder;
+            const char* name;
+            bool removed;
+        } files[] = {
+            {data, "Agents.dat.AbCdEf", true},
+            {data, "Clients.dat.qWeRtY", true},
+            {data, "Lock.dat.ZZZZZZ", true},
+            {DefaultDataFolder, "App.ini.AbCdEf", true},
+            {data, "Agents.dat.AbCdE", false},
+            {data, "Agents.dat.AbCdEfG", false},
+            {data, "Agents.dat.AbC1Ef", false},
+            {data, "Agents.dat", false},
+            {data, "Other.dat.AbCdEf", false},
+            {data, "App.ini.AbCdEf", false},
+            {DefaultDataFolder, "Agents.dat.AbCdEf", false},
+        };
+        for (const auto& f : files)
+            QVERIFY(WriteFileAtomically(f.folder + QLatin1Char('/') + QLatin1String(f.name), "{}"));
+        QVERIFY(QDir().mkpath(data + QStringLiteral("/Clients.dat.Folder")));
+
+        TScriptedPrompts prompts;
+        TMainDataModule dataModule;
+        TMainForm form(&dataModule);
+        Start(form);
+        QVERIFY(QFileInfo::exists(DataLockFile()));
+        for (const auto& f : files)
+            QVERIFY2(QFileInfo::exists(f.folder + QLatin1Char('/') + QLatin1String(f.name)) != f.removed,
+                     f.name);
+        QVERIFY(QFileInfo(data + QStringLiteral("/Clients.dat.Folder")).isDir());
+        QVERIFY(form.close());
+    }
+
     void closeReleasesTheLock()
     {
         TScriptedPrompts prompts;
@@ -145,9 +202,13 @@ private slots:
     {
         TScriptedPrompts prompts;
         QVERIFY(WriteFileAtomically(DataLockFile(), "someone.else"));
+        // Another user's save may be under way: its temporary file is left alone.
+        const QString theirs = DataFolder + QStringLiteral("/Agents.dat.AbCdEf");
+        QVERIFY(WriteFileAtomically(theirs, "{}"));
         TMainDataModule data;
         TMainForm form(&data);
         Start(form);
+        QVERIFY(QFileInfo::exists(theirs));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, QStringLiteral("lockedData"));
         QCOMPARE(prompts.prompts[0].text,
