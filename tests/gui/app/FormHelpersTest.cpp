@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(exit->toolTip(), QStringLiteral("Closes the window and exits Quillon."));
         QCOMPARE(
             dialog.button(QStringLiteral("ButtonLearnMore"))->toolTip(),
-            QStringLiteral("Opens an Quillon page in the default browser that provides further information "
+            QStringLiteral("Opens a Quillon page in the default browser that provides further information "
                            "about locked data."));
         dialog.button(QStringLiteral("ButtonLearnMore"))->click();
         QCOMPARE(prompts.opened.size(), 1);
