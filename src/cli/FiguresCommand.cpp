@@ -1,5 +1,6 @@
 #include "FiguresCommand.h"
 
+#include "CliArguments.h"
 #include "CliOutput.h"
 #include "CliPrompts.h"
 #include "base/Error.h"
@@ -111,33 +112,25 @@ void PrintText(const TBoxFigures& figures)
 
 int RunFiguresCommand(const QStringList& arguments)
 {
+    QCommandLineParser parser;
+    const QCommandLineOption jsonOption(QStringLiteral("json"));
+    const QCommandLineOption boxOption(QStringLiteral("box"), QStringLiteral("a box's sheet and cell"),
+                                       QStringLiteral("N=SHEET!CELL"));
+    parser.addOptions({jsonOption, boxOption});
     QString file;
-    bool json = false;
+    if (!ParseCommandArguments(parser, QStringLiteral("figures"), QString::fromLatin1(kUsage), arguments,
+                               file))
+        return kExitFailure;
+    const bool json = parser.isSet(jsonOption);
     TSpreadsheetSettings settings;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--json")) {
-            json = true;
-        } else if (argument == QLatin1String("--box") || argument.startsWith(QLatin1String("--box="))) {
-            const QString value = argument == QLatin1String("--box") ? arguments.value(++i) : argument.mid(6);
-            if (!ParseBoxSetting(value, settings)) {
-                PrintError(
-                    QStringLiteral("quillon-cli figures: --box wants N=SHEET!CELL with N from 1 to 9, not "
-                                   "\"%1\"")
-                        .arg(value));
-                PrintError(QString::fromLatin1(kUsage));
-                return kExitFailure;
-            }
-        } else if (argument.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+    for (const QString& value : parser.values(boxOption)) {
+        if (!ParseBoxSetting(value, settings)) {
+            PrintError(QStringLiteral("quillon-cli figures: --box wants N=SHEET!CELL with N from 1 to 9, not "
+                                      "\"%1\"")
+                           .arg(value));
             PrintError(QString::fromLatin1(kUsage));
             return kExitFailure;
-        } else {
-            file = argument;
         }
-    }
-    if (file.isEmpty()) {
-        PrintError(QString::fromLatin1(kUsage));
-        return kExitFailure;
     }
     const TFileKind kind = KindOf(file);
     if (kind == TFileKind::Other) {

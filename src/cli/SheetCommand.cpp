@@ -1,5 +1,6 @@
 #include "SheetCommand.h"
 
+#include "CliArguments.h"
 #include "CliOutput.h"
 #include "base/Error.h"
 #include "spreadsheet/Workbook.h"
@@ -127,31 +128,17 @@ void PrintText(const TWorkbook& workbook, int sheet)
 
 int RunSheetCommand(const QStringList& arguments)
 {
+    QCommandLineParser parser;
+    const QCommandLineOption jsonOption(QStringLiteral("json"));
+    const QCommandLineOption sheetOption(QStringLiteral("sheet"), QStringLiteral("the sheet to print"),
+                                         QStringLiteral("NAME"));
+    parser.addOptions({jsonOption, sheetOption});
     QString file;
-    QString sheetName;
-    bool sheetGiven = false;
-    bool json = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (argument == QLatin1String("--json")) {
-            json = true;
-        } else if (argument == QLatin1String("--sheet") && i + 1 < arguments.size()) {
-            sheetName = arguments[++i];
-            sheetGiven = true;
-        } else if (argument.startsWith(QLatin1String("--sheet="))) {
-            sheetName = argument.mid(8);
-            sheetGiven = true;
-        } else if (argument.startsWith(QLatin1String("--")) || !file.isEmpty()) {
-            PrintError(QString::fromLatin1(kUsage));
-            return kExitFailure;
-        } else {
-            file = argument;
-        }
-    }
-    if (file.isEmpty()) {
-        PrintError(QString::fromLatin1(kUsage));
+    if (!ParseCommandArguments(parser, QStringLiteral("sheet"), QString::fromLatin1(kUsage), arguments, file))
         return kExitFailure;
-    }
+    const bool json = parser.isSet(jsonOption);
+    const bool sheetGiven = parser.isSet(sheetOption);
+    const QString sheetName = parser.value(sheetOption);
     try {
         const std::unique_ptr<TWorkbook> workbook = OpenWorkbook(file);
         int sheet = workbook->sheetCount() > 0 ? 0 : -1;
