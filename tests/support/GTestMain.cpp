@@ -8,5 +8,5 @@ int main(int argc, char** argv)
     SetUpTestEnvironment();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return TestExitCode(RUN_ALL_TESTS());
 }

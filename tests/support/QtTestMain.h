@@ -12,5 +12,5 @@
         SetUpTestEnvironment();                                                                              \
         QApplication app(argc, argv);                                                                        \
         TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
+        return TestExitCode(QTest::qExec(&test, argc, argv));                                                \
     }

@@ -3,10 +3,12 @@
 #include "app/Config.h"
 #include "app/FormatSettings.h"
 #include "app/Global.h"
+#include "app/Hints.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -47,4 +49,12 @@ QString FreshDataFolder()
     QDir().mkpath(DefaultDataFolder);
     DataFolder = DefaultDataFolder;
     return DefaultDataFolder;
+}
+
+int TestExitCode(int testsResult)
+{
+    const QStringList missing = MissingHintKeys();
+    for (const QString& key : missing)
+        std::fprintf(stderr, "FAIL: no hint has the key \"%s\"\n", qPrintable(key));
+    return missing.isEmpty() ? testsResult : 1;
 }

@@ -13,3 +13,7 @@ QString TestRoot();
 // Points the shared data folder at a new empty folder and resolves the program's paths there
 // (DataFolder = DefaultDataFolder, which exists afterwards); gives that default folder.
 QString FreshDataFolder();
+
+// The test program's exit code once its tests ran: a failure too when the code asked for a hint
+// that the hint table lacks (the keys are printed).
+int TestExitCode(int testsResult);

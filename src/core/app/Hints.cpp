@@ -13,6 +13,10 @@ const QStringList& HintLines()
     return lines;
 }
 
+namespace {
+QStringList g_missing;
+} // namespace
+
 QString GetHint(const QString& key)
 {
     for (const QString& line : HintLines()) {
@@ -20,5 +24,17 @@ QString GetHint(const QString& key)
         if (eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0)
             return line.mid(eq + 1).trimmed();
     }
+    if (!key.isEmpty() && !g_missing.contains(key))
+        g_missing.append(key);
     return QString();
+}
+
+QStringList MissingHintKeys()
+{
+    return g_missing;
+}
+
+void ClearMissingHintKeys()
+{
+    g_missing.clear();
 }

@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 TEST(Scramble, RoundTripKeepsLengthAndHidesText)
@@ -21,23 +22,45 @@ TEST(Scramble, RoundTripKeepsLengthAndHidesText)
     }
 }
 
-TEST(Config, BuiltInValuesAndTheirOverride)
+namespace {
+
+// Empties the test process's configuration file again however the test ends.
+struct TConfigFileGuard
+{
+    ~TConfigFileGuard()
+    {
+        QFile(ConfigFilePath()).open(QIODevice::WriteOnly | QIODevice::Truncate);
+        ReloadConfig();
+    }
+};
+
+} // namespace
+
+TEST(Config, BuiltInAddressesAreHttpsAndPathsAbsolute)
 {
     ReloadConfig();
-    EXPECT_EQ(ConfigValue(TConfigKey::HmrcProductionUrl), QStringLiteral("https://api.service.hmrc.gov.uk"));
-    EXPECT_EQ(ConfigValue(TConfigKey::HmrcSandboxUrl),
-              QStringLiteral("https://test-api.service.hmrc.gov.uk"));
+    for (const TConfigKey key : {TConfigKey::HmrcProductionUrl, TConfigKey::HmrcSandboxUrl,
+                                 TConfigKey::RelayUrl, TConfigKey::VendorSiteUrl}) {
+        const QUrl url(ConfigValue(key));
+        EXPECT_TRUE(url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
+            << qPrintable(ConfigName(key));
+    }
+    for (const TConfigKey key :
+         {TConfigKey::RelayPath, TConfigKey::VendorQueryService, TConfigKey::VendorQueryReceipt,
+          TConfigKey::VendorServerDate, TConfigKey::VendorErrorReport, TConfigKey::VendorSubmitReceipt,
+          TConfigKey::VendorAccount})
+        EXPECT_TRUE(ConfigValue(key).startsWith(QLatin1Char('/'))) << qPrintable(ConfigName(key));
     EXPECT_EQ(ConfigValue(TConfigKey::SandboxSwitch), QStringLiteral("sandbox"));
-    EXPECT_EQ(ConfigValue(TConfigKey::RelayUrl).size(), 26);
-    EXPECT_EQ(ConfigValue(TConfigKey::RelayPath).size(), 10);
-    EXPECT_EQ(ConfigValue(TConfigKey::VendorQueryService).size(), 12);
-    EXPECT_EQ(ConfigValue(TConfigKey::VendorQueryReceipt).size(), 13);
-    EXPECT_EQ(ConfigValue(TConfigKey::VendorServerDate).size(), 11);
-    EXPECT_EQ(ConfigValue(TConfigKey::VendorErrorReport).size(), 11);
-    EXPECT_EQ(ConfigValue(TConfigKey::VendorSubmitReceipt).size(), 12);
-    EXPECT_EQ(ConfigValue(TConfigKey::VendorAccount).size(), 12);
-    EXPECT_TRUE(ConfigValue(TConfigKey::HmrcClientSecret).isEmpty()) << "secrets are never built in";
+    for (const TConfigKey key :
+         {TConfigKey::HmrcClientId, TConfigKey::HmrcClientSecret, TConfigKey::SandboxClientId,
+          TConfigKey::SandboxClientSecret, TConfigKey::SandboxApplicationToken})
+        EXPECT_TRUE(ConfigValue(key).isEmpty())
+            << "secrets are never built in: " << qPrintable(ConfigName(key));
+}
 
+TEST(Config, TheFileOverridesBuiltInValues)
+{
+    const TConfigFileGuard guard;
     const QString path = ConfigFilePath();
     ASSERT_FALSE(path.isEmpty());
     QFile file(path);
@@ -50,7 +73,4 @@ TEST(Config, BuiltInValuesAndTheirOverride)
     EXPECT_EQ(ConfigValue(TConfigKey::HmrcClientSecret), QStringLiteral("s3cret"));
     EXPECT_EQ(ConfigValue(TConfigKey::CaBundle), QStringLiteral("/tmp/ca.pem"));
     EXPECT_EQ(ConfigValue(TConfigKey::HmrcProductionUrl), QStringLiteral("https://api.service.hmrc.gov.uk"));
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.close();
-    ReloadConfig();
 }

@@ -78,10 +78,13 @@ TEST(Global, FormatSettingsAreBritishWhateverTheLocale)
 
 TEST(Global, FileVersion)
 {
+    // The build's version reaches the program: not the zeros of a version never configured, and
+    // written as its four parts.
     const TFileVersion version = GetFileVersion();
-    EXPECT_EQ(version.major, 3);
-    EXPECT_EQ(version.minor, 3);
-    EXPECT_EQ(version.release, 10);
-    EXPECT_EQ(version.build, 0);
-    EXPECT_EQ(version.text(), QStringLiteral("3.3.10.0"));
+    EXPECT_GT(version.major, 0);
+    EXPECT_EQ(version.text(), QStringLiteral("%1.%2.%3.%4")
+                                  .arg(version.major)
+                                  .arg(version.minor)
+                                  .arg(version.release)
+                                  .arg(version.build));
 }

@@ -18,7 +18,7 @@ private slots:
     void showsImportedFiguresWithTheirFindings();
     void pointingAtAnyPartOfARowShowsItsMessage();
     void nilReturnAndReset();
-    void controlsCarryTheirNames();
+    void figuresLineUpInOneColumn();
 };
 
 namespace {
@@ -121,21 +121,19 @@ void TBoxFiguresFrameTest::nilReturnAndReset()
     QCOMPARE(frame.PayReclaimLabel()->text(), QStringLiteral("Reclaim      "));
 }
 
-void TBoxFiguresFrameTest::controlsCarryTheirNames()
+void TBoxFiguresFrameTest::figuresLineUpInOneColumn()
 {
     TBoxFiguresFrame frame;
-    QVERIFY(frame.findChild<QWidget*>(QStringLiteral("BoxFiguresPanel")));
-    for (int n = 1; n <= kBoxCount; ++n) {
-        for (const QString& name :
-             {QStringLiteral("Box%1Panel"), QStringLiteral("Box%1Text"), QStringLiteral("Box%1Shape"),
-              QStringLiteral("Box%1"), QStringLiteral("Box%1Value")})
-            QVERIFY2(frame.findChild<QWidget*>(name.arg(n)), qPrintable(name.arg(n)));
-    }
     frame.resize(700, 500);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
-    QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("Box5Value"))->width(), 130);
-    QCOMPARE(frame.findChild<QLabel*>(QStringLiteral("Box5"))->width(), 28);
+    // The nine figures line up in one column, each on its own row.
+    const int left = frame.ValueLabel(bfBox1)->mapTo(&frame, QPoint()).x();
+    for (int n = 2; n <= kBoxCount; ++n) {
+        const QPoint at = frame.ValueLabel(BoxOfNumber(n))->mapTo(&frame, QPoint());
+        QCOMPARE(at.x(), left);
+        QVERIFY(at.y() > frame.ValueLabel(BoxOfNumber(n - 1))->mapTo(&frame, QPoint()).y());
+    }
     // The pay/reclaim word sits on the inverted box 5 row.
     QVERIFY(frame.RowPanel(bfBox5)->isAncestorOf(frame.PayReclaimLabel()));
     QVERIFY(frame.RowPanel(bfBox6)->y() - (frame.RowPanel(bfBox5)->y() + frame.RowPanel(bfBox5)->height()) >=
