@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test through CTest (windows on Qt's offscreen platform, servers on 127.0.0.1).
+# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, checks the
+# format and runs clang-tidy (scripts/check-format.sh), and runs every test through CTest (windows
+# on Qt's offscreen platform, servers on 127.0.0.1).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 build="$top/build-test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON
 cmake --build "$build" --parallel "$(nproc)"
+"$top/scripts/check-format.sh" "$build"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -67,11 +67,11 @@ const TIniFile& File()
 
 QString ConfigFilePath()
 {
-    const QString fromEnvironment = qEnvironmentVariable("QUILLON_CONFIG");
+    QString fromEnvironment = qEnvironmentVariable("QUILLON_CONFIG");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Quillon.conf");
+        QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/Quillon.conf");
         if (QFileInfo::exists(beside))
             return beside;
     }

@@ -68,10 +68,7 @@ struct TRetrieved
 class MtdFrame : public ::testing::TestWithParam<bool>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        UseTestSandbox();
-    }
+    static void SetUpTestSuite() { UseTestSandbox(); }
     static void TearDownTestSuite() { SetCommandLine({}); }
 
     void SetUp() override
