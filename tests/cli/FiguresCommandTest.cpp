@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -93,14 +92,7 @@ TEST(FiguresCommand, PipesDevicesAndHugeFilesAreRefusedBeforeReading)
 {
     const QString folder = QDir(TestRoot()).filePath(QStringLiteral("special"));
     QDir().mkpath(folder);
-    for (const char* name : {"pipe.csv", "pipe.xlsx"})
-        ASSERT_EQ(
-            ::mkfifo(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(name)).constData(), 0600),
-            0);
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero.csv")));
-    QFile huge(folder + QStringLiteral("/huge.csv"));
-    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(600) << 20)); // sparse
-    huge.close();
+    ASSERT_TRUE(MakeHostileFiles(folder));
     const struct
     {
         const char* name;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 std::unique_ptr<QTemporaryDir> g_root;
@@ -57,4 +58,19 @@ int TestExitCode(int testsResult)
     for (const QString& key : missing)
         std::fprintf(stderr, "FAIL: no hint has the key \"%s\"\n", qPrintable(key));
     return missing.isEmpty() ? testsResult : 1;
+}
+
+bool MakeHostileFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("folder.csv")))
+        return false;
+    for (const char* name : {"pipe.csv", "pipe.xlsx"}) {
+        if (::mkfifo(QFile::encodeName(dir.filePath(QLatin1String(name))).constData(), 0600) != 0)
+            return false;
+    }
+    if (!QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.csv"))))
+        return false;
+    QFile huge(dir.filePath(QStringLiteral("huge.csv")));
+    return huge.open(QIODevice::WriteOnly) && huge.resize(qint64(600) << 20); // sparse
 }

@@ -17,3 +17,8 @@ QString FreshDataFolder();
 // The test program's exit code once its tests ran: a failure too when the code asked for a hint
 // that the hint table lacks (the keys are printed).
 int TestExitCode(int testsResult);
+
+// Files that are not plain figures files, made in `folder` for the import's refusals: FIFOs
+// "pipe.csv" and "pipe.xlsx", "zero.csv" linked to /dev/zero, a folder "folder.csv" and a sparse
+// 600 MB "huge.csv". False when one could not be made.
+bool MakeHostileFiles(const QString& folder);

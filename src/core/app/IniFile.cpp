@@ -236,7 +236,7 @@ QString TIniFile::EncodeValue(const QString& value)
 
 QString TIniFile::DecodeValue(const QString& raw)
 {
-    const QString trimmed = raw.trimmed();
+    QString trimmed = raw.trimmed();
     if (trimmed.size() >= 2 && IsQuote(trimmed.front()) && trimmed.front() == trimmed.back())
         return trimmed.mid(1, trimmed.size() - 2);
     return trimmed;

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -121,13 +120,7 @@ TEST(CsvFigures, FieldsSplitAtEveryComma)
 TEST(CsvFigures, RefusesPipesDevicesFoldersAndHugeFilesBeforeReading)
 {
     const QString folder = QDir(TestRoot()).filePath(QStringLiteral("special"));
-    QDir().mkpath(folder + QStringLiteral("/folder.csv"));
-    const QString pipe = folder + QStringLiteral("/pipe.csv");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/zero.csv")));
-    QFile huge(folder + QStringLiteral("/huge.csv"));
-    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(600) << 20)); // sparse
-    huge.close();
+    ASSERT_TRUE(MakeHostileFiles(folder));
     const struct
     {
         const char* name;
