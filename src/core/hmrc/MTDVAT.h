@@ -84,10 +84,6 @@ public:
     // A correlation or receipt value: HMRC's header, or the envelope member of that name.
     QString HmrcHeader(const QString& AName) const;
 
-    // The unhandled error window for the answer, origin "MTD <AOrigin>". From the response itself
-    // in direct mode and when the relay answered other than 200; from the envelope's code (status
-    // text "Server", the relay's whole content) otherwise.
-    void ShowErrorWindow(const QString& AOrigin) const;
     // How every HMRC answer that is not a success reaches the user: the error window when the relay
     // failed, the service-unavailable box for 503, otherwise the error window, unless the
     // authority-expired window was already shown for this request (AExpiredShown).
@@ -102,6 +98,10 @@ public:
 
 private:
     void ReadAnswer();
+    // The unhandled error window for the answer, origin "MTD <AOrigin>". From the response itself
+    // in direct mode and when the relay answered other than 200; from the envelope's code (status
+    // text "Server", the relay's whole content) otherwise.
+    void ShowErrorWindow(const QString& AOrigin) const;
 
     TFraudPreventionSources m_sources;
     bool m_relay = false;
