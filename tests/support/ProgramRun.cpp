@@ -8,7 +8,7 @@
 #include <csignal>
 
 TProgramRun::TProgramRun(const QString& program, const QString& dataHome, const QString& tmp,
-                         const QString& log)
+                         const QString& log, const QStringList& arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
@@ -20,7 +20,7 @@ TProgramRun::TProgramRun(const QString& program, const QString& dataHome, const 
     env.insert(QStringLiteral("QUILLON_CONFIG"), TestSandboxConfig());
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, {});
+    m_process.start(program, arguments);
 }
 
 TProgramRun::~TProgramRun()

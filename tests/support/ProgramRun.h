@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The real program started as a user would start it: offscreen, with its own data and temp folders,
@@ -11,7 +12,8 @@
 class TProgramRun
 {
 public:
-    TProgramRun(const QString& program, const QString& dataHome, const QString& tmp, const QString& log);
+    TProgramRun(const QString& program, const QString& dataHome, const QString& tmp, const QString& log,
+                const QStringList& arguments = {});
     ~TProgramRun();
     TProgramRun(const TProgramRun&) = delete;
     TProgramRun& operator=(const TProgramRun&) = delete;

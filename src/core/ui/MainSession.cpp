@@ -61,7 +61,7 @@ TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AContr
         return TStartup::Stopped;
     }
     // An unreachable service has been reported; the start-up goes on without it.
-    CheckConnection();
+    FConnected = CheckConnection();
     return TStartup::Completed;
 }
 

@@ -34,8 +34,11 @@ public:
 
     bool ApplicationStartup() const { return FApplicationStartup; }
     bool Initialised() const { return FInitialised; }
+    // Whether start-up reached the vendor's service (the notice and the account label need it).
+    bool Connected() const { return FConnected; }
 
 private:
     bool FApplicationStartup = true;
     bool FInitialised = false;
+    bool FConnected = false;
 };

@@ -1,13 +1,23 @@
 #include "MainForm.h"
 
-#include "MainDataModule.h"
+#include "GridCellDelegate.h"
 #include "app/Config.h"
 #include "app/ErrorDisplay.h"
 #include "app/FormHelpers.h"
 #include "app/Global.h"
 #include "app/HintDisplay.h"
 #include "app/Hints.h"
+#include "app/Messages.h"
 #include "app/Prompts.h"
+#include "app/Settings.h"
+#include "hmrc/OAuthDialog.h"
+#include "hmrc/Tokens.h"
+#include "records/ClientIO.h"
+#include "ui/BusinessList.h"
+#include "ui/GridCells.h"
+#include "ui/MainDataModule.h"
+#include "ui/VatDetails.h"
+#include "vendor/WWWQuillon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,8 +30,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <QStandardItemModel>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -29,40 +40,36 @@
 
 namespace {
 
-struct TGridColumn
-{
-    const char* field;
-    const char* title;
-    Qt::Alignment alignment;
-};
-
-QTableView* NewGrid(QWidget* parent, const QString& name, QStandardItemModel* model)
+QTableView* NewGrid(QWidget* parent, const QString& name, TJsonDataSet* model)
 {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
     grid->setModel(model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setFrameShape(QFrame::NoFrame);
-    grid->setShowGrid(true);
-    grid->verticalHeader()->setVisible(true);
-    grid->verticalHeader()->setDefaultSectionSize(22);
-    grid->horizontalHeader()->setStretchLastSection(true);
     return grid;
 }
 
-void SetColumns(QStandardItemModel* model, std::initializer_list<TGridColumn> columns)
+// Screen pixels per millimetre, as a whole number, of the screen the widget is on.
+int PixelsPerMm(const QWidget* widget)
 {
-    model->setColumnCount(static_cast<int>(columns.size()));
-    int i = 0;
-    for (const TGridColumn& column : columns) {
-        model->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(column.title));
-        model->setHeaderData(i, Qt::Horizontal, QString::fromLatin1(column.field), Qt::UserRole);
-        model->setHeaderData(i, Qt::Horizontal, QVariant::fromValue(column.alignment | Qt::AlignVCenter),
-                             Qt::TextAlignmentRole);
-        ++i;
+    const QScreen* screen = widget->screen();
+    const int millimetres = screen ? static_cast<int>(screen->physicalSize().width()) : 0;
+    return millimetres > 0 ? screen->geometry().width() / millimetres : 0;
+}
+
+// The text cut at a word, ending with an ellipsis, when it is wider than `width`.
+QString ElideAtWord(const QString& text, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    QString cut = text;
+    while (!cut.isEmpty()) {
+        const qsizetype space = cut.lastIndexOf(QLatin1Char(' '));
+        cut = space > 0 ? cut.left(space).trimmed() : QString();
+        if (metrics.horizontalAdvance(cut + ellipsis) <= width)
+            return cut + ellipsis;
     }
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 QGroupBox* NewGroup(QWidget* parent, const QString& name, const QString& title)
@@ -101,6 +108,7 @@ TMainForm::TMainForm(TMainDataModule* dataModule, QWidget* parent)
     BuildMenus();
     resize(1100, 720);
     SetMainWindow(this);
+    ConnectControls();
     FormCreate();
 }
 
@@ -168,8 +176,10 @@ void TMainForm::BuildControls()
     yearRow->addWidget(VATYearGet);
     yearRow->addStretch();
 
-    OpenObligationsGroup = NewGroup(VATDetailsGroup, QStringLiteral("OpenObligationsGroup"),
-                                    QStringLiteral(" Open Obligations "));
+    TopRowPanel = new QWidget(VATDetailsGroup);
+    TopRowPanel->setObjectName(QStringLiteral("TopRowPanel"));
+    OpenObligationsGroup =
+        NewGroup(TopRowPanel, QStringLiteral("OpenObligationsGroup"), QStringLiteral(" Open Obligations "));
     VATOpenObligationsGrid = NewGrid(OpenObligationsGroup, QStringLiteral("VATOpenObligationsGrid"),
                                      m_dataModule->OpenObligationsDataSet);
     VATSubmit = NewButton(OpenObligationsGroup, QStringLiteral("VATSubmit"), QStringLiteral("Submit"));
@@ -177,7 +187,7 @@ void TMainForm::BuildControls()
     openLayout->addWidget(VATOpenObligationsGrid, 1);
     openLayout->addLayout(ButtonRow(VATSubmit));
 
-    FulfilledObligationsGroup = NewGroup(VATDetailsGroup, QStringLiteral("FulfilledObligationsGroup"),
+    FulfilledObligationsGroup = NewGroup(TopRowPanel, QStringLiteral("FulfilledObligationsGroup"),
                                          QStringLiteral(" Fulfilled Obligations "));
     VATFulfilledObligationsGrid =
         NewGrid(FulfilledObligationsGroup, QStringLiteral("VATFulfilledObligationsGrid"),
@@ -187,7 +197,7 @@ void TMainForm::BuildControls()
     fulfilledLayout->addWidget(VATFulfilledObligationsGrid, 1);
     fulfilledLayout->addLayout(ButtonRow(VATView));
 
-    PaymentsGroup = NewGroup(VATDetailsGroup, QStringLiteral("PaymentsGroup"), QStringLiteral(" Payments "));
+    PaymentsGroup = NewGroup(TopRowPanel, QStringLiteral("PaymentsGroup"), QStringLiteral(" Payments "));
     VATPaymentsGrid =
         NewGrid(PaymentsGroup, QStringLiteral("VATPaymentsGrid"), m_dataModule->PaymentsDataSet);
     auto* paymentsLayout = new QVBoxLayout(PaymentsGroup);
@@ -200,15 +210,18 @@ void TMainForm::BuildControls()
     auto* liabilitiesLayout = new QVBoxLayout(LiabilitiesGroup);
     liabilitiesLayout->addWidget(VATLiabilitiesGrid);
 
-    // The three upper groups share the width 32 : 42 : 26; the upper row takes 41% of the height.
-    auto* topRow = new QHBoxLayout;
-    topRow->addWidget(OpenObligationsGroup, 32);
-    topRow->addWidget(FulfilledObligationsGroup, 42);
-    topRow->addWidget(PaymentsGroup, 26);
+    // The upper row's widths and height follow the window's size (LayOutTopRow); payments take
+    // what the other two leave, and the liabilities the height below.
+    auto* topRow = new QHBoxLayout(TopRowPanel);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->setSpacing(0);
+    topRow->addWidget(OpenObligationsGroup);
+    topRow->addWidget(FulfilledObligationsGroup);
+    topRow->addWidget(PaymentsGroup, 1);
     auto* detailsLayout = new QVBoxLayout(VATDetailsGroup);
     detailsLayout->addLayout(yearRow);
-    detailsLayout->addLayout(topRow, 41);
-    detailsLayout->addWidget(LiabilitiesGroup, 59);
+    detailsLayout->addWidget(TopRowPanel);
+    detailsLayout->addWidget(LiabilitiesGroup, 1);
 
     auto* accountCaption = new QLabel(QStringLiteral("Account: "), central);
     accountCaption->setObjectName(QStringLiteral("AccountLabel"));
@@ -312,23 +325,58 @@ void TMainForm::AssignHints()
         control->setToolTip(GetHint(QString::fromLatin1(key)));
 }
 
-void TMainForm::CreateGridColumns()
+void TMainForm::SetUpGrid(QTableView* grid, bool showsSelection)
 {
-    SetColumns(m_dataModule->OpenObligationsDataSet, {{"start", "Start Date", Qt::AlignHCenter},
-                                                      {"end", "End Date", Qt::AlignHCenter},
-                                                      {"due", "Due Date", Qt::AlignHCenter}});
-    SetColumns(m_dataModule->FulfilledObligationsDataSet, {{"start", "Start Date", Qt::AlignHCenter},
-                                                           {"end", "End Date", Qt::AlignHCenter},
-                                                           {"due", "Due Date", Qt::AlignHCenter},
-                                                           {"Received", "Received", Qt::AlignHCenter}});
-    SetColumns(m_dataModule->PaymentsDataSet,
-               {{"Amount", "Amount", Qt::AlignRight}, {"Received", "Received", Qt::AlignHCenter}});
-    SetColumns(m_dataModule->LiabilitiesDataSet, {{"taxperiod.from", "From Date", Qt::AlignHCenter},
-                                                  {"taxperiod.to", "To Date", Qt::AlignHCenter},
-                                                  {"type", "Charge Type", Qt::AlignLeft},
-                                                  {"originalamount", "Original Amount", Qt::AlignRight},
-                                                  {"outstandingamount", "Outstanding", Qt::AlignRight},
-                                                  {"due", "Due Date", Qt::AlignHCenter}});
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setFrameShape(QFrame::NoFrame);
+    grid->setShowGrid(true);
+    grid->setWordWrap(false);
+    grid->setItemDelegate(new TGridCellDelegate(showsSelection, grid));
+    // The row indicator: a narrow strip without numbers.
+    grid->verticalHeader()->setVisible(true);
+    grid->verticalHeader()->setFixedWidth(11);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->installEventFilter(this);
+    auto* dataSet = static_cast<TJsonDataSet*>(grid->model());
+    // The grid's row is the table's current record, which Submit and View act on.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, dataSet,
+            [dataSet](const QModelIndex& current) { dataSet->SetCurrentRecord(current.row()); });
+    connect(dataSet, &QAbstractItemModel::modelReset, this, [this, dataSet] { DataSetChanged(dataSet); });
+}
+
+void TMainForm::ConnectControls()
+{
+    SetUpGrid(VATOpenObligationsGrid, true);
+    SetUpGrid(VATFulfilledObligationsGrid, true);
+    SetUpGrid(VATPaymentsGrid, false);
+    SetUpGrid(VATLiabilitiesGrid, false);
+    VATDetailsGroup->installEventFilter(this);
+    TopRowPanel->installEventFilter(this);
+    ClientInfo->installEventFilter(this);
+    AccountEmailLabel->installEventFilter(this);
+
+    connect(ClientCombo, &QComboBox::activated, this, &TMainForm::ClientComboChange);
+    connect(ClientAuthority, &QPushButton::clicked, this, &TMainForm::ClientAuthorityClick);
+    connect(ClientDelete, &QPushButton::clicked, this, &TMainForm::ClientDeleteClick);
+    connect(VATYearReset, &QToolButton::clicked, this, &TMainForm::VATYearResetClick);
+    connect(VATYearGet, &QPushButton::clicked, this, [this] { VATYearGetClick(true); });
+    connect(VATSubmit, &QPushButton::clicked, this, &TMainForm::VATSubmitClick);
+    connect(VATView, &QPushButton::clicked, this, &TMainForm::VATViewClick);
+    connect(VATOpenObligationsGrid, &QTableView::doubleClicked, this, [this] {
+        if (VATSubmit->isEnabled())
+            VATSubmit->click();
+    });
+    connect(VATFulfilledObligationsGrid, &QTableView::doubleClicked, this, [this] {
+        if (VATView->isEnabled())
+            VATView->click();
+    });
+    connect(SettingsAccount, &QAction::triggered, this, &TMainForm::SettingsAccountClick);
+    connect(HelpMTDVATAvailability, &QAction::triggered, this, &TMainForm::HelpMTDVATAvailabilityClick);
 }
 
 void TMainForm::FormCreate()
@@ -340,7 +388,6 @@ void TMainForm::FormCreate()
     SetControlsEnabled(centralWidget(), false, false);
     VATYearReset->setText(QString());
     VATYearReset->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    CreateGridColumns();
     // Submit and View end where the data of the grid above them ends, short of its scroll bar.
     const int scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     for (QPushButton* button : {VATSubmit, VATView})
@@ -352,6 +399,8 @@ void TMainForm::FormCreate()
         return;
     VATYearTo->setDate(serverDate);
     AccountEmailLabel->clear();
+    for (TJsonDataSet* dataSet : m_dataModule->DataSets())
+        DataSetChanged(dataSet);
     const bool showHints = TMainSession::ShowHints();
     SetShowHints(this, showHints);
     HelpShowHints->setChecked(showHints);
@@ -383,13 +432,22 @@ void TMainForm::FormStartup()
 {
     const auto result = m_session.Startup([this] {
         SetControlsEnabled(centralWidget(), true, false,
-                           {ClientAuthority, ClientModify, ClientDelete, VATYearGet, VATOpenObligationsGrid,
-                            VATFulfilledObligationsGrid, VATPaymentsGrid, VATLiabilitiesGrid, VATSubmit,
-                            VATView});
+                           {ClientAuthority, ClientModify, ClientDelete, VATYearTo, VATYearReset, VATYearGet,
+                            VATOpenObligationsGrid, VATFulfilledObligationsGrid, VATPaymentsGrid,
+                            VATLiabilitiesGrid, VATSubmit, VATView});
     });
     // Ends the run without the close events, so the lock is left as it is.
-    if (result == TMainSession::TStartup::Terminate)
+    if (result == TMainSession::TStartup::Terminate) {
         QCoreApplication::exit(0);
+        return;
+    }
+    if (result != TMainSession::TStartup::Completed)
+        return;
+    if (m_session.Connected())
+        RefreshAccountLabel();
+    RefreshBusinessList();
+    SetBusinessControls();
+    RestoreSelection();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -407,4 +465,208 @@ void TMainForm::HelpShowHintsClick()
 {
     SetShowHints(this, HelpShowHints->isChecked());
     TMainSession::SetShowHints(HelpShowHints->isChecked());
+}
+
+void TMainForm::RefreshBusinessList()
+{
+    ClientCombo->clear();
+    for (const TClientListItem& item : SortedClientList())
+        ClientCombo->addItem(item.SearchRef, item.Index);
+    ClientCombo->setCurrentIndex(-1);
+}
+
+void TMainForm::SetBusinessControls()
+{
+    const bool selected = ClientIO.ClientIndex() >= 0;
+    for (QWidget* control :
+         {static_cast<QWidget*>(ClientAuthority), static_cast<QWidget*>(ClientModify),
+          static_cast<QWidget*>(ClientDelete), static_cast<QWidget*>(VATYearTo),
+          static_cast<QWidget*>(VATYearReset), static_cast<QWidget*>(VATYearGet),
+          static_cast<QWidget*>(VATOpenObligationsGrid), static_cast<QWidget*>(VATFulfilledObligationsGrid),
+          static_cast<QWidget*>(VATPaymentsGrid), static_cast<QWidget*>(VATLiabilitiesGrid)})
+        control->setEnabled(selected);
+}
+
+void TMainForm::RestoreSelection()
+{
+    const QString client = ReadSetting(TSettingKey::Client);
+    int found = -1;
+    for (int i = 0; i < ClientCombo->count() && found < 0; ++i) {
+        if (ClientCombo->itemText(i).compare(client, Qt::CaseInsensitive) == 0)
+            found = i;
+    }
+    ClientCombo->setCurrentIndex(found);
+    ClientComboChange();
+    if (ClientIO.ClientIndex() >= 0) {
+        VATYearGet->setFocus();
+        VATYearGet->click();
+    }
+}
+
+void TMainForm::ClientComboChange()
+{
+    const int item = ClientCombo->currentIndex();
+    RunEvent([&] { ClientIO.SetClientIndex(item < 0 ? -1 : ClientCombo->itemData(item).toInt()); });
+    ShowClientInfo();
+    SetBusinessControls();
+    for (TJsonDataSet* dataSet : m_dataModule->DataSets())
+        dataSet->Clear();
+}
+
+void TMainForm::ShowClientInfo()
+{
+    m_clientInfo = ClientIO.ClientIndex() >= 0 ? ClientInfoText(ClientIO.Client()) : QString();
+    ClientInfo->setText(ElideAtWord(m_clientInfo, ClientInfo->fontMetrics(), ClientInfo->width()));
+}
+
+void TMainForm::ClientAuthorityClick()
+{
+    QString accessToken;
+    QString refreshToken;
+    if (!GrantAuthority(accessToken, refreshToken) || accessToken.isEmpty() || refreshToken.isEmpty())
+        return;
+    if (!RunEvent([&] { ClientIO.UpdateTokens(accessToken, refreshToken); }))
+        return;
+    ShowMessageBox(QStringLiteral("Authority has been granted for Quillon to\rinteract with HMRC for the %1.")
+                       .arg(AuthoritySubject()),
+                   TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, this,
+                   QStringLiteral(" Authority Granted"));
+    VATYearGet->click();
+}
+
+void TMainForm::ClientDeleteClick()
+{
+    if (ShowMessageBox(QStringLiteral("Are you sure you want to delete the business ?"),
+                       TMsgKind::Confirmation, TMsgButtons::YesNo, TModalResult::No, this,
+                       QStringLiteral(" Confirm Delete")) != TModalResult::Yes)
+        return;
+    // A save that fails leaves the file and the list as they were.
+    if (!RunEvent(DeleteCurrentClient))
+        return;
+    RefreshBusinessList();
+    ClientComboChange();
+}
+
+void TMainForm::VATYearResetClick()
+{
+    if (RunEvent([this] { VATYearTo->setDate(GetServerDate()); }))
+        VATYearGet->click();
+}
+
+void TMainForm::VATYearGetClick(bool AAll)
+{
+    QDate yearTo = VATYearTo->date();
+    RunEvent([&] {
+        GetVatDetails(*m_dataModule, yearTo, AAll, [this](const QDate& date) { VATYearTo->setDate(date); });
+    });
+}
+
+void TMainForm::VATSubmitClick()
+{
+    TSubmitCheck check = TSubmitCheck::PeriodNotEnded;
+    if (!RunEvent([&] {
+            check = CheckSubmitAllowed(
+                m_dataModule->OpenObligationsDataSet->CurrentValue(QStringLiteral("end")), this);
+        }))
+        return;
+    if (check == TSubmitCheck::AccountNotSpecified)
+        SettingsAccountClick();
+    // The submit window opens here once it exists; it reports a completed submission, after
+    // which the obligations are fetched again (VATYearGetClick(false)) and the account label
+    // refreshed.
+}
+
+void TMainForm::VATViewClick()
+{
+    // The view window of the selected fulfilled obligation opens here once it exists.
+}
+
+void TMainForm::SettingsAccountClick()
+{
+    // The account window opens here once it exists; a new account refreshes the label.
+    RefreshAccountLabel();
+}
+
+void TMainForm::RefreshAccountLabel()
+{
+    const QString email = ReadSetting(TSettingKey::Email);
+    AccountEmailLabel->setText(email.isEmpty() ? QStringLiteral("Not specified") : email);
+    update();
+}
+
+void TMainForm::HelpMTDVATAvailabilityClick()
+{
+    QString address;
+    if (RunEvent([&] { address = QueryService(TWWW_QueryField::wqAvailability); }) && !address.isEmpty())
+        Prompts().openUrl(address);
+}
+
+QTableView* TMainForm::GridOf(const TJsonDataSet* dataSet) const
+{
+    for (QTableView* grid :
+         {VATOpenObligationsGrid, VATFulfilledObligationsGrid, VATPaymentsGrid, VATLiabilitiesGrid}) {
+        if (grid->model() == dataSet)
+            return grid;
+    }
+    return nullptr;
+}
+
+void TMainForm::DataSetChanged(TJsonDataSet* dataSet)
+{
+    QTableView* grid = GridOf(dataSet);
+    if (!grid)
+        return;
+    if (dataSet->RecordCount() > 0)
+        grid->setCurrentIndex(dataSet->index(0, 0));
+    ApplyColumnWidths(grid);
+    if (dataSet == m_dataModule->OpenObligationsDataSet)
+        VATSubmit->setEnabled(dataSet->RecordCount() > 0);
+    else if (dataSet == m_dataModule->FulfilledObligationsDataSet)
+        VATView->setEnabled(dataSet->RecordCount() > 0);
+    update();
+}
+
+void TMainForm::ApplyColumnWidths(QTableView* grid)
+{
+    const TJsonDataSet* dataSet = static_cast<const TJsonDataSet*>(grid->model());
+    QList<double> shares;
+    if (dataSet == m_dataModule->OpenObligationsDataSet)
+        shares = OpenObligationsGridLayout().shares;
+    else if (dataSet == m_dataModule->FulfilledObligationsDataSet)
+        shares = FulfilledObligationsGridLayout().shares;
+    else if (dataSet == m_dataModule->PaymentsDataSet)
+        shares = PaymentsGridLayout().shares;
+    else
+        shares = LiabilitiesGridLayout().shares;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const QList<int> widths = GridColumnWidths(grid->width(), scrollBar, PixelsPerMm(grid), shares);
+    for (int column = 0; column < widths.size() && column < dataSet->columnCount(); ++column)
+        grid->horizontalHeader()->resizeSection(column, std::max(0, widths.at(column)));
+}
+
+void TMainForm::LayOutTopRow()
+{
+    const int width = TopRowPanel->width();
+    OpenObligationsGroup->setFixedWidth(static_cast<int>(0.32 * width));
+    FulfilledObligationsGroup->setFixedWidth(static_cast<int>(0.42 * width));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == TopRowPanel)
+            LayOutTopRow();
+        else if (watched == VATDetailsGroup)
+            TopRowPanel->setFixedHeight(static_cast<int>(std::lround(0.41 * VATDetailsGroup->height())));
+        else if (watched == ClientInfo)
+            ClientInfo->setText(ElideAtWord(m_clientInfo, ClientInfo->fontMetrics(), ClientInfo->width()));
+        else if (auto* grid = qobject_cast<QTableView*>(watched))
+            ApplyColumnWidths(grid);
+    } else if (watched == AccountEmailLabel && event->type() == QEvent::MouseButtonRelease &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+               AccountEmailLabel->isEnabled()) {
+        SettingsAccountClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -12,9 +12,9 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 class QToolButton;
+class TJsonDataSet;
 class TMainDataModule;
 
 class TMainForm : public QMainWindow
@@ -26,6 +26,13 @@ public:
 
     bool applicationStartup() const { return m_session.ApplicationStartup(); }
     bool initialised() const { return m_session.Initialised(); }
+
+    // What the rest of the program asks of the main window.
+    void RefreshBusinessList();
+    void SetBusinessControls();
+    void RefreshAccountLabel();
+    // "Get": everything when AAll (the button), the obligations only after a submission.
+    void VATYearGetClick(bool AAll);
 
     // Controls, named as the rest of the program refers to them.
     QLabel* LogoImage = nullptr;
@@ -68,8 +75,11 @@ public:
     QAction* HelpUpdate = nullptr;
     QAction* HelpAbout = nullptr;
 
+    QWidget* TopRowPanel = nullptr; // the three upper groups
+
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -79,9 +89,30 @@ private:
     void BuildControls();
     void BuildMenus();
     void AssignHints();
-    void CreateGridColumns();
+    void ConnectControls();
+    void SetUpGrid(QTableView* grid, bool showsSelection);
     void OpenSitePage(const QString& path);
+
+    void LoadBusinesses();
+    void RestoreSelection();
+    void ClientComboChange();
+    void ShowClientInfo();
+    void ClientAuthorityClick();
+    void ClientDeleteClick();
+    void VATYearResetClick();
+    void VATSubmitClick();
+    void VATViewClick();
     void HelpShowHintsClick();
+    void HelpMTDVATAvailabilityClick();
+    void SettingsAccountClick();
+
+    // After a table was loaded or emptied: its grid's widths, the action under it, a repaint.
+    void DataSetChanged(TJsonDataSet* dataSet);
+    void ApplyColumnWidths(QTableView* grid);
+    void LayOutTopRow();
+    QTableView* GridOf(const TJsonDataSet* dataSet) const;
+
+    QString m_clientInfo; // the business line before it is cut to the window's width
 
     TMainDataModule* m_dataModule;
     TMainSession m_session;

@@ -46,9 +46,17 @@ class MainFormTest : public QObject
 
     static QList<QWidget*> BusinessDependent(TMainForm& f)
     {
-        return {f.ClientAuthority, f.ClientModify,           f.ClientDelete,
-                f.VATYearGet,      f.VATOpenObligationsGrid, f.VATFulfilledObligationsGrid,
-                f.VATPaymentsGrid, f.VATLiabilitiesGrid,     f.VATSubmit,
+        return {f.ClientAuthority,
+                f.ClientModify,
+                f.ClientDelete,
+                f.VATYearTo,
+                f.VATYearReset,
+                f.VATYearGet,
+                f.VATOpenObligationsGrid,
+                f.VATFulfilledObligationsGrid,
+                f.VATPaymentsGrid,
+                f.VATLiabilitiesGrid,
+                f.VATSubmit,
                 f.VATView};
     }
 
@@ -126,8 +134,6 @@ private slots:
         QCOMPARE(lock, GetWindowsUserName().toUtf8());
         QVERIFY(form.ClientCombo->isEnabled());
         QVERIFY(form.ClientAdd->isEnabled());
-        QVERIFY(form.VATYearTo->isEnabled());
-        QVERIFY(form.VATYearReset->isEnabled());
         for (QWidget* control : BusinessDependent(form))
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         QVERIFY(prompts.prompts.isEmpty());

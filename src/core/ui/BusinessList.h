@@ -1,0 +1,32 @@
+#pragma once
+
+#include "records/ClientIO.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// The main window's business list and the business line under it.
+
+// Businesses that are not deleted, sorted by name ignoring case (equal names in file order); each
+// remembers its position in the store.
+QList<TClientListItem> SortedClientList();
+
+// "VAT Registration Number: <vrn>", with " | Agent Name: <agent>" when the business has an agent;
+// empty without a business.
+QString ClientInfoText(const TJSON_Client* AClient);
+
+// Marks the current business deleted and saves Clients.dat; the line stays in the file. A failed
+// save raises EQuillonError with the record marked deleted in memory only.
+void DeleteCurrentClient();
+
+enum class TSubmitCheck {
+    Allowed,
+    PeriodNotEnded,     // " Period Not Ended" was shown
+    AccountNotSpecified // " Account Not Specified" was shown; the account window comes next
+};
+
+// The main window's checks before the submit window: the obligation's period (its "end", an HMRC
+// date) must have ended before the vendor's server date, and a vendor account must be set.
+// Transport failures of the server-date request raise EQuillonError.
+TSubmitCheck CheckSubmitAllowed(const QString& AEnd, QObject* ACentreOn);

@@ -1,0 +1,411 @@
+// The main window's own flows through the real window against the in-process sandbox: Get with
+// its year window, the four grids, authority, delete and the checks before Submit.
+#include "SandboxServer.h"
+#include "app/Global.h"
+#include "app/Settings.h"
+#include "platform/SafeFile.h"
+#include "records/ClientIO.h"
+#include "support/QtTestMain.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestSandbox.h"
+#include "ui/GridCells.h"
+#include "ui/MainDataModule.h"
+#include "ui/MainForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string NewVrn()
+{
+    static std::atomic<int> next{410000000};
+    return std::to_string(++next);
+}
+
+QStringList Column(const TJsonDataSet* dataSet, const QString& field)
+{
+    QStringList values;
+    for (int i = 0; i < dataSet->RecordCount(); ++i)
+        values << dataSet->FieldValue(i, field);
+    return values;
+}
+
+// The query texts of the recorded requests to a VAT resource ("obligations", "payments"…).
+QStringList Queries(const std::string& resource)
+{
+    QStringList queries;
+    for (const sandbox::TRecordedRequest& request : TestSandboxService().Requests()) {
+        const QString target = Q(request.target);
+        if (target.contains(Q("/" + resource + "?")))
+            queries << target.mid(target.indexOf(QLatin1Char('?')) + 1);
+    }
+    return queries;
+}
+
+// Closes the grant window as soon as one opens, counting how many did.
+class TGrantWindowCloser : public QObject
+{
+public:
+    TGrantWindowCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal &&
+                QLatin1String(modal->metaObject()->className()) == QLatin1String("TMTDVAT_OAuthDialog")) {
+                ++seen;
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+        m_timer.start(20);
+    }
+    int seen = 0;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class MainWindowFlowTest : public QObject
+{
+    Q_OBJECT
+
+    // A business of its own for each test, selected at the next start.
+    static QString AddBusiness(const QString& name, const std::string& vrn, const QString& agent = {})
+    {
+        TJSON_Client business;
+        business.SearchRef = name;
+        business.Vrn = Q(vrn);
+        business.AgentRef = agent;
+        ClientIO.LoadData();
+        ClientIO.AddClient(business);
+        return name;
+    }
+
+    static void GiveTokens(const std::string& vrn)
+    {
+        ClientIO.LoadData();
+        for (const TClientListItem& item : ClientIO.ListClients()) {
+            ClientIO.SetClientIndex(item.Index);
+            if (ClientIO.Client()->Vrn == Q(vrn)) {
+                const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({vrn});
+                ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+            }
+        }
+        ClientIO.SetClientIndex(-1);
+    }
+
+    static void Start(TMainForm& form)
+    {
+        form.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    static void SetServerDate(const std::string& date)
+    {
+        sandbox::TVendorSettings vendor = TestSandboxService().Vendor();
+        vendor.serverDate = date;
+        TestSandboxService().SetVendor(vendor);
+    }
+
+private slots:
+    void init()
+    {
+        FreshDataFolder();
+        SetCommandLine({});
+        UseTestSandbox();
+        TestSandboxService().ClearOverrides();
+        TestSandboxService().ClearRequests();
+        SetServerDate({});
+    }
+
+    void getFillsTheGridsInTheirOrdersAndLeavesNotFoundEmpty()
+    {
+        SetCommandLine({QStringLiteral("-sandbox")});
+        const std::string vrn = NewVrn();
+        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Grids Ltd"), vrn));
+        GiveTokens(vrn);
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        Start(form); // restores the business and runs Get by itself
+
+        QCOMPARE(form.ClientCombo->currentText(), QStringLiteral("Grids Ltd"));
+        QCOMPARE(form.ClientInfo->text(), QStringLiteral("VAT Registration Number: %1").arg(Q(vrn)));
+        QVERIFY(data.OpenObligationsDataSet->RecordCount() > 1);
+        QStringList starts = Column(data.OpenObligationsDataSet, QStringLiteral("start"));
+        QStringList sorted = starts;
+        sorted.sort();
+        QCOMPARE(starts, sorted);
+        QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), 1);
+        QVERIFY(form.VATSubmit->isEnabled());
+        QVERIFY(form.VATView->isEnabled());
+        // A new business has neither payments nor charges of its own in the last year: 404.
+        QCOMPARE(data.PaymentsDataSet->RecordCount(), 0);
+        QCOMPARE(data.LiabilitiesDataSet->RecordCount(), 0);
+        QCOMPARE(Queries("obligations").size(), 2);
+        QVERIFY(Queries("obligations")[0].endsWith(QStringLiteral("status=O")));
+        QVERIFY(Queries("obligations")[1].endsWith(QStringLiteral("status=F")));
+        QVERIFY(prompts.prompts.isEmpty());
+
+        // The year of HMRC's scenario data: no obligations (404), their payments and charges.
+        form.VATYearTo->setDate(QDate(2017, 12, 31));
+        form.VATYearGet->click();
+        QCOMPARE(data.OpenObligationsDataSet->RecordCount(), 0);
+        QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), 0);
+        QVERIFY(!form.VATSubmit->isEnabled());
+        QVERIFY(!form.VATView->isEnabled());
+        QCOMPARE(Column(data.PaymentsDataSet, QStringLiteral("amount")), QStringList({"1000", "5", "50"}));
+        QCOMPARE(Column(data.PaymentsDataSet, QStringLiteral("received")),
+                 QStringList({"", "2017-05-11", "2017-06-11"}));
+        // HMRC's third charge has no tax period: its record gives it empty dates, which sort first.
+        QCOMPARE(Column(data.LiabilitiesDataSet, QStringLiteral("taxPeriod.from")),
+                 QStringList({"", "2017-04-01", "2017-07-01"}));
+        QCOMPARE(Column(data.LiabilitiesDataSet, QStringLiteral("outstandingAmount")),
+                 QStringList({"", "463872", "0"}));
+        QCOMPARE(GridCell(QStringLiteral("originalamount"),
+                          data.LiabilitiesDataSet->FieldValue(1, QStringLiteral("originalamount")),
+                          Qt::AlignRight)
+                     .text,
+                 QStringLiteral("463,872.00"));
+        QCOMPARE(Queries("payments").last(), QStringLiteral("from=2017-01-01&to=2017-12-31"));
+        QVERIFY(prompts.prompts.isEmpty());
+
+        // A double-click on the empty open obligations does nothing.
+        emit form.VATOpenObligationsGrid->doubleClicked(QModelIndex());
+        QVERIFY(prompts.prompts.isEmpty());
+
+        // The refresh after a submission fetches the obligations only; the rest stays as shown.
+        TestSandboxService().ClearRequests();
+        form.VATYearTo->setDate(TestSandboxService().Today());
+        form.VATYearGetClick(false);
+        QVERIFY(data.OpenObligationsDataSet->RecordCount() > 1);
+        QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), 1);
+        QCOMPARE(data.PaymentsDataSet->RecordCount(), 3);
+        QCOMPARE(data.LiabilitiesDataSet->RecordCount(), 3);
+        QVERIFY(Queries("payments").isEmpty());
+        QVERIFY(prompts.prompts.isEmpty());
+        // A picture of the filled window for a person to look at, when asked for one.
+        const QString pictures = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
+        if (!pictures.isEmpty()) {
+            form.resize(1200, 720);
+            QCoreApplication::processEvents();
+            QVERIFY(form.grab().save(pictures + QStringLiteral("/main-window.png")));
+        }
+        SetCommandLine({});
+    }
+
+    void yearWindow_data()
+    {
+        QTest::addColumn<QDate>("yearTo");
+        QTest::addColumn<QString>("serverDate");
+        QTest::addColumn<QDate>("shown");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("end of March") << QDate(2024, 3, 31) << QString() << QDate(2024, 3, 31)
+                                      << QStringLiteral("from=2023-04-01&to=2024-03-31");
+        QTest::newRow("leap day") << QDate(2024, 2, 29) << QString() << QDate(2024, 2, 29)
+                                  << QStringLiteral("from=2023-03-01&to=2024-02-29");
+        QTest::newRow("beyond the server date")
+            << QDate(2030, 1, 1) << QStringLiteral("05-04-2027") << QDate(2027, 4, 5)
+            << QStringLiteral("from=2026-04-06&to=2027-04-05");
+    }
+
+    void yearWindow()
+    {
+        QFETCH(QDate, yearTo);
+        QFETCH(QString, serverDate);
+        QFETCH(QDate, shown);
+        QFETCH(QString, query);
+        const std::string vrn = NewVrn();
+        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Window Ltd"), vrn));
+        GiveTokens(vrn);
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        Start(form);
+        SetServerDate(serverDate.toStdString());
+        TestSandboxService().ClearRequests();
+        form.VATYearTo->setDate(yearTo);
+        form.VATYearGet->click();
+        QCOMPARE(form.VATYearTo->date(), shown);
+        QVERIFY(!Queries("obligations").isEmpty());
+        QCOMPARE(Queries("obligations").first(), query + QStringLiteral("&status=O"));
+    }
+
+    // Get without a usable authority shows one window (required, or expired after HMRC refused the
+    // refresh) and nothing else; its Yes starts the grant once the main window's queue gets to it.
+    void authorityWindowLeadsToTheGrant_data()
+    {
+        QTest::addColumn<bool>("withTokens");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("no access token") << false << QStringLiteral(" Authority Required");
+        QTest::newRow("refresh refused") << true << QStringLiteral(" Authority Expired");
+    }
+
+    void authorityWindowLeadsToTheGrant()
+    {
+        QFETCH(bool, withTokens);
+        QFETCH(QString, caption);
+        const std::string vrn = NewVrn();
+        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Authority Ltd"), vrn));
+        if (withTokens) {
+            GiveTokens(vrn);
+            TestSandboxService().ExpireAccessTokens();
+            TestSandboxService().ExpireAuthority(); // the refresh gets "invalid_grant"
+        }
+        TScriptedPrompts prompts;
+        prompts.answers = {0}; // Yes: grant authority now
+        TGrantWindowCloser closer;
+        TMainDataModule data;
+        TMainForm form(&data);
+        Start(form);
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].caption, caption);
+        QCOMPARE(data.OpenObligationsDataSet->RecordCount(), 0);
+        QTRY_COMPARE(closer.seen, 1);
+        QCOMPARE(prompts.prompts.size(), 1);
+    }
+
+    void deleteAsksFirstAndKeepsTheLineMarked()
+    {
+        // In the file "beta" comes before "Alpha"; the list shows them the other way round.
+        AddBusiness(QStringLiteral("beta"), NewVrn());
+        AddBusiness(QStringLiteral("Alpha"), NewVrn(), QStringLiteral("Smith & Co"));
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        Start(form);
+        QCOMPARE(form.ClientCombo->count(), 2);
+        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("Alpha"));
+        QCOMPARE(form.ClientCombo->currentIndex(), -1);
+        QVERIFY(!form.ClientDelete->isEnabled());
+        form.ClientCombo->setCurrentIndex(0);
+        emit form.ClientCombo->activated(0);
+        QCOMPARE(ClientIO.ClientIndex(), 1);
+        QCOMPARE(form.ClientInfo->text(),
+                 QStringLiteral("VAT Registration Number: %1 | Agent Name: Smith & Co")
+                     .arg(ClientIO.Client()->Vrn));
+        QVERIFY(form.ClientDelete->isEnabled());
+
+        prompts.answers = {1, 0}; // No, then Yes
+        form.ClientDelete->click();
+        QCOMPARE(prompts.prompts.last().caption, QStringLiteral(" Confirm Delete"));
+        QCOMPARE(prompts.prompts.last().text,
+                 QStringLiteral("Are you sure you want to delete the business ?"));
+        QCOMPARE(prompts.prompts.last().defaultButton, 1);
+        QCOMPARE(form.ClientCombo->count(), 2);
+        QCOMPARE(ClientIO.ClientIndex(), 1);
+
+        form.ClientDelete->click();
+        QCOMPARE(form.ClientCombo->count(), 1);
+        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("beta"));
+        QCOMPARE(form.ClientCombo->currentIndex(), -1);
+        QCOMPARE(ClientIO.ClientIndex(), -1);
+        QCOMPARE(form.ClientInfo->text(), QString());
+        for (QWidget* control :
+             {static_cast<QWidget*>(form.ClientAuthority), static_cast<QWidget*>(form.VATYearGet),
+              static_cast<QWidget*>(form.VATYearTo), static_cast<QWidget*>(form.VATPaymentsGrid)})
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+        QByteArray file;
+        QVERIFY(ReadWholeFile(DataFolder + QStringLiteral("/Clients.dat"), file));
+        const QList<QByteArray> lines = file.trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[1].contains("\"deleted\":true"));
+        QVERIFY(lines[0].contains("\"deleted\":false"));
+    }
+
+    void submitChecksThePeriodAndTheAccount()
+    {
+        const std::string vrn = NewVrn();
+        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Submit Ltd"), vrn));
+        GiveTokens(vrn);
+        WriteSetting(TSettingKey::Email, QString());
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        Start(form);
+        QVERIFY(form.VATSubmit->isEnabled());
+        const QDate end = QDate::fromString(data.OpenObligationsDataSet->CurrentValue(QStringLiteral("end")),
+                                            QStringLiteral("yyyy-MM-dd"));
+        QVERIFY(end.isValid());
+        SetServerDate(end.toString(QStringLiteral("dd-MM-yyyy")).toStdString());
+        form.VATSubmit->click();
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Period Not Ended"));
+        SetServerDate(end.addDays(1).toString(QStringLiteral("dd-MM-yyyy")).toStdString());
+        form.VATSubmit->click();
+        QCOMPARE(prompts.prompts.size(), 2);
+        QCOMPARE(prompts.prompts[1].caption, QStringLiteral(" Account Not Specified"));
+        QCOMPARE(prompts.prompts[1].text,
+                 QStringLiteral("A Brindle Software account has not been specified."));
+    }
+
+    void columnWidthsFollowTheSharesAtEveryWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("minimum") << 1000;
+        QTest::newRow("wider") << 1280;
+        QTest::newRow("wide") << 1700;
+    }
+
+    void columnWidthsFollowTheSharesAtEveryWidth()
+    {
+        QFETCH(int, width);
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        Start(form);
+        form.resize(width, 700);
+        QCoreApplication::processEvents();
+        const QScreen* screen = form.screen();
+        const int pixelsPerMm = screen->geometry().width() / static_cast<int>(screen->physicalSize().width());
+        const int scrollBar = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const std::pair<QTableView*, TGridLayout> grids[] = {
+            {form.VATOpenObligationsGrid, OpenObligationsGridLayout()},
+            {form.VATFulfilledObligationsGrid, FulfilledObligationsGridLayout()},
+            {form.VATPaymentsGrid, PaymentsGridLayout()},
+            {form.VATLiabilitiesGrid, LiabilitiesGridLayout()},
+        };
+        int previousUsable = 0;
+        for (const auto& [grid, layout] : grids) {
+            const int columns = static_cast<int>(layout.columns.size());
+            const int usable = grid->width() - 11 - (columns + 1) - scrollBar - 5 * pixelsPerMm;
+            int given = 0;
+            for (int i = 0; i < columns - 1; ++i) {
+                const int expected = qRound(layout.shares[i] / 100.0 * usable);
+                QCOMPARE(grid->horizontalHeader()->sectionSize(i), expected);
+                given += expected;
+            }
+            QCOMPARE(grid->horizontalHeader()->sectionSize(columns - 1), usable - given);
+            previousUsable = usable;
+        }
+        QVERIFY(previousUsable > 0);
+        // The upper row: 32% and 42% of its width, 41% of the details' height.
+        QCOMPARE(form.OpenObligationsGroup->width(), static_cast<int>(0.32 * form.TopRowPanel->width()));
+        QCOMPARE(form.FulfilledObligationsGroup->width(), static_cast<int>(0.42 * form.TopRowPanel->width()));
+        QCOMPARE(form.TopRowPanel->height(), qRound(0.41 * form.VATDetailsGroup->height()));
+    }
+};
+
+QUILLON_QTEST_MAIN(MainWindowFlowTest)
+#include "MainWindowFlowTest.moc"
