@@ -1,6 +1,7 @@
 // Exchanging an authority code for tokens and trying them, over real HTTPS against the in-process
 // sandbox, direct and through the relay.
 
+#include "HmrcSandboxTest.h"
 #include "SandboxServer.h"
 #include "app/Global.h"
 #include "hmrc/AuthorisationPage.h"
@@ -39,7 +40,8 @@ QList<QPair<QString, QString>> FormFields(const std::string& body)
         const auto decode = [](QString text) {
             return QUrl::fromPercentEncoding(text.replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
         };
-        fields.append({decode(pair.section(QLatin1Char('='), 0, 0)), decode(pair.section(QLatin1Char('='), 1))});
+        fields.append(
+            {decode(pair.section(QLatin1Char('='), 0, 0)), decode(pair.section(QLatin1Char('='), 1))});
     }
     return fields;
 }
@@ -59,20 +61,13 @@ protected:
 
     void SetUp() override
     {
-        Service().ClearOverrides();
-        Service().ClearRequests();
         // Sandbox mode: the sandbox's own credentials, for which it issues codes.
         QStringList arguments{QStringLiteral("/SANDBOX")};
         if (GetParam())
             arguments << QStringLiteral("-ss");
         SetCommandLine(arguments);
-        FreshDataFolder();
-        ClientIO.LoadData();
         vrn = NewVrn();
-        TJSON_Client business;
-        business.SearchRef = QStringLiteral("Test Business");
-        business.Vrn = Q(vrn);
-        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+        StartWithOneBusiness(Q(vrn));
     }
 
     static sandbox::TSandboxService& Service() { return TestSandboxService(); }
@@ -89,33 +84,11 @@ protected:
         return granted;
     }
 
-    // The requests that reached HMRC's side (inside the relay in relay mode) whose target starts so.
-    static std::vector<TRecordedRequest> AtHmrc(const std::string& prefix)
-    {
-        std::vector<TRecordedRequest> found;
-        for (const TRecordedRequest& r : Service().Requests()) {
-            if (r.target.rfind(prefix, 0) == 0)
-                found.push_back(r);
-        }
-        return found;
-    }
-
-    QStringList Kinds() const
-    {
-        QStringList kinds;
-        for (const TPromptRequest& p : prompts.prompts)
-            kinds << p.kind;
-        return kinds;
-    }
-
     std::string vrn;
     TScriptedPrompts prompts;
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, GrantAuthority, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Relay") : std::string("Direct");
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, GrantAuthority, ::testing::Values(false, true), RelayModeName);
 
 TEST_P(GrantAuthority, ACodeForTheBusinessGivesTokensProvenOnItsPayments)
 {
@@ -127,7 +100,7 @@ TEST_P(GrantAuthority, ACodeForTheBusinessGivesTokensProvenOnItsPayments)
     EXPECT_FALSE(prompts.busy);
     EXPECT_GT(prompts.busyChanges, 0);
 
-    const std::vector<TRecordedRequest> token = AtHmrc("/oauth/token");
+    const std::vector<TRecordedRequest> token = RequestsAtHmrc("/oauth/token");
     ASSERT_EQ(token.size(), 1u);
     EXPECT_EQ(token[0].method, "POST");
     const QList<QPair<QString, QString>> expected = {
@@ -140,10 +113,10 @@ TEST_P(GrantAuthority, ACodeForTheBusinessGivesTokensProvenOnItsPayments)
 
     // The trial: one week of payments ending a week ago, with the new access token.
     const QDate today = QDate::currentDate();
-    const std::vector<TRecordedRequest> trial = AtHmrc("/organisations/vat/");
+    const std::vector<TRecordedRequest> trial = RequestsAtHmrc("/organisations/vat/");
     ASSERT_EQ(trial.size(), 1u);
-    EXPECT_EQ(trial[0].target, "/organisations/vat/" + vrn + "/payments?from=" +
-                                   S(today.addDays(-14).toString(Qt::ISODate)) +
+    EXPECT_EQ(trial[0].target, "/organisations/vat/" + vrn +
+                                   "/payments?from=" + S(today.addDays(-14).toString(Qt::ISODate)) +
                                    "&to=" + S(today.addDays(-7).toString(Qt::ISODate)));
     bool authorised = false;
     for (const auto& [name, value] : trial[0].headers)
@@ -174,7 +147,7 @@ TEST_P(GrantAuthority, TokensThatMayNotActForTheBusinessAskWhetherToTryAgain)
         const TGranted granted = Grant(Q(Service().IssueCode({NewVrn()})));
         EXPECT_EQ(granted.result, a.result);
         EXPECT_FALSE(granted.accessToken.isEmpty());
-        ASSERT_EQ(Kinds(), QStringList{QStringLiteral("authorisationFailed")});
+        ASSERT_EQ(PromptKinds(prompts), QStringList{QStringLiteral("authorisationFailed")});
         EXPECT_EQ(prompts.opened, a.reopened ? QStringList{AuthorisationPageAddress()} : QStringList());
     }
 }
@@ -220,10 +193,10 @@ TEST_P(GrantAuthority, RefusedCodesAndOtherAnswers)
         const QString code = QStringLiteral(" not-a-code ");
         const TGranted granted = Grant(code);
         EXPECT_EQ(granted.result, c.result);
-        const std::vector<TRecordedRequest> token = AtHmrc("/oauth/token");
+        const std::vector<TRecordedRequest> token = RequestsAtHmrc("/oauth/token");
         ASSERT_EQ(token.size(), 1u);
         EXPECT_EQ(FormFields(token[0].body).last().second, code);
-        EXPECT_TRUE(AtHmrc("/organisations/vat/").empty());
+        EXPECT_TRUE(RequestsAtHmrc("/organisations/vat/").empty());
         EXPECT_FALSE(prompts.busy);
         if (c.kind.isEmpty()) {
             EXPECT_TRUE(prompts.prompts.isEmpty());
@@ -231,7 +204,7 @@ TEST_P(GrantAuthority, RefusedCodesAndOtherAnswers)
             EXPECT_TRUE(granted.refreshToken.isEmpty());
             continue;
         }
-        ASSERT_EQ(Kinds(), QStringList{c.kind});
+        ASSERT_EQ(PromptKinds(prompts), QStringList{c.kind});
         const TPromptRequest& shown = prompts.prompts[0];
         EXPECT_TRUE(prompts.busyWhenShown[0]);
         if (c.kind == QLatin1String("unhandledError")) {
@@ -257,8 +230,9 @@ TEST_P(GrantAuthority, AFailedTrialHasAlreadyBeenReported)
     Service().AddOverride(rule);
     const TGranted granted = Grant(Q(Service().IssueCode({vrn})));
     EXPECT_EQ(granted.result, TGrantResult::StayOpen);
-    ASSERT_EQ(Kinds(), QStringList{QStringLiteral("unhandledError")});
-    EXPECT_EQ(UnhandledErrorFromRequest(prompts.prompts[0]).calledFrom, QStringLiteral("MTD Restricted Retrieve"));
+    ASSERT_EQ(PromptKinds(prompts), QStringList{QStringLiteral("unhandledError")});
+    EXPECT_EQ(UnhandledErrorFromRequest(prompts.prompts[0]).calledFrom,
+              QStringLiteral("MTD Restricted Retrieve"));
 }
 
 } // namespace
