@@ -1,6 +1,7 @@
 // The HMRC request frame over real HTTPS on 127.0.0.1 against the in-process sandbox, each case in
 // direct and in relay mode.
 
+#include "HmrcSandboxTest.h"
 #include "SandboxServer.h"
 #include "app/Config.h"
 #include "app/Global.h"
@@ -73,16 +74,9 @@ protected:
 
     void SetUp() override
     {
-        Service().ClearOverrides();
-        Service().ClearRequests();
         SetMode(false);
-        FreshDataFolder();
-        ClientIO.LoadData();
         vrn = NewVrn();
-        TJSON_Client business;
-        business.SearchRef = QStringLiteral("Test Business");
-        business.Vrn = Q(vrn);
-        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+        StartWithOneBusiness(Q(vrn));
         const sandbox::TTokenPair tokens = Service().IssueTokens({vrn});
         ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
     }
@@ -124,15 +118,7 @@ protected:
     }
 
     // The requests that reached HMRC's side (inside the relay in relay mode) whose target starts so.
-    static std::vector<TRecordedRequest> AtHmrc(const std::string& prefix)
-    {
-        std::vector<TRecordedRequest> found;
-        for (const TRecordedRequest& r : Service().Requests()) {
-            if (r.target.rfind(prefix, 0) == 0)
-                found.push_back(r);
-        }
-        return found;
-    }
+    static std::vector<TRecordedRequest> AtHmrc(const std::string& prefix) { return RequestsAtHmrc(prefix); }
     static int TokenRequests() { return static_cast<int>(AtHmrc("/oauth/token").size()); }
 
     // The business acts through an agent, who holds new tokens; its own are gone.
@@ -172,22 +158,13 @@ protected:
         }
         return windows;
     }
-    QStringList Kinds() const
-    {
-        QStringList kinds;
-        for (const TPromptRequest& p : prompts.prompts)
-            kinds << p.kind;
-        return kinds;
-    }
+    QStringList Kinds() const { return PromptKinds(prompts); }
 
     std::string vrn;
     TScriptedPrompts prompts;
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, MtdFrame, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Relay") : std::string("Direct");
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, MtdFrame, ::testing::Values(false, true), RelayModeName);
 
 TEST_P(MtdFrame, RetrievalsSucceedWith200And404)
 {

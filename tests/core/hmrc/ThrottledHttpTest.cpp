@@ -1,6 +1,7 @@
 // The program against the in-process sandbox with HMRC's rate limit on: a call over it is refused
 // with 429 and the user sees HMRC's answer in the error window, in direct and in relay mode.
 
+#include "HmrcSandboxTest.h"
 #include "SandboxServer.h"
 #include "app/Config.h"
 #include "app/Global.h"
@@ -57,10 +58,7 @@ protected:
     TScriptedPrompts prompts;
 };
 
-INSTANTIATE_TEST_SUITE_P(Modes, Throttled, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("Relay") : std::string("Direct");
-                         });
+INSTANTIATE_TEST_SUITE_P(Modes, Throttled, ::testing::Values(false, true), RelayModeName);
 
 TEST_P(Throttled, ACallOverTheLimitShowsHmrcsAnswerInTheErrorWindow)
 {

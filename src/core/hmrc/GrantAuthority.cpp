@@ -1,0 +1,72 @@
+#include "GrantAuthority.h"
+
+#include "AuthorisationPage.h"
+#include "AuthorityWindows.h"
+#include "MTDVAT.h"
+#include "Retrieval.h"
+#include "Tokens.h"
+#include "app/Messages.h"
+#include "app/Prompts.h"
+#include "records/ClientIO.h"
+
+#include <QDate>
+
+namespace {
+
+// Payments of the past fortnight's first week: a cheap request that only works with authority.
+TGrantResult TryTokens(const QString& AAccessToken, const QString& ARefreshToken)
+{
+    const TJSON_Client* client = ClientIO.Client();
+    const QDate today = QDate::currentDate();
+    QString correlationId;
+    QString content;
+    int statusCode = 0;
+    bool notAuthorised = false;
+    if (RestrictedRetrieve(TVATRequestKind::vrkPayments, client ? client->Vrn : QString(), AAccessToken,
+                           today.addDays(-14), today.addDays(-7), ARefreshToken, correlationId, content,
+                           statusCode, true, notAuthorised))
+        return TGrantResult::Granted;
+    if (!notAuthorised)
+        return TGrantResult::StayOpen;
+    switch (ShowAuthorisationFailed(AuthorisationPageAddress())) {
+    case TModalResult::Yes:
+        return TGrantResult::FailedRetry;
+    case TModalResult::No:
+        return TGrantResult::FailedCancel;
+    default:
+        return TGrantResult::StayOpen;
+    }
+}
+
+} // namespace
+
+TGrantResult RequestGrant(const QString& ACode, QString& AAccessToken, QString& ARefreshToken)
+{
+    const TBusyCursor busy;
+    TMTDVAT mtd;
+    mtd.SetTarget(TRESTRequestMethod::Post, QStringLiteral("/oauth/token"));
+    mtd.RESTRequest.addParameter(QStringLiteral("client_secret"), GetClientSecret());
+    mtd.RESTRequest.addParameter(QStringLiteral("client_id"), GetClientId());
+    mtd.RESTRequest.addParameter(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
+    mtd.RESTRequest.addParameter(QStringLiteral("redirect_uri"), OAuthRedirectUri);
+    mtd.RESTRequest.addParameter(QStringLiteral("code"), ACode);
+    mtd.Execute();
+
+    if (!mtd.RelayFailed() && mtd.StatusCode() == 200) {
+        AAccessToken = mtd.BodyValue(QStringLiteral("access_token"));
+        ARefreshToken = mtd.BodyValue(QStringLiteral("refresh_token"));
+        // An answer without both tokens is a failure without a message.
+        if (AAccessToken.isEmpty() || ARefreshToken.isEmpty())
+            return TGrantResult::StayOpen;
+        return TryTokens(AAccessToken, ARefreshToken);
+    }
+    if (!mtd.RelayFailed() && mtd.StatusCode() == 400 &&
+        mtd.BodyValue(QStringLiteral("error_description"))
+                .compare(QLatin1String("code is invalid"), Qt::CaseInsensitive) == 0) {
+        ShowMessageBox(QStringLiteral("Please specify a valid authority code."), TMsgKind::Information,
+                       TMsgButtons::Ok, TModalResult::Ok, ActiveWindow());
+        return TGrantResult::CodeInvalid;
+    }
+    mtd.ReportFailure(QStringLiteral("Authenticate"));
+    return TGrantResult::StayOpen;
+}

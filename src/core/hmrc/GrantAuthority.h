@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Exchanging the code from HMRC's authorisation page for tokens, proven by one trial retrieval
+// before the grant window accepts them.
+
+// The out-of-band redirect: HMRC shows the code on its last page for the user to copy.
+inline const QString OAuthRedirectUri = QStringLiteral("urn:ietf:wg:oauth:2.0:oob");
+
+// What the grant window does next.
+enum class TGrantResult {
+    Granted,      // tokens work for the selected business: close with OK
+    StayOpen,     // nothing more to do; any message has been shown
+    CodeInvalid,  // HMRC refused the code (the user has been told): empty and focus the code box
+    FailedRetry,  // the tokens may not act for the business; the page is open again: empty the box
+    FailedCancel, // as above, but the user chose not to try again: close with Cancel
+};
+
+// Exchanges ACode (as pasted, untrimmed) for tokens under the busy cursor. A 200 answer's tokens
+// are given whatever follows; with both present they are tried on the selected business's
+// payments. Failures are reported here (information box, authorisation-failed window, service
+// unavailable or the error window with origin "MTD Authenticate"); transport failures raise.
+TGrantResult RequestGrant(const QString& ACode, QString& AAccessToken, QString& ARefreshToken);

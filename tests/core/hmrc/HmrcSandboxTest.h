@@ -1,0 +1,55 @@
+#pragma once
+
+// What the HMRC tests against the in-process sandbox share: a fresh store with one business, what
+// reached HMRC's side, which windows were shown, and the names of the direct and relay runs.
+
+#include "SandboxService.h"
+#include "records/ClientIO.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestEnvironment.h"
+#include "support/TestSandbox.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// A sandbox without chosen answers or recorded requests, and a new data folder whose store holds
+// one business with this VAT number, selected.
+inline void StartWithOneBusiness(const QString& vrn)
+{
+    TestSandboxService().ClearOverrides();
+    TestSandboxService().ClearRequests();
+    FreshDataFolder();
+    ClientIO.LoadData();
+    TJSON_Client business;
+    business.SearchRef = QStringLiteral("Test Business");
+    business.Vrn = vrn;
+    ClientIO.SetClientIndex(ClientIO.AddClient(business));
+}
+
+// The requests that reached HMRC's side (inside the relay in relay mode) whose target starts so.
+inline std::vector<sandbox::TRecordedRequest> RequestsAtHmrc(const std::string& prefix)
+{
+    std::vector<sandbox::TRecordedRequest> found;
+    for (const sandbox::TRecordedRequest& r : TestSandboxService().Requests()) {
+        if (r.target.rfind(prefix, 0) == 0)
+            found.push_back(r);
+    }
+    return found;
+}
+
+// The kinds of the prompts shown, in order.
+inline QStringList PromptKinds(const TScriptedPrompts& prompts)
+{
+    QStringList kinds;
+    for (const TPromptRequest& p : prompts.prompts)
+        kinds << p.kind;
+    return kinds;
+}
+
+// Suites run with the parameter false (direct to HMRC) and true (through the relay).
+inline std::string RelayModeName(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? std::string("Relay") : std::string("Direct");
+}

@@ -1,0 +1,247 @@
+// The grant window against the in-process sandbox: the page it opens is signed in on as a person
+// would, and the code comes back through the clipboard and "Paste Code".
+#include "hmrc/OAuthDialog.h"
+
+#include "SandboxServer.h"
+#include "app/Config.h"
+#include "app/Global.h"
+#include "hmrc/AuthorisationPage.h"
+#include "records/ClientIO.h"
+#include "support/QtTestMain.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestSandbox.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <httplib.h>
+#include <regex>
+
+namespace {
+
+// Signs in on the authorisation page at `address` as the sandbox's test organisation: fetches the
+// page, sends its form back with the user id and password and reads the code the last page shows.
+// Empty when any step fails.
+QString SignIn(const QString& address)
+{
+    const QUrl url(address);
+    httplib::Client browser(url.toString(QUrl::RemovePath | QUrl::RemoveQuery).toStdString());
+    browser.set_ca_cert_path(TestSandbox().CaPath());
+    const httplib::Result page =
+        browser.Get(url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toStdString());
+    if (!page || page->status != 200)
+        return {};
+
+    httplib::Params form;
+    const std::regex hidden(R"re(<input type="hidden" name="([^"]*)" value="([^"]*)">)re");
+    for (std::sregex_iterator it(page->body.begin(), page->body.end(), hidden), end; it != end; ++it)
+        form.emplace((*it)[1], (*it)[2]);
+    const auto& user = TestSandbox().TestUser();
+    form.emplace("userId", user.userId);
+    form.emplace("password", user.password);
+    form.emplace("decision", "grant");
+    const httplib::Result done = browser.Post("/oauth/authorize", form);
+    std::smatch code;
+    if (!done || !std::regex_search(done->body, code, std::regex(R"(<p id="code">([^<]+)</p>)")))
+        return {};
+    return QString::fromStdString(code[1]);
+}
+
+} // namespace
+
+class OAuthDialogTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TScriptedPrompts> prompts;
+
+    // A selected business: the test organisation itself, or one it may not act for.
+    static void SelectBusiness(bool testOrganisation)
+    {
+        FreshDataFolder();
+        ClientIO.LoadData();
+        TJSON_Client business;
+        business.SearchRef = QStringLiteral("Test Business");
+        business.Vrn = testOrganisation ? QString::fromStdString(TestSandbox().TestUser().vrn)
+                                        : QStringLiteral("999999973");
+        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+    }
+
+    // Signs in on the page the window opened last and pastes the code into it.
+    void PasteCodeFromPage(TMTDVAT_OAuthDialog& window)
+    {
+        QVERIFY(!prompts->opened.isEmpty());
+        const QString code = SignIn(prompts->opened.last());
+        QVERIFY(!code.isEmpty());
+        QGuiApplication::clipboard()->setText(code);
+        QTest::mouseClick(window.CodePaste, Qt::LeftButton);
+        QCOMPARE(window.CodeEdit->text(), code);
+    }
+
+    void GrantWithThePagesCode(TMTDVAT_OAuthDialog& window)
+    {
+        QCOMPARE(window.windowTitle(), QStringLiteral(" Grant Authority to Quillon"));
+        QCOMPARE(prompts->opened, QStringList{AuthorisationPageAddress()});
+        QVERIFY(!window.ButtonGrantAuthority->isEnabled());
+        PasteCodeFromPage(window);
+        QVERIFY(window.ButtonGrantAuthority->isEnabled());
+        QTest::mouseClick(window.ButtonGrantAuthority, Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        UseTestSandbox();
+        // The sandbox's own credentials, which its sign-in page accepts.
+        SetCommandLine({QStringLiteral("/SANDBOX")});
+    }
+    void cleanupTestCase() { SetCommandLine({}); }
+    void init() { prompts = std::make_unique<TScriptedPrompts>(); }
+    void cleanup() { prompts.reset(); }
+
+    void grantsFromStartToFinish()
+    {
+        SelectBusiness(true);
+        QString access = QStringLiteral("untouched");
+        QString refresh = QStringLiteral("untouched");
+        QTimer::singleShot(0, this, [this] {
+            auto* window = qobject_cast<TMTDVAT_OAuthDialog*>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            GrantWithThePagesCode(*window);
+            if (window->isVisible())
+                window->reject(); // a check above failed: end the window's loop
+        });
+        QVERIFY(GrantAuthority(access, refresh));
+        QVERIFY(prompts->prompts.isEmpty());
+        QVERIFY(!access.isEmpty() && access != QLatin1String("untouched"));
+        QVERIFY(!refresh.isEmpty() && refresh != QLatin1String("untouched"));
+        QCOMPARE(prompts->opened.size(), 1);
+    }
+
+    void cancelGivesNothing()
+    {
+        SelectBusiness(true);
+        QString access = QStringLiteral("untouched");
+        QString refresh = QStringLiteral("untouched");
+        QTimer::singleShot(0, this, [] {
+            auto* window = qobject_cast<TMTDVAT_OAuthDialog*>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            QTest::mouseClick(window->ButtonCancel, Qt::LeftButton);
+        });
+        QVERIFY(!GrantAuthority(access, refresh));
+        QCOMPARE(access, QStringLiteral("untouched"));
+        QCOMPARE(refresh, QStringLiteral("untouched"));
+    }
+
+    void theCodeCannotBeTyped()
+    {
+        TMTDVAT_OAuthDialog window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.CodeEdit->setFocus();
+        QTest::keyClicks(window.CodeEdit, QStringLiteral("typed"));
+        QCOMPARE(window.CodeEdit->text(), QString());
+        QVERIFY(!window.ButtonGrantAuthority->isEnabled());
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::mouseClick(window.CodePaste, Qt::LeftButton);
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::Key_Delete),
+                                         QKeySequence(QKeySequence::Paste), QKeySequence(QKeySequence::Cut),
+                                         QKeySequence(QKeySequence::Undo), QKeySequence(Qt::Key_X)})
+            QTest::keySequence(window.CodeEdit, keys);
+        QCOMPARE(window.CodeEdit->text(), QStringLiteral("pasted"));
+        QCOMPARE(window.CodeEdit->contextMenuPolicy(), Qt::NoContextMenu);
+        QVERIFY(!window.CodeEdit->acceptDrops());
+        QVERIFY(window.isVisible());
+    }
+
+    void grantAuthorityNeedsAPastedCode_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("nothing") << QString() << false;
+        QTest::newRow("spaces") << QStringLiteral("   ") << false;
+        QTest::newRow("tab") << QStringLiteral("\t") << false;
+        QTest::newRow("code with spaces") << QStringLiteral(" 1a2b ") << true;
+    }
+    void grantAuthorityNeedsAPastedCode()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(bool, enabled);
+        TMTDVAT_OAuthDialog window;
+        window.show();
+        // Pasting replaces what the box held.
+        QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+        QTest::mouseClick(window.CodePaste, Qt::LeftButton);
+        QVERIFY(window.ButtonGrantAuthority->isEnabled());
+        QGuiApplication::clipboard()->setText(clipboard);
+        QTest::mouseClick(window.CodePaste, Qt::LeftButton);
+        QCOMPARE(window.CodeEdit->text(), clipboard);
+        QCOMPARE(window.ButtonGrantAuthority->isEnabled(), enabled);
+    }
+
+    void anInvalidCodeIsEmptiedAndFocused()
+    {
+        SelectBusiness(true);
+        TMTDVAT_OAuthDialog window;
+        window.show();
+        QGuiApplication::clipboard()->setText(QStringLiteral("not-a-code"));
+        QTest::mouseClick(window.CodePaste, Qt::LeftButton);
+        window.CodePaste->setFocus();
+        QTest::mouseClick(window.ButtonGrantAuthority, Qt::LeftButton);
+        QCOMPARE(prompts->texts(), QStringList{QStringLiteral("Please specify a valid authority code.")});
+        QCOMPARE(prompts->prompts[0].caption, QStringLiteral("Information"));
+        QCOMPARE(window.CodeEdit->text(), QString());
+        QCOMPARE(window.focusWidget(), window.CodeEdit);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.ButtonGrantAuthority->isEnabled());
+    }
+
+    void aBusinessTheUserMayNotActFor_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("stillOpen");
+        QTest::addColumn<int>("pagesOpened");
+        QTest::newRow("try again") << 0 << true << 2;
+        QTest::newRow("give up") << 1 << false << 1;
+    }
+    void aBusinessTheUserMayNotActFor()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, stillOpen);
+        QFETCH(int, pagesOpened);
+        SelectBusiness(false);
+        TMTDVAT_OAuthDialog window;
+        window.show();
+        PasteCodeFromPage(window);
+        prompts->answers = {answer};
+        QTest::mouseClick(window.ButtonGrantAuthority, Qt::LeftButton);
+        QCOMPARE(prompts->prompts.size(), 1);
+        QCOMPARE(prompts->prompts[0].kind, QStringLiteral("authorisationFailed"));
+        QCOMPARE(prompts->opened.size(), pagesOpened);
+        QCOMPARE(prompts->opened.last(), AuthorisationPageAddress());
+        QCOMPARE(window.isVisible(), stillOpen);
+        if (stillOpen) {
+            QCOMPARE(window.CodeEdit->text(), QString());
+        } else {
+            QCOMPARE(window.result(), int(QDialog::Rejected));
+        }
+    }
+
+    void learnMoreOpensTheArticle()
+    {
+        TMTDVAT_OAuthDialog window;
+        window.show();
+        QTest::mouseClick(window.ButtonLearnMore, Qt::LeftButton);
+        QCOMPARE(prompts->opened.size(), 2);
+        QCOMPARE(prompts->opened.last(), ConfigValue(TConfigKey::VendorSiteUrl) +
+                                             QStringLiteral("/support/knowledgebase-article?id=98"));
+        QVERIFY(window.isVisible());
+    }
+};
+
+QUILLON_QTEST_MAIN(OAuthDialogTest)
+#include "OAuthDialogTest.moc"
