@@ -6,6 +6,7 @@
 #include "app/QtDisplayFacts.h"
 #include "app/SignalCloser.h"
 #include "app/VisualStyle.h"
+#include "app/WaitingTransfer.h"
 #include "platform/SingleInstance.h"
 #include "ui/MainDataModule.h"
 #include "ui/MainForm.h"
@@ -21,6 +22,9 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Brindle Software"));
     SetCommandLine(QApplication::arguments().mid(1));
     ApplyFormatSettings();
+    // Requests run off this thread, so the windows keep painting while one waits for its answer.
+    TWindowTransferWaiter transfers;
+    SetTransferWaiter(&transfers);
 
     // With QUILLON_PROMPT_LOG set, prompts are logged and answered with their default button.
     TGuiPrompts windows;
@@ -57,5 +61,6 @@ int main(int argc, char* argv[])
     const int result = QApplication::exec();
     SetDisplayFacts(nullptr);
     SetPromptHandler(nullptr);
+    SetTransferWaiter(nullptr);
     return result;
 }

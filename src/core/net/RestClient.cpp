@@ -1,6 +1,7 @@
 #include "RestClient.h"
 
 #include "CurlPool.h"
+#include "TransferRunner.h"
 #include "UrlEncoding.h"
 #include "app/Config.h"
 #include "app/FileVersion.h"
@@ -464,9 +465,13 @@ void TRESTRequest::execute()
     }
     Set(curl, CURLOPT_HTTPHEADER, headers.get());
 
-    const CURLcode code = curl_easy_perform(curl);
+    // Only the exchange itself may leave this thread; its callbacks touch nothing but `transfer`.
+    CURLcode code = CURLE_OK;
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    RunTransfer([curl, &code, &status] {
+        code = curl_easy_perform(curl);
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    });
     // The handle must not keep pointers into this frame; its connections stay.
     curl_easy_reset(curl);
     if (code != CURLE_OK)

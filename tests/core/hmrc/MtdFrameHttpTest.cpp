@@ -10,6 +10,7 @@
 #include "hmrc/Retrieval.h"
 #include "hmrc/Tokens.h"
 #include "records/ClientIO.h"
+#include "support/LocalPort.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -17,13 +18,9 @@
 
 #include <QDir>
 #include <QUrl>
-#include <arpa/inet.h>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -604,15 +601,8 @@ TEST_P(MtdFrame, ServersThatNeverAnswerOrAreNotThere)
 
     int closedPort = 0;
     {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        closedPort = ntohs(address.sin_port);
-        ::close(s);
+        const TLocalPort unused(false);
+        closedPort = unused.port;
     }
     TMTDVAT nowhere;
     nowhere.RESTClient.baseUrl = QStringLiteral("https://127.0.0.1:%1").arg(closedPort);

@@ -5,17 +5,14 @@
 #include "hmrc/FraudPrevention.h"
 #include "net/ProxySettings.h"
 #include "net/RestClient.h"
+#include "support/LocalPort.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
 
 #include <QDir>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,27 +25,6 @@ QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
 }
-
-// A socket on 127.0.0.1 that listens but never answers; closed with the object.
-struct TSilentListener
-{
-    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    int port = 0;
-
-    explicit TSilentListener(bool listening = true)
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        if (listening)
-            ::listen(socket, 4);
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    ~TSilentListener() { ::close(socket); }
-};
 
 class RestClientHttp : public ::testing::Test
 {
@@ -245,7 +221,7 @@ TEST_F(RestClientHttp, TransportFailuresRaiseWithAClearText)
     // No server at all.
     int closedPort = 0;
     {
-        const TSilentListener unused(false);
+        const TLocalPort unused(false);
         closedPort = unused.port;
     }
     TRESTClient nowhere(QStringLiteral("https://127.0.0.1:%1").arg(closedPort));
@@ -274,7 +250,7 @@ TEST_F(RestClientHttp, ServersThatNeverAnswerTimeOut)
     EXPECT_TRUE(slow.contains(QStringLiteral("did not answer in time"))) << slow.toStdString();
 
     // A listener that never starts the secure handshake.
-    const TSilentListener silent;
+    const TLocalPort silent(true);
     TRESTClient stuck(QStringLiteral("https://127.0.0.1:%1").arg(silent.port));
     stuck.connectTimeoutMs = 500;
     TRESTRequest stuckRequest(stuck, response);
@@ -342,7 +318,7 @@ TEST_F(RestClientHttp, ThroughTheStoredProxyWithOneConnectionForSeveralClients)
 
 TEST_F(RestClientHttp, ProxiesOfTheEnvironmentAreNotUsed)
 {
-    const TSilentListener deadProxy(false);
+    const TLocalPort deadProxy(false);
     const QByteArray address = QStringLiteral("http://127.0.0.1:%1").arg(deadProxy.port).toLatin1();
     qputenv("https_proxy", address);
     qputenv("HTTPS_PROXY", address);

@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "platform/SafeFile.h"
 #include "platform/UserName.h"
+#include "support/LocalPort.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -28,9 +29,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 class MainFormTest : public QObject
 {
@@ -268,18 +266,11 @@ private slots:
     void startupWithoutAnyConnection()
     {
         // A port on 127.0.0.1 that refuses connections stands for a machine without a network.
-        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+        auto refusing = std::make_unique<TLocalPort>(false);
         const QString config = TestRoot() + QStringLiteral("/NoServer.conf");
         QFile file(config);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(
-            QStringLiteral("[Vendor]\nSiteUrl=https://127.0.0.1:%1\n").arg(ntohs(address.sin_port)).toUtf8());
+        file.write(QStringLiteral("[Vendor]\nSiteUrl=https://127.0.0.1:%1\n").arg(refusing->port).toUtf8());
         file.close();
         UseConfig(config);
 
@@ -291,7 +282,7 @@ private slots:
         QCOMPARE(prompts.prompts[0].kind, QStringLiteral("error")); // the failed server-date request
         QVERIFY(ShowsHints(&form)); // creation stopped before "ShowHints" was read
         Start(form);
-        ::close(socket);
+        refusing.reset();
         QCOMPARE(prompts.prompts.size(), 2);
         QCOMPARE(prompts.prompts[1].caption, QStringLiteral(" Connection Error"));
         QVERIFY(QFileInfo::exists(DataLockFile())); // the start-up went on
