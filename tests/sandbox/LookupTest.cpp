@@ -124,7 +124,7 @@ TEST_F(LookupTest, CreatedTestUserCanBeLookedUpAndCanSignIn)
     EXPECT_TRUE(std::regex_match(user.str("password"), std::regex("[a-z0-9]{12}")));
     EXPECT_TRUE(std::regex_match(user.str("organisationDetails.name"), std::regex("Company [A-Z0-9]{6}")));
     EXPECT_FALSE(user.str("organisationDetails.address.line1").empty());
-    EXPECT_EQ(user.members[0].first, "userId");
+    EXPECT_EQ(user.members[0].name, "userId");
 
     const THttpResult lookedUp = Lookup(vrn, AppToken());
     EXPECT_EQ(lookedUp.json().str("target.name"), user.str("organisationDetails.name"));

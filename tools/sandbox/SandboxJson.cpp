@@ -54,13 +54,13 @@ TJson& TJson::set(const std::string& name, TJson value)
 {
     kind = Kind::Object;
     for (auto& member : members) {
-        if (member.first == name) {
-            member.second = std::move(value);
-            return member.second;
+        if (member.name == name) {
+            member.value = std::move(value);
+            return member.value;
         }
     }
     members.emplace_back(name, std::move(value));
-    return members.back().second;
+    return members.back().value;
 }
 
 const TJson* TJson::find(const std::string& name) const
@@ -68,8 +68,8 @@ const TJson* TJson::find(const std::string& name) const
     if (kind != Kind::Object)
         return nullptr;
     for (const auto& member : members) {
-        if (member.first == name)
-            return &member.second;
+        if (member.name == name)
+            return &member.value;
     }
     return nullptr;
 }
@@ -129,8 +129,8 @@ void Write(const TJson& json, rapidjson::Writer<rapidjson::StringBuffer>& writer
     case TJson::Kind::Object:
         writer.StartObject();
         for (const auto& member : json.members) {
-            writer.Key(member.first.data(), static_cast<rapidjson::SizeType>(member.first.size()));
-            Write(member.second, writer);
+            writer.Key(member.name.data(), static_cast<rapidjson::SizeType>(member.name.size()));
+            Write(member.value, writer);
         }
         writer.EndObject();
         break;
@@ -197,7 +197,7 @@ private:
         } else if (m_stack.back()->kind == TJson::Kind::Object) {
             // Duplicate names keep the first, as most JSON readers on the other side do.
             m_stack.back()->members.emplace_back(m_key, std::move(value));
-            m_last = &m_stack.back()->members.back().second;
+            m_last = &m_stack.back()->members.back().value;
         } else {
             m_stack.back()->items.push_back(std::move(value));
             m_last = &m_stack.back()->items.back();

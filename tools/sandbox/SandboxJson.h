@@ -11,14 +11,15 @@ namespace sandbox {
 struct TJson
 {
     enum class Kind { Null, Bool, Number, String, Array, Object };
+    struct TMember;
 
     Kind kind = Kind::Null;
     bool boolean = false;
     std::string text; // number text or string value
     std::vector<TJson> items;
-    std::vector<std::pair<std::string, TJson>> members;
+    std::vector<TMember> members;
 
-    static TJson Null() { return {}; }
+    static TJson Null();
     static TJson Bool(bool value);
     static TJson Number(std::string text); // written verbatim
     static TJson Number(long long value);
@@ -41,6 +42,20 @@ struct TJson
 
     std::string write() const; // compact
 };
+
+// A named struct rather than std::pair: clang cannot instantiate pair<std::string, TJson> inside
+// TJson's own definition, which fails the static checks of every file that includes this one.
+struct TJson::TMember
+{
+    TMember(std::string name, TJson value) : name(std::move(name)), value(std::move(value)) {}
+    std::string name;
+    TJson value;
+};
+
+inline TJson TJson::Null()
+{
+    return {};
+}
 
 // Parses a whole text; false for anything that is not exactly one JSON value.
 bool ParseJson(const std::string& text, TJson& out);
