@@ -36,6 +36,21 @@ void SetUpTestEnvironment()
     ApplyFormatSettings();
 }
 
+TTestConfig::TTestConfig(const QByteArray& text)
+{
+    QFile file(ConfigFilePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text);
+    file.close();
+    ReloadConfig();
+}
+
+TTestConfig::~TTestConfig()
+{
+    QFile(ConfigFilePath()).open(QIODevice::WriteOnly | QIODevice::Truncate);
+    ReloadConfig();
+}
+
 QString TestRoot()
 {
     return g_root ? g_root->path() : QString();

@@ -10,6 +10,17 @@ void SetUpTestEnvironment();
 // The temporary folder of the process.
 QString TestRoot();
 
+// Fills the test process's configuration file with `text` and reads it afresh; empties it again
+// when it goes, however the test ends.
+class TTestConfig
+{
+public:
+    explicit TTestConfig(const QByteArray& text);
+    ~TTestConfig();
+    TTestConfig(const TTestConfig&) = delete;
+    TTestConfig& operator=(const TTestConfig&) = delete;
+};
+
 // Points the shared data folder at a new empty folder and resolves the program's paths there
 // (DataFolder = DefaultDataFolder, which exists afterwards); gives that default folder.
 QString FreshDataFolder();

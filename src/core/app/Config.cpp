@@ -39,6 +39,7 @@ const TConfigEntry kEntries[] = {
     {TConfigKey::VendorAccount, "Vendor", "AccountPath", uR"q(!+T'XU=b+h'q)q"},
     {TConfigKey::SandboxSwitch, "Program", "SandboxSwitch", uR"q(e~N',cR)q"},
     {TConfigKey::CaBundle, "TLS", "CABundle", uR"q()q"},
+    {TConfigKey::AuthorisationPageUrl, "HMRC", "AuthorisationPageUrl", uR"q()q"},
 };
 
 const TConfigEntry& Entry(TConfigKey key)

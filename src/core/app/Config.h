@@ -23,7 +23,8 @@ enum class TConfigKey {
     VendorSubmitReceipt,
     VendorAccount,
     SandboxSwitch,
-    CaBundle, // a file of trusted certificates besides the system's
+    CaBundle,             // a file of trusted certificates besides the system's
+    AuthorisationPageUrl, // where the browser signs in to grant authority; empty: HMRC's own address
 };
 
 // The value in force: the configuration file's when it names the key, else the built-in one.

@@ -3,7 +3,6 @@
 #include "app/Scramble.h"
 #include "support/TestEnvironment.h"
 
-#include <QFile>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -21,20 +20,6 @@ TEST(Scramble, RoundTripKeepsLengthAndHidesText)
         }
     }
 }
-
-namespace {
-
-// Empties the test process's configuration file again however the test ends.
-struct TConfigFileGuard
-{
-    ~TConfigFileGuard()
-    {
-        QFile(ConfigFilePath()).open(QIODevice::WriteOnly | QIODevice::Truncate);
-        ReloadConfig();
-    }
-};
-
-} // namespace
 
 TEST(Config, BuiltInAddressesAreHttpsAndPathsAbsolute)
 {
@@ -60,15 +45,8 @@ TEST(Config, BuiltInAddressesAreHttpsAndPathsAbsolute)
 
 TEST(Config, TheFileOverridesBuiltInValues)
 {
-    const TConfigFileGuard guard;
-    const QString path = ConfigFilePath();
-    ASSERT_FALSE(path.isEmpty());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(
+    const TTestConfig config(
         "[HMRC]\nSandboxUrl=https://127.0.0.1:4443\nClientSecret=s3cret\n[TLS]\nCABundle=/tmp/ca.pem\n");
-    file.close();
-    ReloadConfig();
     EXPECT_EQ(ConfigValue(TConfigKey::HmrcSandboxUrl), QStringLiteral("https://127.0.0.1:4443"));
     EXPECT_EQ(ConfigValue(TConfigKey::HmrcClientSecret), QStringLiteral("s3cret"));
     EXPECT_EQ(ConfigValue(TConfigKey::CaBundle), QStringLiteral("/tmp/ca.pem"));
