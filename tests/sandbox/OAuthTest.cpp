@@ -1,4 +1,5 @@
 #include "SandboxTestSupport.h"
+#include "support/SandboxSignIn.h"
 
 #include <QCryptographicHash>
 #include <regex>
@@ -29,7 +30,11 @@ protected:
         if (page.status != 200 ||
             !std::regex_search(page.body, match, std::regex("<title>Success code=([0-9a-f]+)</title>")))
             return {};
-        EXPECT_NE(page.body.find("<p id=\"code\">" + match[1].str() + "</p>"), std::string::npos);
+        // In a field to select and copy, and not kept in the browser's cache.
+        EXPECT_NE(page.body.find("<input type=\"text\" id=\"code\" readonly spellcheck=\"false\" value=\"" +
+                                 match[1].str() + "\">"),
+                  std::string::npos);
+        EXPECT_EQ(page.header("Cache-Control"), "no-store");
         return match[1];
     }
 
@@ -96,6 +101,55 @@ TEST_F(OAuthTest, AuthorisationPageChecksItsParameters)
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("<title>Authority to interact with HMRC on your behalf</title>"),
               std::string::npos);
+}
+
+TEST_F(OAuthTest, PlainHttpPortServesTheSignInPageWhoseCodeTheTokenEndpointTakes)
+{
+    const auto& user = Server().TestUser();
+    const std::string page = Server().SignInBaseUrl() + "/oauth/authorize?" + AuthorizeQuery();
+    ASSERT_EQ(page.rfind("http://127.0.0.1:", 0), 0u);
+
+    // The page tells a person whom to sign in as.
+    THttpRequest get;
+    get.url = page;
+    const THttpResult shown = Send(get);
+    EXPECT_EQ(shown.status, 200);
+    EXPECT_NE(shown.body.find("<dd id=\"test-user-id\">" + user.userId + "</dd>"), std::string::npos);
+    EXPECT_NE(shown.body.find("<dd id=\"test-user-password\">" + user.password + "</dd>"), std::string::npos);
+
+    const auto signIn = [&](const std::string& address, const std::string& password) {
+        return SandboxSignIn(QString::fromStdString(address), QString::fromStdString(user.userId),
+                             QString::fromStdString(password), {}, QString::fromStdString(Server().CaPath()))
+            .toStdString();
+    };
+    const std::string code = signIn(page, user.password);
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(ExchangeCode(code).status, 200) << "a code from the HTTP page is good on the HTTPS port";
+    EXPECT_EQ(signIn(page, "not-it"), "");
+    // The same sign-in on the HTTPS port.
+    EXPECT_EQ(ExchangeCode(signIn(Url("/oauth/authorize?" + AuthorizeQuery()), user.password)).status, 200);
+
+    // Nothing else of the sandbox answers without TLS.
+    const std::pair<std::string, std::string> others[] = {
+        {"GET", "/"},
+        {"POST", "/oauth/token"},
+        {"GET", "/oauth/authorize/x"},
+        {"PUT", "/oauth/authorize"},
+        {"GET", "/__control/requests"},
+        {"POST", "/__control/reset"},
+        {"GET", "/organisations/vat/" + user.vrn + "/obligations"},
+        {"POST", "/relay/mtd?url=" + Url("/oauth/token")},
+        {"POST", "/ws/svc/now"},
+        {"GET", "/favicon.ico"},
+    };
+    for (const auto& [method, path] : others) {
+        SCOPED_TRACE(method + " " + path);
+        THttpRequest request;
+        request.method = method;
+        request.url = Server().SignInBaseUrl() + path;
+        request.hasBody = method != "GET";
+        EXPECT_EQ(Send(request).status, 404);
+    }
 }
 
 TEST_F(OAuthTest, WrongPasswordShowsTheSignInAgainAndDenyGivesNoCode)

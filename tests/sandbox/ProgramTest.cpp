@@ -40,6 +40,7 @@ TEST_F(ConfigFileTest, TheProgramsConfigurationReadsEveryEndpointFromIt)
     EXPECT_EQ(value(TConfigKey::VendorSubmitReceipt), endpoints.vendorSubmitReceipt);
     EXPECT_EQ(value(TConfigKey::VendorAccount), endpoints.vendorAccount);
     EXPECT_EQ(value(TConfigKey::CaBundle), Server().CaPath());
+    EXPECT_EQ(value(TConfigKey::AuthorisationPageUrl), Server().SignInBaseUrl());
     qputenv("QUILLON_CONFIG", previous);
     ReloadConfig();
 
@@ -91,6 +92,12 @@ TEST(SandboxProgram, PrintsWhereItListensAndStopsOnTerm)
     EXPECT_EQ(printed["config"], folder.toStdString() + "/Quillon.conf");
     EXPECT_EQ(printed["url"], "https://127.0.0.1:" + printed["port"]);
     EXPECT_EQ(printed["test-user-vrn"].size(), 9u);
+    const std::string signIn = printed["signin-url"];
+    EXPECT_EQ(signIn.rfind("http://127.0.0.1:", 0), 0u) << output.toStdString();
+    EXPECT_NE(signIn, "http://127.0.0.1:" + printed["port"] + "/oauth/authorize");
+    EXPECT_TRUE(signIn.ends_with("/oauth/authorize"));
+    // A browser's plain request finds the page (here refused only for its missing client_id).
+    EXPECT_EQ(Fetch(signIn, printed["ca"], false).first, 400);
 
     EXPECT_EQ(Fetch(printed["url"] + "/ws/svc/now", printed["ca"], true).first, 200);
     // --rate-limit turns on HMRC's own rate.

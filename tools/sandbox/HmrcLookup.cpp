@@ -129,6 +129,12 @@ TSandboxService::TTestUser TSandboxService::CreateTestOrganisation()
     return CreateTestOrganisationLocked();
 }
 
+void TSandboxService::SetSignInUser(const TTestUser& user)
+{
+    std::lock_guard lock(m_mutex);
+    m_signInUser = user;
+}
+
 TSandboxReply TSandboxService::CreateTestUser(const TSandboxRequest& request)
 {
     const std::string type = request.contentType();

@@ -101,19 +101,55 @@ CheckAuthorizeParameters(const TNameValues& fields,
 
 std::string PageHead(const std::string& title)
 {
-    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>" + HtmlEscape(title) +
-           "</title><style>body{font-family:sans-serif;max-width:40em;margin:2em auto;color:#0b0c0c}"
-           "label{display:block;margin-top:1em}input[type=text],input[type=password]{width:20em}"
-           ".error{color:#d4351c}#code{font-size:1.5em;font-family:monospace}</style></head><body>"
+    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+           "content=\"width=device-width\"><link rel=\"icon\" href=\"data:,\"><title>" +
+           HtmlEscape(title) +
+           "</title><style>body{font-family:sans-serif;max-width:40em;margin:2em auto;padding:0 1em;"
+           "color:#0b0c0c}label{display:block;margin-top:1em}input[type=text],input[type=password]{width:"
+           "20em}"
+           ".error{color:#d4351c}.test-user{border-left:5px solid #1d70b8;padding:.2em "
+           "1em;background:#f3f2f1}"
+           ".test-user dt{font-weight:bold}.test-user dd{margin:0 0 .5em "
+           "0;font-family:monospace;font-size:1.2em}"
+           "#code{font-size:1.6em;font-family:monospace;width:34ch;padding:.3em}"
+           "#copy{font-size:1.2em;margin-left:.5em}</style></head><body>"
            "<p><strong>HMRC sandbox (offline)</strong></p>";
 }
 
-std::string SignInPage(const TNameValues& fields, const std::string& error)
+// The test organisation made at start, for a person trying the program: its made-up password is
+// shown on purpose, as the sandbox is an offline test tool.
+std::string TestUserNote(const TSandboxService::TTestUser& user)
+{
+    return "<div class=\"test-user\"><p>This offline sandbox made a test organisation to sign in "
+           "with:</p><dl><dt>User ID</dt><dd id=\"test-user-id\">" +
+           HtmlEscape(user.userId) + "</dd><dt>Password</dt><dd id=\"test-user-password\">" +
+           HtmlEscape(user.password) + "</dd><dt>VAT registration number</dt><dd id=\"test-user-vrn\">" +
+           HtmlEscape(user.vrn) + "</dd></dl></div>";
+}
+
+// Selects the code on focus; Copy puts it on the clipboard where the browser allows, else leaves it
+// selected for Ctrl+C. Without scripts the field is still there to select by hand.
+const char* const kCopyScript =
+    "(function(){var code=document.getElementById('code'),copy=document.getElementById('copy'),"
+    "note=document.getElementById('copied');"
+    "function pick(){code.focus();code.select();}"
+    "code.addEventListener('focus',function(){code.select();});"
+    "code.addEventListener('click',function(){code.select();});"
+    "function byHand(){pick();var done=false;try{done=document.execCommand('copy');}catch(e){}"
+    "note.textContent=done?'Copied.':'Press Ctrl+C to copy the selected code.';}"
+    "copy.hidden=false;copy.addEventListener('click',function(){"
+    "if(navigator.clipboard&&navigator.clipboard.writeText){navigator.clipboard.writeText(code.value)"
+    ".then(function(){note.textContent='Copied.';},byHand);}else{byHand();}});pick();})();";
+
+std::string SignInPage(const TNameValues& fields, const std::string& error,
+                       const std::optional<TSandboxService::TTestUser>& testUser)
 {
     std::string html = PageHead("Authority to interact with HMRC on your behalf");
     html += "<h1>Authority to interact with HMRC on your behalf</h1>";
     if (!error.empty())
         html += "<p class=\"error\">" + HtmlEscape(error) + "</p>";
+    if (testUser)
+        html += TestUserNote(*testUser);
     html += "<p>Sign in with the User ID and password of a test organisation to grant authority "
             "for its VAT registration number.</p><form method=\"post\" action=\"/oauth/authorize\">";
     for (const char* name : {"client_id", "redirect_uri", "response_type", "scope", "state", "code_challenge",
@@ -162,7 +198,7 @@ TSandboxReply TSandboxService::OAuthAuthorize(const TSandboxRequest& request)
     };
     if (auto error = CheckAuthorizeParameters(request.query, known))
         return *error;
-    return TSandboxReply::Html(200, SignInPage(request.query, {}));
+    return TSandboxReply::Html(200, SignInPage(request.query, {}, m_signInUser));
 }
 
 TSandboxReply TSandboxService::OAuthAuthorizeGrant(const TSandboxRequest& request)
@@ -196,7 +232,8 @@ TSandboxReply TSandboxService::OAuthAuthorizeGrant(const TSandboxRequest& reques
 
     const auto user = m_testUsers.find(Field(fields, "userId"));
     if (user == m_testUsers.end() || user->second.password != Field(fields, "password"))
-        return TSandboxReply::Html(200, SignInPage(fields, "Enter a valid User ID and password."));
+        return TSandboxReply::Html(200,
+                                   SignInPage(fields, "Enter a valid User ID and password.", m_signInUser));
 
     // An agent's authority covers its clients' numbers as well (the offline stand-in for agent services).
     std::set<std::string> vrns{user->second.vrn};
@@ -206,8 +243,8 @@ TSandboxReply TSandboxService::OAuthAuthorizeGrant(const TSandboxRequest& reques
     std::istringstream clients(agentFor);
     for (std::string vrn; clients >> vrn;) {
         if (vrn.size() != 9 || vrn.find_first_not_of("0123456789") != std::string::npos)
-            return TSandboxReply::Html(200,
-                                       SignInPage(fields, "Enter VAT registration numbers of 9 digits."));
+            return TSandboxReply::Html(
+                200, SignInPage(fields, "Enter VAT registration numbers of 9 digits.", m_signInUser));
         vrns.insert(vrn);
     }
     auto grant = std::make_shared<TGrant>();
@@ -229,17 +266,25 @@ TSandboxReply TSandboxService::OAuthAuthorizeGrant(const TSandboxRequest& reques
     if (redirect == "urn:ietf:wg:oauth:2.0:oob:auto")
         html += "<p>You can now close this window.</p>";
     else
-        html += "<p>Copy this code, switch to your application and paste it there:</p><p id=\"code\">" +
-                code + "</p>";
+        html += "<p><label for=\"code\">Copy this code, switch to your application and paste it "
+                "there:</label></p><p><input type=\"text\" id=\"code\" readonly spellcheck=\"false\" "
+                "value=\"" +
+                HtmlEscape(code) +
+                "\"><button type=\"button\" id=\"copy\" hidden>Copy</button></p>"
+                "<p id=\"copied\" role=\"status\"></p><script>" +
+                kCopyScript + "</script>";
     html += "</body></html>";
-    return TSandboxReply::Html(200, html);
+    TSandboxReply reply = TSandboxReply::Html(200, html);
+    // The code is a credential for ten minutes: not for the browser's cache.
+    reply.setHeader("Cache-Control", "no-store");
+    return reply;
 }
 
 std::string TSandboxService::IssueCodeLocked(const std::shared_ptr<TGrant>& grant,
                                              const std::string& clientId, const std::string& redirectUri,
                                              const std::string& challenge)
 {
-    const std::string code = RandomText(32, kHex);
+    std::string code = RandomText(32, kHex);
     m_codes[code] = TCode{grant, clientId, redirectUri, challenge, Now().addSecs(kCodeSeconds)};
     return code;
 }

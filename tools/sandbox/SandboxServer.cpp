@@ -16,6 +16,7 @@ namespace sandbox {
 struct TSandboxServer::TImpl
 {
     std::unique_ptr<httplib::SSLServer> server;
+    std::unique_ptr<httplib::Server> signIn;
 };
 
 namespace {
@@ -74,6 +75,32 @@ void Answer(const httplib::Request& request, httplib::Response& response, const 
         response.set_content(reply.body, "application/octet-stream");
 }
 
+void Configure(httplib::Server& server, std::size_t threads)
+{
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    server.set_keep_alive_max_count(1000);
+    // Head and body go out in separate writes: without this, Nagle's algorithm holds the second one
+    // until the client's delayed acknowledgement (some 40 ms) on every kept-alive request.
+    server.set_tcp_nodelay(true);
+    server.set_read_timeout(60, 0);
+    server.set_write_timeout(60, 0);
+}
+
+// The port bound on 127.0.0.1: the one asked for, else any free one; -1 when neither.
+int Bind(httplib::Server& server, int port)
+{
+    if (port > 0)
+        return server.bind_to_port("127.0.0.1", port) ? port : -1;
+    return server.bind_to_any_port("127.0.0.1");
+}
+
+void Listen(httplib::Server& server, std::thread& thread)
+{
+    thread = std::thread([&server] { server.listen_after_bind(); });
+    for (int i = 0; i < 500 && !server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 } // namespace
 
 TSandboxServer::TSandboxServer(std::string folder)
@@ -90,6 +117,11 @@ std::string TSandboxServer::BaseUrl() const
     return "https://127.0.0.1:" + std::to_string(m_port);
 }
 
+std::string TSandboxServer::SignInBaseUrl() const
+{
+    return "http://127.0.0.1:" + std::to_string(m_signInPort);
+}
+
 std::string TSandboxServer::ConfigPath() const
 {
     return m_folder + "/Quillon.conf";
@@ -100,7 +132,7 @@ std::string TSandboxServer::CaPath() const
     return m_folder + "/ca.pem";
 }
 
-bool TSandboxServer::Start(std::string* error, int port)
+bool TSandboxServer::Start(std::string* error, int port, int signInPort)
 {
     // A client that goes away while we write must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -115,13 +147,7 @@ bool TSandboxServer::Start(std::string* error, int port)
             *error = "cannot set up TLS with the certificate files";
         return false;
     }
-    server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    server.set_keep_alive_max_count(1000);
-    // Head and body go out in separate writes: without this, Nagle's algorithm holds the second one
-    // until the client's delayed acknowledgement (some 40 ms) on every kept-alive request.
-    server.set_tcp_nodelay(true);
-    server.set_read_timeout(60, 0);
-    server.set_write_timeout(60, 0);
+    Configure(server, 16);
     server.set_payload_max_length(64 * 1024 * 1024);
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
         Answer(request, response, m_service->Handle(FromHttplib(request)), *m_service);
@@ -132,26 +158,47 @@ bool TSandboxServer::Start(std::string* error, int port)
     server.Delete(".*", handler);
     server.Patch(".*", handler);
 
-    m_port = port > 0 ? (server.bind_to_port("127.0.0.1", port) ? port : -1)
-                      : server.bind_to_any_port("127.0.0.1");
+    m_port = Bind(server, port);
     if (m_port <= 0) {
         if (error)
             *error = "cannot listen on 127.0.0.1";
+        return false;
+    }
+
+    // The page a person's browser opens: nothing else of the sandbox is reachable without TLS.
+    m_impl->signIn = std::make_unique<httplib::Server>();
+    httplib::Server& signIn = *m_impl->signIn;
+    Configure(signIn, 4);
+    signIn.set_payload_max_length(64 * 1024);
+    const auto signInHandler = [this](const httplib::Request& request, httplib::Response& response) {
+        if (request.path != "/oauth/authorize") {
+            response.status = 404;
+            response.set_content("<h1>Not found</h1>", "text/html; charset=utf-8");
+            return;
+        }
+        Answer(request, response, m_service->Handle(FromHttplib(request)), *m_service);
+    };
+    signIn.Get(".*", signInHandler);
+    signIn.Post(".*", signInHandler);
+    m_signInPort = Bind(signIn, signInPort);
+    if (m_signInPort <= 0) {
+        if (error)
+            *error = "cannot listen on 127.0.0.1 for the sign-in page";
         return false;
     }
     TSandboxEndpoints endpoints;
     endpoints.baseUrl = BaseUrl();
     m_service = std::make_unique<TSandboxService>(endpoints);
     m_testUser = m_service->CreateTestOrganisation();
+    m_service->SetSignInUser(m_testUser);
     m_accountEmail = "sandbox.user@example.com";
     m_accountPassword = "Pw-" + m_testUser.password;
     m_service->AddVendorAccount(m_accountEmail, m_accountPassword);
     if (!WriteConfig(error))
         return false;
 
-    m_thread = std::thread([&server] { server.listen_after_bind(); });
-    for (int i = 0; i < 500 && !server.is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Listen(server, m_thread);
+    Listen(signIn, m_signInThread);
     return true;
 }
 
@@ -161,8 +208,12 @@ void TSandboxServer::Stop()
         m_service->Interrupt();
     if (m_impl->server)
         m_impl->server->stop();
+    if (m_impl->signIn)
+        m_impl->signIn->stop();
     if (m_thread.joinable())
         m_thread.join();
+    if (m_signInThread.joinable())
+        m_signInThread.join();
 }
 
 bool TSandboxServer::WriteConfig(std::string* error) const
@@ -178,6 +229,7 @@ bool TSandboxServer::WriteConfig(std::string* error) const
         {TConfigKey::SandboxClientId, credentials.sandboxClientId},
         {TConfigKey::SandboxClientSecret, credentials.sandboxClientSecret},
         {TConfigKey::SandboxApplicationToken, credentials.applicationToken},
+        {TConfigKey::AuthorisationPageUrl, SignInBaseUrl()},
         {TConfigKey::RelayUrl, base},
         {TConfigKey::RelayPath, endpoints.relayPath},
         {TConfigKey::VendorSiteUrl, base},

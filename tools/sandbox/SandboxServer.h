@@ -10,8 +10,10 @@ namespace sandbox {
 
 // The offline sandbox on HTTPS at 127.0.0.1: makes its CA and server certificate in the given
 // folder, listens on a free port (or the one asked for), writes Quillon.conf beside them and
-// serves TSandboxService from a thread of its own. Stop() (or the destructor) must be called from
-// another thread than the server's handlers.
+// serves TSandboxService from a thread of its own. HMRC's sign-in page alone is also served on plain
+// HTTP at 127.0.0.1, so that a browser opens it without trusting the sandbox's CA; every other path
+// answers 404 there. Stop() (or the destructor) must be called from another thread than the
+// server's handlers.
 class TSandboxServer
 {
 public:
@@ -20,13 +22,15 @@ public:
     TSandboxServer(const TSandboxServer&) = delete;
     TSandboxServer& operator=(const TSandboxServer&) = delete;
 
-    bool Start(std::string* error = nullptr, int port = 0);
+    bool Start(std::string* error = nullptr, int port = 0, int signInPort = 0);
     void Stop();
 
     int Port() const { return m_port; }
-    std::string BaseUrl() const;    // https://127.0.0.1:<port>
-    std::string ConfigPath() const; // <folder>/Quillon.conf
-    std::string CaPath() const;     // <folder>/ca.pem
+    std::string BaseUrl() const; // https://127.0.0.1:<port>
+    int SignInPort() const { return m_signInPort; }
+    std::string SignInBaseUrl() const; // http://127.0.0.1:<signInPort>: GET and POST /oauth/authorize
+    std::string ConfigPath() const;    // <folder>/Quillon.conf
+    std::string CaPath() const;        // <folder>/ca.pem
     const std::string& Folder() const { return m_folder; }
     TSandboxService& Service() { return *m_service; }
 
@@ -43,8 +47,10 @@ private:
     std::unique_ptr<TImpl> m_impl;
     std::unique_ptr<TSandboxService> m_service;
     std::thread m_thread;
+    std::thread m_signInThread;
     std::string m_folder;
     int m_port = 0;
+    int m_signInPort = 0;
     TSandboxService::TTestUser m_testUser;
     std::string m_accountEmail;
     std::string m_accountPassword;

@@ -115,6 +115,8 @@ public:
         std::string userId, password, vrn, organisationName, line1, line2, postcode;
     };
     TTestUser CreateTestOrganisation();
+    // The test organisation the sign-in page tells a person to sign in with.
+    void SetSignInUser(const TTestUser& user);
     std::vector<TNameValues> ErrorReports() const;
     // HMRC's validator answer for a set of request headers, and for the last recorded request
     // whose path matches (Null when there is none): what the validator would say of a request
@@ -244,6 +246,7 @@ private:
     std::map<std::string, TBusiness> m_businesses;
     std::map<std::string, TCompany> m_companies;
     std::map<std::string, TTestUser> m_testUsers; // by user id
+    std::optional<TTestUser> m_signInUser;
     std::map<std::string, TVendorAccount> m_accounts;
     std::map<std::string, TArchivedReceipt> m_receipts; // guid + "|" + period key
     std::vector<TNameValues> m_errorReports;

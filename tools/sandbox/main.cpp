@@ -13,14 +13,14 @@ namespace {
 
 void Usage()
 {
-    std::fprintf(stderr,
-                 "usage: quillon-sandbox [--folder DIR] [--port N] [--proxy [--proxy-credentials U:P]]\n"
-                 "                       [--rate-limit]\n"
-                 "  DIR receives ca.pem, the server certificate and Quillon.conf (default: a new\n"
-                 "  folder under the temporary folder); N is the port (default: any free one).\n"
-                 "  --proxy also starts an HTTP proxy on 127.0.0.1 that tunnels to the sandbox,\n"
-                 "  asking for the given Basic credentials when they are set.\n"
-                 "  --rate-limit refuses API calls over HMRC's 3 a second with 429.\n");
+    std::fprintf(stderr, "usage: quillon-sandbox [--folder DIR] [--port N] [--signin-port M]\n"
+                         "                       [--proxy [--proxy-credentials U:P]] [--rate-limit]\n"
+                         "  DIR receives ca.pem, the server certificate and Quillon.conf (default: a new\n"
+                         "  folder under the temporary folder); N is the HTTPS port and M the plain HTTP\n"
+                         "  port of the sign-in page for the browser (default: any free one).\n"
+                         "  --proxy also starts an HTTP proxy on 127.0.0.1 that tunnels to the sandbox,\n"
+                         "  asking for the given Basic credentials when they are set.\n"
+                         "  --rate-limit refuses API calls over HMRC's 3 a second with 429.\n");
 }
 
 } // namespace
@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     std::string folder;
     int port = 0;
+    int signInPort = 0;
     bool withProxy = false;
     bool rateLimit = false;
     std::string proxyCredentials;
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
             folder = argv[++i];
         } else if (argument == "--port" && i + 1 < argc) {
             port = std::atoi(argv[++i]);
+        } else if (argument == "--signin-port" && i + 1 < argc) {
+            signInPort = std::atoi(argv[++i]);
         } else if (argument == "--proxy") {
             withProxy = true;
         } else if (argument == "--proxy-credentials" && i + 1 < argc) {
@@ -70,7 +73,7 @@ int main(int argc, char** argv)
 
     sandbox::TSandboxServer server(folder);
     std::string error;
-    if (!server.Start(&error, port)) {
+    if (!server.Start(&error, port, signInPort)) {
         std::fprintf(stderr, "quillon-sandbox: %s\n", error.c_str());
         return 1;
     }
@@ -91,6 +94,7 @@ int main(int argc, char** argv)
     const auto& user = server.TestUser();
     std::printf("port=%d\n", server.Port());
     std::printf("url=%s\n", server.BaseUrl().c_str());
+    std::printf("signin-url=%s/oauth/authorize\n", server.SignInBaseUrl().c_str());
     if (withProxy)
         std::printf("proxy=127.0.0.1:%d\n", proxy.Port());
     std::printf("config=%s\n", server.ConfigPath().c_str());
