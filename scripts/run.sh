@@ -20,7 +20,10 @@ done
 config=$(sed -n 's/^config=//p' "$state/sandbox.out")
 [ -n "$config" ] || { echo "the sandbox did not start" >&2; exit 1; }
 echo "Offline sandbox: $(sed -n 's/^url=//p' "$state/sandbox.out")"
-grep -E '^(test-user|account)-' "$state/sandbox.out" || true
+echo "Sign-in page for granting authority (the program opens it in your browser):"
+echo "  $(sed -n 's/^signin-url=//p' "$state/sandbox.out"), as the test user:"
+grep -E '^test-user-' "$state/sandbox.out" | sed 's/^/  /' || true
+grep -E '^account-' "$state/sandbox.out" || true
 
 export QUILLON_CONFIG="$config"
 run=("$build/src/quillon" -sandbox "$@")
