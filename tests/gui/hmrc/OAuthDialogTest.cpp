@@ -8,6 +8,7 @@
 #include "hmrc/AuthorisationPage.h"
 #include "records/ClientIO.h"
 #include "support/QtTestMain.h"
+#include "support/SandboxSignIn.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
 
@@ -16,41 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
-#include <httplib.h>
-#include <regex>
-
-namespace {
-
-// Signs in on the authorisation page at `address` as the sandbox's test organisation: fetches the
-// page, sends its form back with the user id and password and reads the code the last page shows.
-// Empty when any step fails.
-QString SignIn(const QString& address)
-{
-    const QUrl url(address);
-    httplib::Client browser(url.toString(QUrl::RemovePath | QUrl::RemoveQuery).toStdString());
-    browser.set_ca_cert_path(TestSandbox().CaPath());
-    const httplib::Result page =
-        browser.Get(url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toStdString());
-    if (!page || page->status != 200)
-        return {};
-
-    httplib::Params form;
-    const std::regex hidden(R"re(<input type="hidden" name="([^"]*)" value="([^"]*)">)re");
-    for (std::sregex_iterator it(page->body.begin(), page->body.end(), hidden), end; it != end; ++it)
-        form.emplace((*it)[1], (*it)[2]);
-    const auto& user = TestSandbox().TestUser();
-    form.emplace("userId", user.userId);
-    form.emplace("password", user.password);
-    form.emplace("decision", "grant");
-    const httplib::Result done = browser.Post("/oauth/authorize", form);
-    std::smatch code;
-    if (!done || !std::regex_search(done->body, code, std::regex(R"(<p id="code">([^<]+)</p>)")))
-        return {};
-    return QString::fromStdString(code[1]);
-}
-
-} // namespace
 
 class OAuthDialogTest : public QObject
 {
@@ -74,7 +40,9 @@ class OAuthDialogTest : public QObject
     void PasteCodeFromPage(TMTDVAT_OAuthDialog& window)
     {
         QVERIFY(!prompts->opened.isEmpty());
-        const QString code = SignIn(prompts->opened.last());
+        const auto& user = TestSandbox().TestUser();
+        const QString code = SandboxSignIn(prompts->opened.last(), QString::fromStdString(user.userId),
+                                           QString::fromStdString(user.password));
         QVERIFY(!code.isEmpty());
         QGuiApplication::clipboard()->setText(code);
         QTest::mouseClick(window.CodePaste, Qt::LeftButton);
