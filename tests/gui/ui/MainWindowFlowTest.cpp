@@ -3,9 +3,11 @@
 #include "SandboxServer.h"
 #include "app/Global.h"
 #include "app/Settings.h"
+#include "hmrc/OAuthDialog.h"
 #include "platform/SafeFile.h"
 #include "records/ClientIO.h"
 #include "support/QtTestMain.h"
+#include "support/SandboxSignIn.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
 #include "ui/GridCells.h"
@@ -13,10 +15,12 @@
 #include "ui/MainForm.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -284,6 +288,59 @@ private slots:
         QCOMPARE(data.OpenObligationsDataSet->RecordCount(), 0);
         QTRY_COMPARE(closer.seen, 1);
         QCOMPARE(prompts.prompts.size(), 1);
+    }
+
+    // The agent signs in once for both of its businesses; the tokens are the agent's.
+    void agentsGrantServesAllItsBusinesses()
+    {
+        SetCommandLine({QStringLiteral("-sandbox")}); // the sandbox's sign-in page knows its own credentials
+        const std::string first = NewVrn();
+        const std::string second = NewVrn();
+        ClientIO.LoadData();
+        ClientIO.UpdateAgentReference(QString(), QStringLiteral("Agent One"), QStringLiteral("999999973"),
+                                      QString(), QString());
+        AddBusiness(QStringLiteral("First Client"), first, QStringLiteral("Agent One"));
+        AddBusiness(QStringLiteral("Second Client"), second, QStringLiteral("Agent One"));
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        Start(form);
+        form.ClientCombo->setCurrentIndex(0);
+        emit form.ClientCombo->activated(0);
+        QCOMPARE(form.ClientCombo->currentText(), QStringLiteral("First Client"));
+
+        bool granted = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* window = qobject_cast<TMTDVAT_OAuthDialog*>(QApplication::activeModalWidget());
+            QVERIFY(window);
+            const auto& user = TestSandbox().TestUser();
+            const QString code = SandboxSignIn(prompts.opened.last(), Q(user.userId), Q(user.password),
+                                               Q(first + "," + second));
+            QGuiApplication::clipboard()->setText(code);
+            window->CodePaste->click();
+            window->ButtonGrantAuthority->click();
+            granted = !window->isVisible();
+            if (!granted)
+                window->reject();
+        });
+        form.ClientAuthority->click();
+        QVERIFY(granted);
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Authority Granted"));
+        QCOMPARE(prompts.prompts[0].text,
+                 QStringLiteral("Authority has been granted for Quillon to\rinteract with HMRC "
+                                "for the agent \"Agent One\"."));
+        QVERIFY(data.OpenObligationsDataSet->RecordCount() > 0); // Get ran after the grant
+        QVERIFY(!ClientIO.Agents().first().contains(QStringLiteral("\"accessToken\":\"\"")));
+        for (const QString& line : ClientIO.Clients())
+            QVERIFY(line.contains(QStringLiteral("\"accessToken\":\"\"")));
+
+        form.ClientCombo->setCurrentIndex(1);
+        emit form.ClientCombo->activated(1);
+        form.VATYearGet->click();
+        QCOMPARE(prompts.prompts.size(), 1);
+        QVERIFY(data.OpenObligationsDataSet->RecordCount() > 0);
+        SetCommandLine({});
     }
 
     void deleteAsksFirstAndKeepsTheLineMarked()
