@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+// How to pick cells in the spreadsheet preview, with a tick box that stops it from showing again.
+class TSSPreviewInfoDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TSSPreviewInfoDialog(QWidget* owner);
+
+    QGroupBox* InstructionsGroup = nullptr;
+    QLabel* Instructions = nullptr;
+    QCheckBox* DoNotShowAgain = nullptr;
+    QPushButton* ButtonOk = nullptr;
+
+private:
+    void DoNotShowAgainClick();
+};
