@@ -7,39 +7,13 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${1:-5}
-command -v soffice >/dev/null || { echo "soffice not found: apt-get install libreoffice-calc-nogui" >&2; exit 2; }
-
-build="$top/build-release"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench_spreadsheet >/dev/null
-bench="$build/bench/spreadsheet/bench_spreadsheet"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export HOME="$work/home" # LibreOffice keeps its profile there
-mkdir -p "$HOME"
-python3 "$top/bench/spreadsheet/make_workbooks.py" "$work"
-soffice --headless --convert-to 'xls:MS Excel 97' --outdir "$work" "$work/ledger65k.xlsx" >/dev/null 2>&1
-
-csv_filter='csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,false,-1'
-# Median wall time in seconds of LibreOffice converting every sheet of a file to CSV.
-libreoffice_seconds() {
-    local times=()
-    for _ in $(seq "$rounds"); do
-        rm -rf "$work/csv"
-        local start end
-        start=$(date +%s.%N)
-        soffice --headless --convert-to "$csv_filter" --outdir "$work/csv" "$1" >/dev/null 2>&1
-        end=$(date +%s.%N)
-        times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')")
-    done
-    printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((rounds + 1) / 2))p"
-}
+source "$top/bench/spreadsheet/common.sh"
+bench_setup bench_spreadsheet
 
 printf '%-15s %-28s %12s %12s %9s %10s\n' file "boxes at" "LibreOffice" Quillon faster "peak MB"
 run() { # file sheet first-cell label
     local lo ours peak
-    lo=$(libreoffice_seconds "$work/$1")
+    lo=$(libreoffice_seconds "$work/$1" -1)
     local out
     out=$("$bench" "$work/$1" "$2" "$3" "$rounds")
     ours=$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' <<<"$out")
