@@ -253,6 +253,24 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QVERIFY(prompts.prompts.isEmpty());
     }
+
+    void aDamagedSheetIsReportedWhenItsPageIsChosen()
+    {
+        TScriptedPrompts prompts;
+        const QString path = QDir(TestRoot()).filePath(QStringLiteral("later sheet damaged.xlsx"));
+        QVERIFY(WriteFileAtomically(
+            path,
+            XlsxWithSheets({{QStringLiteral("Ledger"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
+                            {QStringLiteral("Notes"), "<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>"}})));
+        TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+        dialog.Preview(path);
+        QVERIFY(prompts.prompts.isEmpty());
+        dialog.Sheets->setCurrentIndex(1);
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].kind, QStringLiteral("error"));
+        QVERIFY(prompts.prompts[0].text.contains(QStringLiteral("12abc")));
+        QVERIFY(!dialog.Grid(1)->model());
+    }
 };
 
 QUILLON_QTEST_MAIN(SSPreviewDialogTest)
