@@ -2,6 +2,7 @@
 
 #include "app/Messages.h"
 #include "app/Settings.h"
+#include "records/ClientText.h"
 #include "hmrc/Retrieval.h"
 #include "vendor/WWWQuillon.h"
 
@@ -18,12 +19,7 @@ QList<TClientListItem> SortedClientList()
 
 QString ClientInfoText(const TJSON_Client* AClient)
 {
-    if (!AClient)
-        return {};
-    QString text = QStringLiteral("VAT Registration Number: %1").arg(AClient->Vrn);
-    if (!AClient->AgentRef.isEmpty())
-        text = QStringLiteral("%1 | Agent Name: %2").arg(text, AClient->AgentRef);
-    return text;
+    return AClient ? ClientVrnLine(*AClient) : QString();
 }
 
 void DeleteCurrentClient()

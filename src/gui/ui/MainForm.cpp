@@ -10,6 +10,7 @@
 #include "app/Messages.h"
 #include "app/Prompts.h"
 #include "app/Settings.h"
+#include "figures/SubmitReturnDialog.h"
 #include "hmrc/OAuthDialog.h"
 #include "hmrc/Tokens.h"
 #include "records/ClientIO.h"
@@ -569,11 +570,21 @@ void TMainForm::VATSubmitClick()
                 m_dataModule->OpenObligationsDataSet->CurrentValue(QStringLiteral("end")), this);
         }))
         return;
-    if (check == TSubmitCheck::AccountNotSpecified)
+    if (check == TSubmitCheck::AccountNotSpecified) {
         SettingsAccountClick();
-    // The submit window opens here once it exists; it reports a completed submission, after
-    // which the obligations are fetched again (VATYearGetClick(false)) and the account label
-    // refreshed.
+        return;
+    }
+    if (check != TSubmitCheck::Allowed)
+        return;
+    const TJsonDataSet* open = m_dataModule->OpenObligationsDataSet;
+    TSubmitReturnDialog dialog(this, {open->CurrentValue(QStringLiteral("periodKey")),
+                                      open->CurrentValue(QStringLiteral("start")),
+                                      open->CurrentValue(QStringLiteral("end"))});
+    dialog.exec();
+    if (dialog.FSubmissionCompleted) {
+        VATYearGetClick(false);
+        RefreshAccountLabel();
+    }
 }
 
 void TMainForm::VATViewClick()

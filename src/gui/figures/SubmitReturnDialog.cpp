@@ -1,0 +1,528 @@
+#include "SubmitReturnDialog.h"
+
+#include "BoxFiguresFrame.h"
+#include "LegendBox.h"
+#include "SSPreviewDialog.h"
+#include "SubmitReturnDeclarationDialog.h"
+#include "app/ErrorDisplay.h"
+#include "app/FormHelpers.h"
+#include "app/FormatSettings.h"
+#include "app/HintDisplay.h"
+#include "app/Hints.h"
+#include "app/Prompts.h"
+#include "app/Settings.h"
+#include "app/WindowMessages.h"
+#include "hmrc/Retrieval.h"
+#include "records/ClientIO.h"
+#include "records/ClientText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ShownDate(const QString& AApiDate)
+{
+    try {
+        return FormatShortDate(ApiDateToDate(AApiDate));
+    } catch (const EQuillonError&) {
+        return AApiDate;
+    }
+}
+
+// The hints of a box's sheet-name and cell controls: the table's for boxes that are always read,
+// fixed texts saying what a blank setting means for the others.
+std::pair<QString, QString> SettingHints(int ABox)
+{
+    const auto fixed = [](const char* blank) {
+        return std::pair{QStringLiteral("Determines the sheet name where the associated box figure appears in the "
+                                        "selected Excel file. Leave blank (and the Cell setting blank) to %1.")
+                             .arg(QLatin1String(blank)),
+                         QStringLiteral("Determines the cell where the associated box figure appears in the "
+                                        "selected Excel file. Leave blank (and the Sheet Name setting blank) to %1.")
+                             .arg(QLatin1String(blank))};
+    };
+    switch (ABox) {
+    case 2:
+        return fixed("apply 0.00");
+    case 3:
+    case 5:
+        return fixed("calculate");
+    case 8:
+    case 9:
+        return fixed("apply 0");
+    default:
+        return {GetHint(QStringLiteral("SheetNameEditListBox")), GetHint(QStringLiteral("CellEditBox"))};
+    }
+}
+
+} // namespace
+
+TSubmitReturnDialog::TSubmitReturnDialog(QWidget* owner, const TObligationToFile& AObligation)
+    : QDialog(owner), FObligation(AObligation)
+{
+    setObjectName(QStringLiteral("SubmitReturnDialog"));
+    setWindowTitle(QStringLiteral(" Submit VAT Return"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    BuildControls();
+    AssignHints();
+
+    if (const TJSON_Client* client = ClientIO.Client()) {
+        ClientLabel->setText(ClientHeading(*client));
+        VRN->setText(ClientVrnLine(*client));
+    }
+    PeriodFrom->setText(ShownDate(FObligation.start));
+    PeriodTo->setText(ShownDate(FObligation.end));
+
+    BoxFiguresFrame->ResetBoxes();
+    LoadSettings();
+    EnableSpreadsheetSettings();
+    ButtonSubmit->setEnabled(false);
+    ShowBoxMessage(QString());
+
+    const QWidget* main = qobject_cast<const QWidget*>(MainWindow());
+    SetShowHints(this, main ? ShowsHints(main) : true);
+    setFixedSize(884, 671);
+    CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
+    // "|" separates sheet and cell in the stored settings: no control of the window takes it.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+void TSubmitReturnDialog::BuildControls()
+{
+    ClientGroupBox = new QGroupBox(QStringLiteral(" Business "), this);
+    ClientGroupBox->setObjectName(QStringLiteral("ClientGroupBox"));
+    ClientLabel = new QLabel(ClientGroupBox);
+    ClientLabel->setObjectName(QStringLiteral("ClientLabel"));
+    ClientLabel->setTextFormat(Qt::PlainText);
+    QFont bold = ClientLabel->font();
+    bold.setBold(true);
+    ClientLabel->setFont(bold);
+    VRN = new QLabel(ClientGroupBox);
+    VRN->setObjectName(QStringLiteral("VRN"));
+    VRN->setTextFormat(Qt::PlainText);
+    PeriodFrom = new QLabel(ClientGroupBox);
+    PeriodFrom->setObjectName(QStringLiteral("PeriodFrom"));
+    PeriodTo = new QLabel(ClientGroupBox);
+    PeriodTo->setObjectName(QStringLiteral("PeriodTo"));
+    auto* period = new QHBoxLayout;
+    period->addWidget(new QLabel(QStringLiteral("Period: "), ClientGroupBox));
+    period->addWidget(PeriodFrom);
+    period->addWidget(new QLabel(QStringLiteral(" to "), ClientGroupBox));
+    period->addWidget(PeriodTo);
+    period->addStretch();
+    auto* client = new QVBoxLayout(ClientGroupBox);
+    client->addWidget(ClientLabel);
+    client->addWidget(VRN);
+    client->addLayout(period);
+
+    FileGroupBox = new QGroupBox(QStringLiteral(" Figures File "), this);
+    FileGroupBox->setObjectName(QStringLiteral("FileGroupBox"));
+    FileName = new QLineEdit(FileGroupBox);
+    FileName->setObjectName(QStringLiteral("FileName"));
+    FileName->setPlaceholderText(
+        QStringLiteral(" Drop an XLS, XLSM, XLSX, TXT or CSV file here or click the Find button. "));
+    FileImport = new QToolButton(FileGroupBox);
+    FileImport->setObjectName(QStringLiteral("FileImport"));
+    FileImport->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    FileFind = new QPushButton(QStringLiteral("Find"), FileGroupBox);
+    FileFind->setObjectName(QStringLiteral("FileFind"));
+    FileFind->setDefault(true);
+    NilVATReturn = new QCheckBox(QStringLiteral(" Nil VAT Return "), FileGroupBox);
+    NilVATReturn->setObjectName(QStringLiteral("NilVATReturn"));
+    OpenFiguresFile = new QLabel(QStringLiteral("View in default application"), FileGroupBox);
+    OpenFiguresFile->setObjectName(QStringLiteral("OpenFiguresFile"));
+    QFont link = OpenFiguresFile->font();
+    link.setUnderline(true);
+    OpenFiguresFile->setFont(link);
+    OpenFiguresFile->setForegroundRole(QPalette::Link);
+    OpenFiguresFile->setCursor(Qt::PointingHandCursor);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(FileName, 1);
+    fileRow->addWidget(FileImport);
+    fileRow->addWidget(FileFind);
+    auto* optionsRow = new QHBoxLayout;
+    optionsRow->addWidget(NilVATReturn);
+    optionsRow->addStretch();
+    optionsRow->addWidget(OpenFiguresFile);
+    auto* file = new QVBoxLayout(FileGroupBox);
+    file->addLayout(fileRow);
+    file->addLayout(optionsRow);
+
+    FiguresGroupBox = new QGroupBox(QStringLiteral(" VAT Return "), this);
+    FiguresGroupBox->setObjectName(QStringLiteral("FiguresGroupBox"));
+    BoxFiguresFrame = new TBoxFiguresFrame(FiguresGroupBox);
+    BoxFiguresFrame->setObjectName(QStringLiteral("BoxFiguresFrame"));
+    InfoPaintBox = new TLegendBox(FiguresGroupBox);
+    auto* figures = new QVBoxLayout(FiguresGroupBox);
+    figures->addWidget(BoxFiguresFrame);
+    figures->addWidget(InfoPaintBox);
+
+    SettingsGroupBox = BuildSettingsGroup();
+
+    UserMessage = new QLabel(this);
+    UserMessage->setObjectName(QStringLiteral("UserMessage"));
+    UserMessage->setWordWrap(true);
+    UserMessage->setTextFormat(Qt::PlainText);
+    ButtonSubmit = new QPushButton(QStringLiteral("Submit"), this);
+    ButtonSubmit->setObjectName(QStringLiteral("ButtonSubmit"));
+    ButtonSubmit->setAutoDefault(false);
+    ButtonClose = new QPushButton(QStringLiteral("Close"), this);
+    ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+    ButtonClose->setAutoDefault(false);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(ClientGroupBox);
+    left->addWidget(FileGroupBox);
+    left->addWidget(FiguresGroupBox, 1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addWidget(SettingsGroupBox);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(UserMessage, 1);
+    bottom->addWidget(ButtonSubmit);
+    bottom->addWidget(ButtonClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns, 1);
+    layout->addLayout(bottom);
+
+    connect(FileName, &QLineEdit::textChanged, this, &TSubmitReturnDialog::FileNameChange);
+    connect(FileImport, &QToolButton::clicked, this, &TSubmitReturnDialog::FileNameChange);
+    connect(FileFind, &QPushButton::clicked, this, &TSubmitReturnDialog::FileFindClick);
+    connect(NilVATReturn, &QCheckBox::clicked, this, &TSubmitReturnDialog::NilVATReturnClick);
+    connect(ButtonSubmit, &QPushButton::clicked, this, &TSubmitReturnDialog::ButtonSubmitClick);
+    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BoxFiguresFrame, &TBoxFiguresFrame::FiguresChanged, this, [this] {
+        InfoPaintBox->SetLines(LegendLines(BoxFiguresFrame->BoxErrors(), BoxFiguresFrame->BoxWarnings()));
+    });
+}
+
+QGroupBox* TSubmitReturnDialog::BuildSettingsGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral(" Spreadsheet Settings "), this);
+    group->setObjectName(QStringLiteral("SettingsGroupBox"));
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(new QLabel(QStringLiteral("Sheet Name"), group), 0, 1);
+    auto* cellTitle = new QLabel(QStringLiteral("Cell"), group);
+    cellTitle->setAlignment(Qt::AlignCenter);
+    grid->addWidget(cellTitle, 0, 2);
+    for (int box = 1; box <= kBoxCount; ++box) {
+        auto* sheet = new QComboBox(group);
+        sheet->setObjectName(QStringLiteral("Box%1SheetName").arg(box));
+        sheet->setEditable(true);
+        sheet->setInsertPolicy(QComboBox::NoInsert);
+        sheet->lineEdit()->setMaxLength(32);
+        sheet->setMinimumWidth(150);
+        auto* cell = new QLineEdit(group);
+        cell->setObjectName(QStringLiteral("Box%1Cell").arg(box));
+        cell->setMaxLength(6);
+        cell->setAlignment(Qt::AlignCenter);
+        cell->setFixedWidth(70);
+        cell->setProperty("tag", box);
+        BoxSheetName[box - 1] = sheet;
+        BoxCell[box - 1] = cell;
+        grid->addWidget(new QLabel(QStringLiteral("Box %1").arg(box), group), box, 0);
+        grid->addWidget(sheet, box, 1);
+        grid->addWidget(cell, box, 2);
+
+        connect(sheet->lineEdit(), &QLineEdit::textEdited, this, [this, box] { BoxSheetNameEdited(box); });
+        connect(sheet, &QComboBox::activated, this, [this, box] { BoxSheetNameEdited(box); });
+        connect(cell, &QLineEdit::textEdited, this, [this, cell](const QString& text) {
+            // Cell references are upper case, whatever is typed.
+            const int cursor = cell->cursorPosition();
+            cell->setText(text.toUpper());
+            cell->setCursorPosition(cursor);
+            ReloadFigures();
+        });
+    }
+    DuplicateSheetNames = new QCheckBox(QStringLiteral(" Duplicate Sheet Names "), group);
+    DuplicateSheetNames->setObjectName(QStringLiteral("DuplicateSheetNames"));
+    ViewSS = new QPushButton(QStringLiteral("View"), group);
+    ViewSS->setObjectName(QStringLiteral("ViewSS"));
+    ViewSS->setAutoDefault(false);
+    grid->addWidget(DuplicateSheetNames, kBoxCount + 1, 0, 1, 2);
+    grid->addWidget(ViewSS, kBoxCount + 1, 2);
+    grid->setRowStretch(kBoxCount + 2, 1);
+    connect(ViewSS, &QPushButton::clicked, this, &TSubmitReturnDialog::ViewSSClick);
+    return group;
+}
+
+void TSubmitReturnDialog::AssignHints()
+{
+    ButtonClose->setToolTip(GetHint(QStringLiteral("CloseButtonSubmitVATReturn")));
+    FileFind->setToolTip(GetHint(QStringLiteral("FindButtonSubmitVATReturn")));
+    FileName->setToolTip(GetHint(QStringLiteral("FiguresFileEditBox")));
+    FileImport->setToolTip(GetHint(QStringLiteral("ReloadButton")));
+    ButtonSubmit->setToolTip(GetHint(QStringLiteral("SubmitButtonSubmitVATReturn")));
+    OpenFiguresFile->setToolTip(GetHint(QStringLiteral("ViewDefaultApplicationLink")));
+    DuplicateSheetNames->setToolTip(GetHint(QStringLiteral("DuplicateSheetNamesCheckBox")));
+    ViewSS->setToolTip(
+        QStringLiteral("Opens the View window where the selected spreadsheet can be viewed and VAT figures can be "
+                       "selected."));
+    for (int box = 1; box <= kBoxCount; ++box) {
+        const auto [sheet, cell] = SettingHints(box);
+        BoxSheetName[box - 1]->setToolTip(sheet);
+        BoxCell[box - 1]->setToolTip(cell);
+    }
+}
+
+void TSubmitReturnDialog::LoadSettings()
+{
+    const TJSON_Client* client = ClientIO.Client();
+    if (!client)
+        return;
+    const TFiguresSheetSettings settings = LoadSpreadsheetSettings(*client);
+    FInternalChange = true;
+    for (int i = 0; i < kBoxCount; ++i) {
+        BoxSheetName[i]->setEditText(settings.boxes[i].sheetName);
+        BoxCell[i]->setText(settings.boxes[i].cell);
+    }
+    DuplicateSheetNames->setChecked(settings.duplicateNames);
+    FInternalChange = false;
+}
+
+TFiguresSheetSettings TSubmitReturnDialog::CurrentSettings() const
+{
+    TFiguresSheetSettings settings;
+    for (int i = 0; i < kBoxCount; ++i)
+        settings.boxes[i] = {BoxSheetName[i]->currentText(), BoxCell[i]->text()};
+    settings.duplicateNames = DuplicateSheetNames->isChecked();
+    return settings;
+}
+
+void TSubmitReturnDialog::EnableSpreadsheetSettings()
+{
+    SetControlsEnabled(SettingsGroupBox, !NilVATReturn->isChecked() && IsSpreadsheetFile(FileName->text()), true);
+}
+
+void TSubmitReturnDialog::FileNameChange()
+{
+    EnableSpreadsheetSettings();
+    FInternalChange = true;
+    for (QComboBox* sheet : BoxSheetName) {
+        const QString text = sheet->currentText();
+        sheet->clear();
+        sheet->setEditText(text);
+    }
+    FInternalChange = false;
+    const QString file = FileName->text();
+    if (IsSpreadsheetFile(file)) {
+        try {
+            const QStringList names = SpreadsheetSheetNames(file);
+            FInternalChange = true;
+            for (QComboBox* sheet : BoxSheetName) {
+                const QString text = sheet->currentText();
+                sheet->addItems(names);
+                sheet->setEditText(text);
+            }
+            FInternalChange = false;
+        } catch (const EQuillonError& error) {
+            ShowMessageAndFocus(error.message(), TMsgKind::Error, FileName, this);
+        }
+    }
+    ReloadFigures();
+}
+
+void TSubmitReturnDialog::ReloadFigures()
+{
+    if (FInternalChange)
+        return;
+    const QString file = FileName->text();
+    bool imported = false;
+    if (IsFiguresFile(file)) {
+        BoxFiguresFrame->Figures().SetSpreadsheetSettings(CurrentSettings().boxes);
+        // A file that went away or is locked since it was chosen: its error is shown, the boxes stay empty.
+        if (!RunEvent([&] { imported = BoxFiguresFrame->ImportedFigures(file, IsSpreadsheetFile(file)); }))
+            BoxFiguresFrame->ResetBoxes();
+    } else {
+        BoxFiguresFrame->ResetBoxes();
+    }
+    ButtonSubmit->setEnabled(imported);
+    InfoPaintBox->SetLines(LegendLines(BoxFiguresFrame->BoxErrors(), BoxFiguresFrame->BoxWarnings()));
+}
+
+void TSubmitReturnDialog::FileFindClick()
+{
+    const QString folder = ReadSetting(TSettingKey::ImportDirectory);
+    const QString chosen = ChooseFiguresFile
+                               ? ChooseFiguresFile(folder)
+                               : QFileDialog::getOpenFileName(this, QStringLiteral(" Figures File"), folder,
+                                                              QStringLiteral("Figures files (*.csv *.txt *.xls "
+                                                                             "*.xlsm *.xlsx)"));
+    if (chosen.isEmpty())
+        return;
+    WriteSetting(TSettingKey::ImportDirectory, QFileInfo(chosen).absolutePath() + QLatin1Char('/'));
+    // The same file again: imported afresh, so figures changed since are picked up.
+    if (chosen.compare(FileName->text(), Qt::CaseInsensitive) == 0) {
+        FileNameChange();
+        return;
+    }
+    TakeFile(chosen);
+}
+
+void TSubmitReturnDialog::TakeFile(const QString& AFileName)
+{
+    if (!IsFiguresFile(AFileName)) {
+        ShowInvalidFiguresFile();
+        return;
+    }
+    FileName->setText(AFileName);
+}
+
+void TSubmitReturnDialog::NilVATReturnClick()
+{
+    const bool nil = NilVATReturn->isChecked();
+    setAcceptDrops(!nil);
+    EnableSpreadsheetSettings();
+    for (QWidget* control : {static_cast<QWidget*>(FileName), static_cast<QWidget*>(FileImport),
+                             static_cast<QWidget*>(FileFind), static_cast<QWidget*>(OpenFiguresFile)})
+        control->setEnabled(!nil);
+    if (nil) {
+        BoxFiguresFrame->SetNilReturn();
+        InfoPaintBox->SetLines(LegendLines(BoxFiguresFrame->BoxErrors(), BoxFiguresFrame->BoxWarnings()));
+        ButtonSubmit->setEnabled(true);
+    } else {
+        ReloadFigures();
+    }
+}
+
+void TSubmitReturnDialog::OpenFiguresFileClick()
+{
+    // Handed to the desktop as a file, never as an address or a command.
+    Prompts().openUrl(QUrl::fromLocalFile(FileName->text()).toString());
+}
+
+void TSubmitReturnDialog::ViewSSClick()
+{
+    TSSPreviewDialog preview(this, [this](int ABox, const QString& ASheetName, const QString& ACellRef) {
+        SSSelect(ABox, ASheetName, ACellRef);
+    });
+    if (RunEvent([&] { preview.Preview(FileName->text()); }))
+        preview.exec();
+}
+
+void TSubmitReturnDialog::SSSelect(int ABox, const QString& ASheetName, const QString& ACellRef)
+{
+    if (ABox < 1 || ABox > kBoxCount)
+        return;
+    FInternalChange = true;
+    BoxSheetName[ABox - 1]->setEditText(ASheetName);
+    BoxCell[ABox - 1]->setText(ACellRef);
+    FInternalChange = false;
+    ReloadFigures();
+}
+
+void TSubmitReturnDialog::BoxSheetNameEdited(int ABox)
+{
+    if (FInternalChange)
+        return;
+    if (DuplicateSheetNames->isChecked()) {
+        TSpreadsheetSettings boxes = CurrentSettings().boxes;
+        DuplicateSheetName(boxes, BoxSheetName[ABox - 1]->currentText());
+        FInternalChange = true;
+        for (int i = 0; i < kBoxCount; ++i) {
+            if (i != ABox - 1)
+                BoxSheetName[i]->setEditText(boxes[i].sheetName);
+        }
+        FInternalChange = false;
+    }
+    ReloadFigures();
+}
+
+void TSubmitReturnDialog::ButtonSubmitClick()
+{
+    FSubmissionCompleted = false;
+    const TJSON_Client* client = ClientIO.Client();
+    TSubmitReturnDeclarationDialog declaration(this, !BoxFiguresFrame->BoxWarnings().isEmpty(),
+                                               NilVATReturn->isChecked(), client && !client->AgentRef.isEmpty());
+    if (declaration.exec() != QDialog::Accepted)
+        return;
+    std::array<QString, kBoxCount> shown;
+    for (int i = 0; i < kBoxCount; ++i)
+        shown[i] = BoxFiguresFrame->ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))->text();
+    bool filed = false;
+    RunEvent([&] { filed = FileReturn(FObligation, shown, PeriodFrom->text(), PeriodTo->text(), this); });
+    if (!filed)
+        return;
+    FSubmissionCompleted = true;
+    ButtonClose->click();
+}
+
+void TSubmitReturnDialog::ShowBoxMessage(const QString& AHint)
+{
+    QString text = AHint.isEmpty() ? SubmitDefaultMessage() : AHint;
+    UserMessage->setText(text.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+}
+
+void TSubmitReturnDialog::done(int result)
+{
+    // Every closing keeps the spreadsheet settings with the business; a failed save keeps the window.
+    if (ClientIO.Client() && !RunEvent([this] { SaveSpreadsheetSettings(ClientIO, CurrentSettings()); }))
+        return;
+    QDialog::done(result);
+}
+
+bool TSubmitReturnDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text().contains(QLatin1Char('|'))) {
+        QApplication::beep();
+        return true;
+    }
+    if (watched == OpenFiguresFile && event->type() == QEvent::MouseButtonRelease && OpenFiguresFile->isEnabled()) {
+        OpenFiguresFileClick();
+        return true;
+    }
+    // The message line follows the box row under the mouse.
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && isActiveWindow()) {
+        for (int i = 0; i < kBoxCount; ++i) {
+            QWidget* row = BoxFiguresFrame->RowPanel(static_cast<TBoxFiguresFrame_Box>(i));
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && (widget == row || row->isAncestorOf(widget))) {
+                ShowBoxMessage(event->type() == QEvent::Enter
+                                   ? BoxFiguresFrame->Figures().BoxHint(static_cast<TBoxFiguresFrame_Box>(i))
+                                   : QString());
+                break;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSubmitReturnDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    setAcceptDrops(!NilVATReturn->isChecked());
+    FitFormToWorkArea(this);
+}
+
+void TSubmitReturnDialog::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls() && !NilVATReturn->isChecked())
+        event->acceptProposedAction();
+}
+
+void TSubmitReturnDialog::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return;
+    // Only the first of several files counts.
+    event->acceptProposedAction();
+    TakeFile(urls.first().toLocalFile());
+}

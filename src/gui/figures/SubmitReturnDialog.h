@@ -1,0 +1,91 @@
+#pragma once
+
+#include "figures/SpreadsheetSettings.h"
+#include "figures/SubmitReturnFlow.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TBoxFiguresFrame;
+class TLegendBox;
+
+// The window in which the return of one open obligation of the selected business is filed: a
+// figures file (found, dropped or reloaded) or a nil return, the nine boxes validated, the
+// spreadsheet settings per box, and Submit after the declaration. Every closing saves the
+// spreadsheet settings into the business; the window stays open when that fails.
+class TSubmitReturnDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    TSubmitReturnDialog(QWidget* owner, const TObligationToFile& AObligation);
+
+    // True once HMRC accepted the return in this window's life.
+    bool FSubmissionCompleted = false;
+
+    // Takes a sheet and cell for box ABox (1 ... 9) and imports again; other boxes do nothing.
+    void SSSelect(int ABox, const QString& ASheetName, const QString& ACellRef);
+
+    QGroupBox* ClientGroupBox = nullptr;
+    QLabel* ClientLabel = nullptr;
+    QLabel* VRN = nullptr;
+    QLabel* PeriodFrom = nullptr;
+    QLabel* PeriodTo = nullptr;
+    QGroupBox* FileGroupBox = nullptr;
+    QLineEdit* FileName = nullptr;
+    QToolButton* FileImport = nullptr;
+    QPushButton* FileFind = nullptr;
+    QCheckBox* NilVATReturn = nullptr;
+    QLabel* OpenFiguresFile = nullptr;
+    QGroupBox* FiguresGroupBox = nullptr;
+    TBoxFiguresFrame* BoxFiguresFrame = nullptr;
+    TLegendBox* InfoPaintBox = nullptr;
+    QGroupBox* SettingsGroupBox = nullptr;
+    std::array<QComboBox*, kBoxCount> BoxSheetName{};
+    std::array<QLineEdit*, kBoxCount> BoxCell{};
+    QCheckBox* DuplicateSheetNames = nullptr;
+    QPushButton* ViewSS = nullptr;
+    QLabel* UserMessage = nullptr;
+    QPushButton* ButtonSubmit = nullptr;
+    QPushButton* ButtonClose = nullptr;
+
+    // The file picker's answer; tests set it to stand in for the person. Empty: cancelled.
+    std::function<QString(const QString& folder)> ChooseFiguresFile;
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildControls();
+    QGroupBox* BuildSettingsGroup();
+    void AssignHints();
+    void LoadSettings();
+    TFiguresSheetSettings CurrentSettings() const;
+
+    void EnableSpreadsheetSettings();
+    void FileNameChange();
+    void FileFindClick();
+    void NilVATReturnClick();
+    void OpenFiguresFileClick();
+    void ViewSSClick();
+    void BoxSheetNameEdited(int ABox);
+    void ReloadFigures();
+    void ButtonSubmitClick();
+    void ShowBoxMessage(const QString& AHint);
+    void TakeFile(const QString& AFileName);
+
+    TObligationToFile FObligation;
+    bool FInternalChange = false; // settings set by the window itself: one import afterwards
+};

@@ -1,0 +1,237 @@
+// Filing a return as a user does: the main window's Submit, the submit window, the declaration,
+// against the in-process sandbox; then what HMRC received, the receipt kept in Clients.dat and
+// in the vendor's archive, and the obligation moving from open to fulfilled.
+#include "SandboxServer.h"
+#include "app/Global.h"
+#include "app/Settings.h"
+#include "figures/BoxFiguresFrame.h"
+#include "figures/SubmitReturnDeclarationDialog.h"
+#include "figures/SubmitReturnDialog.h"
+#include "records/ClientIO.h"
+#include "support/QtTestMain.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestSandbox.h"
+#include "ui/MainDataModule.h"
+#include "ui/MainForm.h"
+#include "vendor/WWWQuillon.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string NewVrn()
+{
+    static std::atomic<int> next{520000000};
+    return std::to_string(++next);
+}
+
+// Runs `step` on the next modal window of type T once it is up.
+template <typename T> void OnModal(QObject* context, const std::function<void(T&)>& step)
+{
+    QTimer::singleShot(0, context, [context, step] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            step(*window);
+            return;
+        }
+        OnModal<T>(context, step);
+    });
+}
+
+// The body of the last return the sandbox received for the business.
+QByteArray FiledBody(const std::string& vrn)
+{
+    QByteArray body;
+    for (const sandbox::TRecordedRequest& request : TestSandboxService().Requests()) {
+        if (request.method == "POST" && request.target == "/organisations/vat/" + vrn + "/returns")
+            body = QByteArray::fromStdString(request.body);
+    }
+    return body;
+}
+
+} // namespace
+
+class FilingFlowTest : public QObject
+{
+    Q_OBJECT
+
+    std::string vrn;
+
+    void SetUpBusiness()
+    {
+        FreshDataFolder();
+        ClientIO.LoadData();
+        vrn = NewVrn();
+        TJSON_Client business;
+        business.SearchRef = QStringLiteral("Filing Ltd");
+        business.Vrn = Q(vrn);
+        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+        const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({vrn});
+        ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+        ClientIO.SetClientIndex(-1);
+        WriteSetting(TSettingKey::Client, QStringLiteral("Filing Ltd"));
+        WriteSetting(TSettingKey::Email, Q(TestSandbox().AccountEmail()));
+        WriteSetting(TSettingKey::Password, Sha256Hex(Q(TestSandbox().AccountPassword())));
+    }
+
+    // Opens the submit window from the main window, lets `fill` set it up and submits with the
+    // declaration ticked; gives whether the window closed.
+    bool File(TMainForm& form, const std::function<void(TSubmitReturnDialog&)>& fill)
+    {
+        bool closed = false;
+        OnModal<TSubmitReturnDialog>(this, [&](TSubmitReturnDialog& dialog) {
+            fill(dialog);
+            OnModal<TSubmitReturnDeclarationDialog>(this, [](TSubmitReturnDeclarationDialog& declaration) {
+                declaration.DeclarationCheckBox->click();
+                declaration.ButtonSubmit->click();
+            });
+            dialog.ButtonSubmit->click();
+            closed = !dialog.isVisible();
+            if (!closed)
+                dialog.ButtonClose->click();
+        });
+        form.VATSubmit->click();
+        return closed;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        UseTestSandbox();
+        SetCommandLine({});
+    }
+
+    void init()
+    {
+        TestSandboxService().ClearOverrides();
+        TestSandboxService().ClearRequests();
+        SetUpBusiness();
+    }
+
+    void csvReturnIsFiledExactlyAndKept()
+    {
+        const QString csv = TestRoot() + QStringLiteral("/return.csv");
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("1234.50\n-12.00\n\n100\n\n5000\n1000\n0\n0\n");
+        file.close();
+
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        form.show();
+        QTRY_VERIFY(data.OpenObligationsDataSet->RecordCount() > 0);
+        const QString periodKey = data.OpenObligationsDataSet->CurrentValue(QStringLiteral("periodKey"));
+        const int fulfilledBefore = data.FulfilledObligationsDataSet->RecordCount();
+
+        QVERIFY(File(form, [&](TSubmitReturnDialog& dialog) {
+            dialog.ChooseFiguresFile = [&](const QString&) { return csv; };
+            dialog.FileFind->click();
+            QVERIFY(dialog.ButtonSubmit->isEnabled());
+        }));
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" VAT Return Submitted"));
+        QCOMPARE(prompts.prompts[0].text, QStringLiteral("The VAT return was successfully submitted to HMRC."));
+
+        QCOMPARE(FiledBody(vrn),
+                 QByteArray("{\"periodKey\": \"") + periodKey.toUtf8() +
+                     "\",\"vatDueSales\": 1234.50,\"vatDueAcquisitions\": -12.00,\"totalVatDue\": 1222.50,"
+                     "\"vatReclaimedCurrPeriod\": 100.00,\"netVatDue\": 1122.50,\"totalValueSalesExVAT\": 5000,"
+                     "\"totalValuePurchasesExVAT\": 1000,\"totalValueGoodsSuppliedExVAT\": 0,"
+                     "\"totalAcquisitionsExVAT\": 0,\"finalised\": true}");
+
+        // The receipt with the business, and the same in the vendor's archive.
+        ClientIO.SetClientIndex(0);
+        QCOMPARE(ClientIO.Client()->SubmissionReceipts.size(), 1);
+        const TJSON_ClientSubmissionReceipt stored = ClientIO.Client()->SubmissionReceipts.first();
+        QCOMPARE(stored.PeriodKey, periodKey);
+        QVERIFY(!stored.ReceiptID.isEmpty());
+        QVERIFY(!stored.FormBundleNumber.isEmpty());
+        TWWW_Receipt archived;
+        QCOMPARE(QuerySubmissionReceipt(ReadSetting(TSettingKey::Email), ReadSetting(TSettingKey::Password),
+                                        Q(vrn), periodKey, archived),
+                 1);
+        QCOMPARE(archived.receiptId, stored.ReceiptID);
+        QCOMPARE(archived.formBundleNumber, stored.FormBundleNumber);
+
+        // The obligations were fetched again: the period is fulfilled now.
+        QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), fulfilledBefore + 1);
+        for (int i = 0; i < data.OpenObligationsDataSet->RecordCount(); ++i)
+            QVERIFY(data.OpenObligationsDataSet->FieldValue(i, QStringLiteral("periodKey")) != periodKey);
+    }
+
+    void nilReturn()
+    {
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        form.show();
+        QTRY_VERIFY(data.OpenObligationsDataSet->RecordCount() > 0);
+        const QString periodKey = data.OpenObligationsDataSet->CurrentValue(QStringLiteral("periodKey"));
+        QVERIFY(File(form, [](TSubmitReturnDialog& dialog) { dialog.NilVATReturn->click(); }));
+        QCOMPARE(FiledBody(vrn),
+                 QByteArray("{\"periodKey\": \"") + periodKey.toUtf8() +
+                     "\",\"vatDueSales\": 0.00,\"vatDueAcquisitions\": 0.00,\"totalVatDue\": 0.00,"
+                     "\"vatReclaimedCurrPeriod\": 0.00,\"netVatDue\": 0.00,\"totalValueSalesExVAT\": 0,"
+                     "\"totalValuePurchasesExVAT\": 0,\"totalValueGoodsSuppliedExVAT\": 0,"
+                     "\"totalAcquisitionsExVAT\": 0,\"finalised\": true}");
+        QCOMPARE(prompts.prompts.last().caption, QStringLiteral(" VAT Return Submitted"));
+    }
+
+    void rejectedReturnKeepsTheWindowAndStoresNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("invalid") << 400
+                                 << QStringLiteral(R"({"code":"INVALID_REQUEST","message":"Invalid request"})")
+                                 << QStringLiteral("unhandledError");
+        QTest::newRow("forbidden") << 403
+                                   << QStringLiteral(R"({"code":"DUPLICATE_SUBMISSION","message":"Already"})")
+                                   << QStringLiteral("unhandledError");
+        QTest::newRow("unavailable") << 503 << QString() << QStringLiteral("information");
+    }
+
+    void rejectedReturnKeepsTheWindowAndStoresNothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, kind);
+        sandbox::TSandboxOverride rule;
+        rule.method = "POST";
+        rule.pathRegex = "/returns$";
+        rule.status = status;
+        rule.body = body.toStdString();
+        TestSandboxService().AddOverride(rule);
+
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        form.show();
+        QTRY_VERIFY(data.OpenObligationsDataSet->RecordCount() > 0);
+        const int open = data.OpenObligationsDataSet->RecordCount();
+        QVERIFY(!File(form, [](TSubmitReturnDialog& dialog) { dialog.NilVATReturn->click(); }));
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].kind, kind);
+        if (kind == QLatin1String("unhandledError"))
+            QCOMPARE(prompts.prompts[0].data.value(QStringLiteral("calledFrom")).toString(),
+                     QStringLiteral("MTD Submit Return"));
+        ClientIO.SetClientIndex(0);
+        QVERIFY(ClientIO.Client()->SubmissionReceipts.isEmpty());
+        QCOMPARE(data.OpenObligationsDataSet->RecordCount(), open);
+    }
+};
+
+QUILLON_QTEST_MAIN(FilingFlowTest)
+#include "FilingFlowTest.moc"
