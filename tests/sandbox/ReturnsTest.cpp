@@ -68,6 +68,7 @@ TEST_F(ReturnsTest, AYearIsFiledAndViewed)
                   "for the given period.\"}]}");
         EXPECT_FALSE(again.header("Receipt-ID").empty());
 
+        EXPECT_EQ(Service().FiledReturnBody(vrn, key), ReturnBody(key, box1, "0", box3, "10.00", box5));
         const THttpResult view = VatGet(base + "/returns/" + key, token);
         ASSERT_EQ(view.status, 200);
         EXPECT_EQ(view.json().str("periodKey"), key);
@@ -157,6 +158,21 @@ TEST_F(ReturnsTest, ChargesArePaidOnTheirDueDate)
     ASSERT_EQ(liabilities.status, 200) << liabilities.body;
     EXPECT_EQ(liabilities.json().find("liabilities")->items[0].str("originalAmount"), "8.10");
     EXPECT_EQ(liabilities.json().find("liabilities")->items[0].str("outstandingAmount"), "0");
+}
+
+TEST_F(ReturnsTest, FiledBodiesAreKeptAsTheyArrived)
+{
+    const std::string vrn = NewVrn();
+    const std::string token = TokensFor(vrn).accessToken;
+    // Spacing of its own: what is kept is the bytes, not a rewrite of them.
+    const std::string body = "{ \"periodKey\":\"#001\" " + ReturnBody("#001").substr(20);
+    ASSERT_EQ(VatPost("/organisations/vat/" + vrn + "/returns", token, body).status, 201);
+    EXPECT_EQ(Service().FiledReturnBody(vrn, "#001"), body);
+    const THttpResult filed = Get("/__control/filed-return?vrn=" + vrn + "&periodKey=%23001");
+    ASSERT_EQ(filed.status, 200) << filed.body;
+    EXPECT_EQ(filed.json().str("body"), body);
+    EXPECT_EQ(Get("/__control/filed-return?vrn=" + vrn + "&periodKey=18A1").status, 404);
+    EXPECT_EQ(Service().FiledReturnBody("999999999", "#001"), std::nullopt);
 }
 
 TEST_F(ReturnsTest, SubmissionValidationLevels)

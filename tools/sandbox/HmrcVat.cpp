@@ -601,11 +601,11 @@ TSandboxReply TSandboxService::SubmitReturn(const TSandboxRequest& request, cons
                                       "The return cannot be accepted without a declaration it is finalised.",
                                       "/finalised")});
 
-        const TSandboxReply duplicate =
+        TSandboxReply duplicate =
             Wrapped(403, "BUSINESS_ERROR", "Business validation error",
                     {ErrorItem("DUPLICATE_SUBMISSION",
                                "The VAT return was already submitted for the given period.")});
-        const TSandboxReply notEnded = TSandboxReply::Error(
+        TSandboxReply notEnded = TSandboxReply::Error(
             403, "TAX_PERIOD_NOT_ENDED",
             "The remote endpoint has indicated that the submission is for a tax period that has not ended");
         const std::string scenario = request.header("Gov-Test-Scenario");
@@ -635,6 +635,7 @@ TSandboxReply TSandboxService::SubmitReturn(const TSandboxRequest& request, cons
         }
         TReturn stored;
         stored.received = now.date();
+        stored.body = request.body;
         stored.view = TJson::Object();
         stored.view.set("periodKey", TJson::String(key));
         for (const char* box : kBoxes)
@@ -680,6 +681,19 @@ TSandboxReply TSandboxService::ViewReturn(const TSandboxRequest& request, const 
     if (found == business.returns.end())
         return TSandboxReply::Empty(404); // the service answers an unknown return with no body at all
     return TSandboxReply::Json(200, found->second.view);
+}
+
+std::optional<std::string> TSandboxService::FiledReturnBody(const std::string& vrn,
+                                                            const std::string& periodKey) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto business = m_businesses.find(vrn);
+    if (business == m_businesses.end())
+        return std::nullopt;
+    const auto filed = business->second.returns.find(periodKey);
+    if (filed == business->second.returns.end())
+        return std::nullopt;
+    return filed->second.body;
 }
 
 // ---- liabilities and payments ----

@@ -365,7 +365,7 @@ TSandboxReply TSandboxService::Control(const TSandboxRequest& request)
     TJson body;
     if (request.method == "POST" && !request.body.empty() && !ParseJson(request.body, body))
         return TSandboxReply::Error(400, "INVALID_REQUEST", "The control body is not JSON");
-    const auto ok = [](TJson result = TJson::Object()) { return TSandboxReply::Json(200, result); };
+    const auto ok = [](const TJson& result = TJson::Object()) { return TSandboxReply::Json(200, result); };
     const auto vrnsOf = [&body] {
         std::vector<std::string> vrns;
         if (const TJson* list = body.find("vrns"))
@@ -507,6 +507,17 @@ TSandboxReply TSandboxService::Control(const TSandboxRequest& request)
         } catch (const std::regex_error&) {
             return TSandboxReply::Error(400, "INVALID_REQUEST", "The path is not a regular expression");
         }
+    }
+    if (what == "filed-return" && request.method == "GET") {
+        const std::string* vrn = TSandboxRequest::Find(request.query, "vrn");
+        const std::string* periodKey = TSandboxRequest::Find(request.query, "periodKey");
+        const std::optional<std::string> filed =
+            FiledReturnBody(vrn ? *vrn : std::string(), periodKey ? *periodKey : std::string());
+        if (!filed)
+            return TSandboxReply::Error(404, "NOT_FOUND", "No return was filed for that period");
+        TJson result = TJson::Object();
+        result.set("body", TJson::String(*filed));
+        return ok(result);
     }
     if (what == "error-reports" && request.method == "GET") {
         TJson list = TJson::Array();

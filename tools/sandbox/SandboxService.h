@@ -123,6 +123,9 @@ public:
     // the program really sent.
     TJson ValidateHeaders(const TNameValues& headers);
     TJson ValidateLastRequest(const std::string& pathRegex);
+    // The body bytes of the return filed for a period, exactly as they arrived; nullopt when
+    // none was filed (and empty for the nil return a business starts with).
+    std::optional<std::string> FiledReturnBody(const std::string& vrn, const std::string& periodKey) const;
     QDateTime Now() const;
     QDate Today() const;
 
@@ -159,6 +162,7 @@ private:
     {
         TJson view; // periodKey and the nine boxes, numbers as submitted
         QDate received;
+        std::string body; // the request body exactly as received; empty for the starting nil return
     };
     struct TObligation
     {

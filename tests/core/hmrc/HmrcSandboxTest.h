@@ -4,11 +4,14 @@
 // reached HMRC's side, which windows were shown, and the names of the direct and relay runs.
 
 #include "SandboxService.h"
+#include "app/Global.h"
 #include "records/ClientIO.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
+#include "vendor/UnhandledError.h"
 
+#include <QList>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <string>
@@ -53,3 +56,45 @@ inline std::string RelayModeName(const ::testing::TestParamInfo<bool>& info)
 {
     return info.param ? std::string("Relay") : std::string("Direct");
 }
+
+// Makes the requests whose path matches answer so (inside the relay too), every time.
+inline void AnswerAtHmrc(const std::string& pathRegex, int status, std::string body)
+{
+    sandbox::TSandboxOverride rule;
+    rule.pathRegex = pathRegex;
+    rule.status = status;
+    rule.body = std::move(body);
+    TestSandboxService().AddOverride(rule);
+}
+
+// The unhandled error windows shown, in order.
+inline QList<TUnhandledError> ErrorWindowsShown(const TScriptedPrompts& prompts)
+{
+    QList<TUnhandledError> windows;
+    for (const TPromptRequest& p : prompts.prompts) {
+        if (p.kind == QLatin1String("unhandledError"))
+            windows.append(UnhandledErrorFromRequest(p));
+    }
+    return windows;
+}
+
+// A suite run direct to HMRC (parameter false) and through the relay (true) against the test
+// sandbox; the command line is plain again after each test.
+class THmrcModesTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    static void SetUpTestSuite() { UseTestSandbox(); }
+    static void TearDownTestSuite() { SetCommandLine({}); }
+    void TearDown() override { SetCommandLine({}); }
+
+    // The command line of the run's mode, with the sandbox switch or without.
+    static void SetModes(bool sandboxMode)
+    {
+        QStringList arguments;
+        if (GetParam())
+            arguments << QStringLiteral("-ss");
+        if (sandboxMode)
+            arguments << QStringLiteral("/SANDBOX");
+        SetCommandLine(arguments);
+    }
+};
