@@ -57,11 +57,12 @@ void ShowInvalidFiguresFile()
 
 QString SubmitDefaultMessage()
 {
-    return QStringLiteral(
-        "Leave the Sheet Name and Cell settings blank to apply zero to box 2, 8 and 9,\rand calculate box 3 and 5.");
+    return QStringLiteral("Leave the Sheet Name and Cell settings blank to apply zero to box 2, 8 and "
+                          "9,\rand calculate box 3 and 5.");
 }
 
-QList<QList<TLegendRun>> LegendLines(const TBoxFiguresFrame_BoxSet& AErrors, const TBoxFiguresFrame_BoxSet& AWarnings)
+QList<QList<TLegendRun>> LegendLines(const TBoxFiguresFrame_BoxSet& AErrors,
+                                     const TBoxFiguresFrame_BoxSet& AWarnings)
 {
     QList<TLegendRun> first;
     if (!AErrors.isEmpty()) {
@@ -75,27 +76,31 @@ QList<QList<TLegendRun>> LegendLines(const TBoxFiguresFrame_BoxSet& AErrors, con
     if (first.isEmpty())
         return {};
     return {first,
-            {{QStringLiteral("Place your mouse cursor over a box figure for an explanation."), TLegendColour::Black}}};
+            {{QStringLiteral("Place your mouse cursor over a box figure for an explanation."),
+              TLegendColour::Black}}};
 }
 
 QString DeclarationWarningText(bool ANilReturn)
 {
-    return ANilReturn ? QStringLiteral("All box figures are assumed to be zero because Nil VAT Return is selected "
-                                       "(ticked). Please ensure this decision is correct before submitting the VAT "
-                                       "return.")
-                      : QStringLiteral("You have opted for certain box values to be calculated and/or not used (set "
-                                       "to zero). Please ensure this decision is correct before submitting the VAT "
-                                       "return.");
+    return ANilReturn
+               ? QStringLiteral("All box figures are assumed to be zero because Nil VAT Return is selected "
+                                "(ticked). Please ensure this decision is correct before submitting the VAT "
+                                "return.")
+               : QStringLiteral("You have opted for certain box values to be calculated and/or not used (set "
+                                "to zero). Please ensure this decision is correct before submitting the VAT "
+                                "return.");
 }
 
 QString DeclarationText(bool AAgent)
 {
-    return AAgent ? QStringLiteral("I confirm that my client has received a copy of the information contained in "
-                                   "this return and approved the information as being correct and complete to the "
-                                   "best of their knowledge and belief.")
-                  : QStringLiteral("When you submit this VAT information you are making a legal declaration that "
-                                   "the information is true and complete. A false declaration can result in "
-                                   "prosecution.");
+    return AAgent ? QStringLiteral(
+                        "I confirm that my client has received a copy of the information contained in "
+                        "this return and approved the information as being correct and complete to the "
+                        "best of their knowledge and belief.")
+                  : QStringLiteral(
+                        "When you submit this VAT information you are making a legal declaration that "
+                        "the information is true and complete. A false declaration can result in "
+                        "prosecution.");
 }
 
 bool FileReturn(const TObligationToFile& AObligation, const std::array<QString, kBoxCount>& ABoxesShown,
@@ -111,16 +116,18 @@ bool FileReturn(const TObligationToFile& AObligation, const std::array<QString, 
     QString correlationId;
     TWWW_Receipt receipt;
     if (!SubmitReturn(vrn, AObligation.periodKey, accessToken, refreshToken, ABoxesShown, correlationId,
-                      receipt.receiptId, receipt.receiptTimestamp, receipt.processingDate, receipt.paymentIndicator,
-                      receipt.formBundleNumber, receipt.chargeReferenceNumber))
+                      receipt.receiptId, receipt.receiptTimestamp, receipt.processingDate,
+                      receipt.paymentIndicator, receipt.formBundleNumber, receipt.chargeReferenceNumber))
         return false;
 
     // HMRC has the return now: a failure to archive the receipt is told, and the filing stands.
     RunEvent([&] {
-        SubmitSubmissionReceipt(ReadSetting(TSettingKey::Email), ReadSetting(TSettingKey::Password),
-                                {vrn, AObligation.periodKey, name, APeriodFromShown, APeriodToShown, receipt});
+        SubmitSubmissionReceipt(
+            ReadSetting(TSettingKey::Email), ReadSetting(TSettingKey::Password),
+            {vrn, AObligation.periodKey, name, APeriodFromShown, APeriodToShown, receipt});
     });
-    ShowMessageBox(QStringLiteral("The VAT return was successfully submitted to HMRC."), TMsgKind::Information,
-                   TMsgButtons::Ok, TModalResult::Ok, ACentreOn, QStringLiteral(" VAT Return Submitted"));
+    ShowMessageBox(QStringLiteral("The VAT return was successfully submitted to HMRC."),
+                   TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, ACentreOn,
+                   QStringLiteral(" VAT Return Submitted"));
     return true;
 }

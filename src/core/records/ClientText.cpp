@@ -23,8 +23,9 @@ QString ClientHeading(const TJSON_Client& AClient)
     const QString address = lines.join(QStringLiteral(", "));
     if (address.isEmpty())
         return AClient.SearchRef;
-    if (address.section(QLatin1Char(','), 0, 0).trimmed().compare(AClient.SearchRef.trimmed(), Qt::CaseInsensitive) ==
-        0)
+    if (address.section(QLatin1Char(','), 0, 0)
+            .trimmed()
+            .compare(AClient.SearchRef.trimmed(), Qt::CaseInsensitive) == 0)
         return address;
     return QStringLiteral("%1 | %2").arg(AClient.SearchRef, address);
 }

@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TSubmitReturnDeclarationDialog::TSubmitReturnDeclarationDialog(QWidget* owner, bool AWarnings, bool ANilReturn,
-                                                               bool AAgent)
+TSubmitReturnDeclarationDialog::TSubmitReturnDeclarationDialog(QWidget* owner, bool AWarnings,
+                                                               bool ANilReturn, bool AAgent)
     : QDialog(owner), FWarnings(AWarnings)
 {
     setObjectName(QStringLiteral("SubmitReturnDeclarationDialog"));
@@ -70,7 +70,8 @@ TSubmitReturnDeclarationDialog::TSubmitReturnDeclarationDialog(QWidget* owner, b
 
     connect(ButtonSubmit, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DeclarationCheckBox, &QCheckBox::toggled, this, &TSubmitReturnDeclarationDialog::DeclarationCheckBoxClick);
+    connect(DeclarationCheckBox, &QCheckBox::toggled, this,
+            &TSubmitReturnDeclarationDialog::DeclarationCheckBoxClick);
 
     // Without warnings the window is shorter by the warning group.
     WarningGroupBox->setVisible(FWarnings);
@@ -121,7 +122,8 @@ void TSubmitReturnDeclarationDialog::done(int result)
     if (result != QDialog::Rejected && !DeclarationCheckBox->isChecked()) {
         ShowMessageAndFocus(QStringLiteral("To continue the submission, click the check box to confirm your "
                                            "understanding."),
-                            TMsgKind::Confirmation, DeclarationCheckBox, this, QStringLiteral(" Confirm Submission"));
+                            TMsgKind::Confirmation, DeclarationCheckBox, this,
+                            QStringLiteral(" Confirm Submission"));
         return;
     }
     QDialog::done(result);

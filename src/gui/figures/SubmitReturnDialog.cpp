@@ -50,12 +50,13 @@ QString ShownDate(const QString& AApiDate)
 std::pair<QString, QString> SettingHints(int ABox)
 {
     const auto fixed = [](const char* blank) {
-        return std::pair{QStringLiteral("Determines the sheet name where the associated box figure appears in the "
-                                        "selected Excel file. Leave blank (and the Cell setting blank) to %1.")
-                             .arg(QLatin1String(blank)),
-                         QStringLiteral("Determines the cell where the associated box figure appears in the "
-                                        "selected Excel file. Leave blank (and the Sheet Name setting blank) to %1.")
-                             .arg(QLatin1String(blank))};
+        return std::pair{
+            QStringLiteral("Determines the sheet name where the associated box figure appears in the "
+                           "selected Excel file. Leave blank (and the Cell setting blank) to %1.")
+                .arg(QLatin1String(blank)),
+            QStringLiteral("Determines the cell where the associated box figure appears in the "
+                           "selected Excel file. Leave blank (and the Sheet Name setting blank) to %1.")
+                .arg(QLatin1String(blank))};
     };
     switch (ABox) {
     case 2:
@@ -272,9 +273,9 @@ void TSubmitReturnDialog::AssignHints()
     ButtonSubmit->setToolTip(GetHint(QStringLiteral("SubmitButtonSubmitVATReturn")));
     OpenFiguresFile->setToolTip(GetHint(QStringLiteral("ViewDefaultApplicationLink")));
     DuplicateSheetNames->setToolTip(GetHint(QStringLiteral("DuplicateSheetNamesCheckBox")));
-    ViewSS->setToolTip(
-        QStringLiteral("Opens the View window where the selected spreadsheet can be viewed and VAT figures can be "
-                       "selected."));
+    ViewSS->setToolTip(QStringLiteral(
+        "Opens the View window where the selected spreadsheet can be viewed and VAT figures can be "
+        "selected."));
     for (int box = 1; box <= kBoxCount; ++box) {
         const auto [sheet, cell] = SettingHints(box);
         BoxSheetName[box - 1]->setToolTip(sheet);
@@ -308,7 +309,8 @@ TFiguresSheetSettings TSubmitReturnDialog::CurrentSettings() const
 
 void TSubmitReturnDialog::EnableSpreadsheetSettings()
 {
-    SetControlsEnabled(SettingsGroupBox, !NilVATReturn->isChecked() && IsSpreadsheetFile(FileName->text()), true);
+    SetControlsEnabled(SettingsGroupBox, !NilVATReturn->isChecked() && IsSpreadsheetFile(FileName->text()),
+                       true);
 }
 
 void TSubmitReturnDialog::FileNameChange()
@@ -360,11 +362,11 @@ void TSubmitReturnDialog::ReloadFigures()
 void TSubmitReturnDialog::FileFindClick()
 {
     const QString folder = ReadSetting(TSettingKey::ImportDirectory);
-    const QString chosen = ChooseFiguresFile
-                               ? ChooseFiguresFile(folder)
-                               : QFileDialog::getOpenFileName(this, QStringLiteral(" Figures File"), folder,
-                                                              QStringLiteral("Figures files (*.csv *.txt *.xls "
-                                                                             "*.xlsm *.xlsx)"));
+    const QString chosen =
+        ChooseFiguresFile ? ChooseFiguresFile(folder)
+                          : QFileDialog::getOpenFileName(this, QStringLiteral(" Figures File"), folder,
+                                                         QStringLiteral("Figures files (*.csv *.txt *.xls "
+                                                                        "*.xlsm *.xlsx)"));
     if (chosen.isEmpty())
         return;
     WriteSetting(TSettingKey::ImportDirectory, QFileInfo(chosen).absolutePath() + QLatin1Char('/'));
@@ -450,7 +452,8 @@ void TSubmitReturnDialog::ButtonSubmitClick()
     FSubmissionCompleted = false;
     const TJSON_Client* client = ClientIO.Client();
     TSubmitReturnDeclarationDialog declaration(this, !BoxFiguresFrame->BoxWarnings().isEmpty(),
-                                               NilVATReturn->isChecked(), client && !client->AgentRef.isEmpty());
+                                               NilVATReturn->isChecked(),
+                                               client && !client->AgentRef.isEmpty());
     if (declaration.exec() != QDialog::Accepted)
         return;
     std::array<QString, kBoxCount> shown;
@@ -480,11 +483,13 @@ void TSubmitReturnDialog::done(int result)
 
 bool TSubmitReturnDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->text().contains(QLatin1Char('|'))) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->text().contains(QLatin1Char('|'))) {
         QApplication::beep();
         return true;
     }
-    if (watched == OpenFiguresFile && event->type() == QEvent::MouseButtonRelease && OpenFiguresFile->isEnabled()) {
+    if (watched == OpenFiguresFile && event->type() == QEvent::MouseButtonRelease &&
+        OpenFiguresFile->isEnabled()) {
         OpenFiguresFileClick();
         return true;
     }

@@ -1,11 +1,12 @@
 // The submit-return window and its declaration through the real windows, without filing: files
 // found, dropped and reloaded, nil returns, the settings kept on closing, and bad input.
+#include "figures/SubmitReturnDialog.h"
+
+#include "app/Global.h"
+#include "app/Settings.h"
 #include "figures/BoxFiguresFrame.h"
 #include "figures/LegendBox.h"
 #include "figures/SubmitReturnDeclarationDialog.h"
-#include "figures/SubmitReturnDialog.h"
-#include "app/Global.h"
-#include "app/Settings.h"
 #include "platform/SafeFile.h"
 #include "records/ClientIO.h"
 #include "support/QtTestMain.h"
@@ -15,11 +16,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QDragEnterEvent>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
@@ -100,7 +101,8 @@ private slots:
         QVERIFY(dialog.SettingsGroupBox->isEnabled());
         QCOMPARE(dialog.BoxSheetName[4]->count(), 3); // the workbook's sheets in every list
         QVERIFY(dialog.ButtonSubmit->isEnabled());
-        const QStringList shown = {"1,000.00", "0.00", "1,000.00", "250.00", "750.00", "5,000", "1,250", "0", "0"};
+        const QStringList shown = {"1,000.00", "0.00",  "1,000.00", "250.00", "750.00",
+                                   "5,000",    "1,250", "0",        "0"};
         for (int n = 1; n <= kBoxCount; ++n)
             QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(BoxOfNumber(n))->text(), shown[n - 1]);
         // Boxes 2, 8, 9 assumed zero and 3, 5 calculated: warnings, in the legend.
@@ -117,8 +119,8 @@ private slots:
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(dialog.BoxFiguresFrame->ValueLabel(bfBox2), &enter);
         QVERIFY(!dialog.BoxFiguresFrame->Figures().BoxHint(bfBox2).isEmpty());
-        QCOMPARE(dialog.UserMessage->text(),
-                 QString(dialog.BoxFiguresFrame->Figures().BoxHint(bfBox2)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        QCOMPARE(dialog.UserMessage->text(), QString(dialog.BoxFiguresFrame->Figures().BoxHint(bfBox2))
+                                                 .replace(QLatin1Char('\r'), QLatin1Char('\n')));
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(dialog.BoxFiguresFrame->ValueLabel(bfBox2), &leave);
         QVERIFY(dialog.UserMessage->text().startsWith(QStringLiteral("Leave the Sheet Name")));
@@ -218,9 +220,9 @@ private slots:
         dialog.FileName->setText(kReturnXlsx);
         dialog.NilVATReturn->click();
         QVERIFY(dialog.ButtonSubmit->isEnabled());
-        for (QWidget* control : {static_cast<QWidget*>(dialog.FileName), static_cast<QWidget*>(dialog.FileFind),
-                                 static_cast<QWidget*>(dialog.FileImport),
-                                 static_cast<QWidget*>(dialog.SettingsGroupBox)})
+        for (QWidget* control :
+             {static_cast<QWidget*>(dialog.FileName), static_cast<QWidget*>(dialog.FileFind),
+              static_cast<QWidget*>(dialog.FileImport), static_cast<QWidget*>(dialog.SettingsGroupBox)})
             QVERIFY(!control->isEnabled());
         QVERIFY(!dialog.acceptDrops());
         QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox6)->text(), QStringLiteral("0"));
@@ -266,9 +268,10 @@ private slots:
         QTest::addColumn<bool>("agent");
         QTest::addColumn<QString>("warning");
         QTest::addColumn<QString>("declaration");
-        const QString calculated = QStringLiteral("You have opted for certain box values to be calculated and/or not "
-                                                  "used (set to zero). Please ensure this decision is correct before "
-                                                  "submitting the VAT return.");
+        const QString calculated =
+            QStringLiteral("You have opted for certain box values to be calculated and/or not "
+                           "used (set to zero). Please ensure this decision is correct before "
+                           "submitting the VAT return.");
         const QString legal = QStringLiteral("When you submit this VAT information you are making a legal "
                                              "declaration that the information is true and complete. A false "
                                              "declaration can result in prosecution.");
@@ -276,11 +279,13 @@ private slots:
         QTest::newRow("warnings") << true << false << false << calculated << legal;
         QTest::newRow("nil return, agent")
             << true << true << true
-            << QStringLiteral("All box figures are assumed to be zero because Nil VAT Return is selected (ticked). "
-                              "Please ensure this decision is correct before submitting the VAT return.")
-            << QStringLiteral("I confirm that my client has received a copy of the information contained in this "
-                              "return and approved the information as being correct and complete to the best of "
-                              "their knowledge and belief.");
+            << QStringLiteral(
+                   "All box figures are assumed to be zero because Nil VAT Return is selected (ticked). "
+                   "Please ensure this decision is correct before submitting the VAT return.")
+            << QStringLiteral(
+                   "I confirm that my client has received a copy of the information contained in this "
+                   "return and approved the information as being correct and complete to the best of "
+                   "their knowledge and belief.");
     }
 
     void declaration()
@@ -309,8 +314,9 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Confirm Submission"));
-        QCOMPARE(prompts.prompts[0].text,
-                 QStringLiteral("To continue the submission, click the check box to confirm your understanding."));
+        QCOMPARE(
+            prompts.prompts[0].text,
+            QStringLiteral("To continue the submission, click the check box to confirm your understanding."));
         dialog.DeclarationCheckBox->click();
         QVERIFY(dialog.ButtonSubmit->isEnabled());
         QVERIFY(!dialog.PaintBox1->isVisible());

@@ -5,6 +5,7 @@
 #include "app/Global.h"
 #include "app/Settings.h"
 #include "figures/BoxFiguresFrame.h"
+#include "figures/SSPreviewDialog.h"
 #include "figures/SubmitReturnDeclarationDialog.h"
 #include "figures/SubmitReturnDialog.h"
 #include "records/ClientIO.h"
@@ -17,9 +18,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <atomic>
 #include <functional>
@@ -85,6 +92,15 @@ class FilingFlowTest : public QObject
         WriteSetting(TSettingKey::Password, Sha256Hex(Q(TestSandbox().AccountPassword())));
     }
 
+    // Shows the main window, which fetches the business's obligations; gives the first open one's key.
+    static QString Start(TMainForm& form, const TMainDataModule& data)
+    {
+        form.show();
+        if (!QTest::qWaitFor([&] { return data.OpenObligationsDataSet->RecordCount() > 0; }))
+            return {};
+        return data.OpenObligationsDataSet->CurrentValue(QStringLiteral("periodKey"));
+    }
+
     // Opens the submit window from the main window, lets `fill` set it up and submits with the
     // declaration ticked; gives whether the window closed.
     bool File(TMainForm& form, const std::function<void(TSubmitReturnDialog&)>& fill)
@@ -130,9 +146,7 @@ private slots:
         TScriptedPrompts prompts;
         TMainDataModule data;
         TMainForm form(&data);
-        form.show();
-        QTRY_VERIFY(data.OpenObligationsDataSet->RecordCount() > 0);
-        const QString periodKey = data.OpenObligationsDataSet->CurrentValue(QStringLiteral("periodKey"));
+        const QString periodKey = Start(form, data);
         const int fulfilledBefore = data.FulfilledObligationsDataSet->RecordCount();
 
         QVERIFY(File(form, [&](TSubmitReturnDialog& dialog) {
@@ -142,14 +156,16 @@ private slots:
         }));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" VAT Return Submitted"));
-        QCOMPARE(prompts.prompts[0].text, QStringLiteral("The VAT return was successfully submitted to HMRC."));
+        QCOMPARE(prompts.prompts[0].text,
+                 QStringLiteral("The VAT return was successfully submitted to HMRC."));
 
-        QCOMPARE(FiledBody(vrn),
-                 QByteArray("{\"periodKey\": \"") + periodKey.toUtf8() +
-                     "\",\"vatDueSales\": 1234.50,\"vatDueAcquisitions\": -12.00,\"totalVatDue\": 1222.50,"
-                     "\"vatReclaimedCurrPeriod\": 100.00,\"netVatDue\": 1122.50,\"totalValueSalesExVAT\": 5000,"
-                     "\"totalValuePurchasesExVAT\": 1000,\"totalValueGoodsSuppliedExVAT\": 0,"
-                     "\"totalAcquisitionsExVAT\": 0,\"finalised\": true}");
+        QCOMPARE(
+            FiledBody(vrn),
+            QByteArray("{\"periodKey\": \"") + periodKey.toUtf8() +
+                "\",\"vatDueSales\": 1234.50,\"vatDueAcquisitions\": -12.00,\"totalVatDue\": 1222.50,"
+                "\"vatReclaimedCurrPeriod\": 100.00,\"netVatDue\": 1122.50,\"totalValueSalesExVAT\": 5000,"
+                "\"totalValuePurchasesExVAT\": 1000,\"totalValueGoodsSuppliedExVAT\": 0,"
+                "\"totalAcquisitionsExVAT\": 0,\"finalised\": true}");
 
         // The receipt with the business, and the same in the vendor's archive.
         ClientIO.SetClientIndex(0);
@@ -171,14 +187,68 @@ private slots:
             QVERIFY(data.OpenObligationsDataSet->FieldValue(i, QStringLiteral("periodKey")) != periodKey);
     }
 
+    void workbookWithABoxPickedInThePreview()
+    {
+        ClientIO.SetClientIndex(0);
+        ClientIO.Client()->Excel1 = QStringLiteral("Summary|B1");
+        ClientIO.Client()->Excel4 = QStringLiteral("VAT Return|B5");
+        ClientIO.Client()->Excel7 = QStringLiteral("VAT Return|B8");
+        ClientIO.WriteBackClient();
+        ClientIO.SetClientIndex(-1);
+        WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
+
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        const QString periodKey = Start(form, data);
+        QVERIFY(File(form, [&](TSubmitReturnDialog& dialog) {
+            dialog.ChooseFiguresFile = [](const QString&) {
+                return QStringLiteral(QUILLON_FIXTURES "/figures/return.xlsx");
+            };
+            dialog.FileFind->click();
+            QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox6)->text(),
+                     QStringLiteral("Missing Sheet Name"));
+            QVERIFY(!dialog.ButtonSubmit->isEnabled());
+            // Box 6 picked in the preview: right-click on B7 of "VAT Return", then "Box 6".
+            OnModal<TSSPreviewDialog>(this, [](TSSPreviewDialog& preview) {
+                preview.Sheets->setCurrentIndex(1);
+                QTableView* grid = preview.Grid(1);
+                const QModelIndex b7 = grid->model()->index(6, 1);
+                const QPoint centre = grid->visualRect(b7).center();
+                QTest::mousePress(grid->viewport(), Qt::RightButton, {}, centre);
+                QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, centre);
+                QContextMenuEvent menu(QContextMenuEvent::Mouse, centre,
+                                       grid->viewport()->mapToGlobal(centre));
+                QCoreApplication::sendEvent(grid->viewport(), &menu);
+                preview.PopupMenu->actions().at(5)->trigger();
+                preview.PopupMenu->hide();
+                preview.ButtonCancel->click();
+            });
+            dialog.ViewSS->click();
+            QCOMPARE(dialog.BoxSheetName[5]->currentText(), QStringLiteral("VAT Return"));
+            QCOMPARE(dialog.BoxCell[5]->text(), QStringLiteral("B7"));
+            QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox6)->text(), QStringLiteral("5,000"));
+            QVERIFY(dialog.ButtonSubmit->isEnabled());
+        }));
+        QCOMPARE(
+            FiledBody(vrn),
+            QByteArray("{\"periodKey\": \"") + periodKey.toUtf8() +
+                "\",\"vatDueSales\": 1000.00,\"vatDueAcquisitions\": 0.00,\"totalVatDue\": 1000.00,"
+                "\"vatReclaimedCurrPeriod\": 250.00,\"netVatDue\": 750.00,\"totalValueSalesExVAT\": 5000,"
+                "\"totalValuePurchasesExVAT\": 1250,\"totalValueGoodsSuppliedExVAT\": 0,"
+                "\"totalAcquisitionsExVAT\": 0,\"finalised\": true}");
+        // The settings, the picked one too, are kept with the business.
+        ClientIO.SetClientIndex(0);
+        QCOMPARE(ClientIO.Client()->Excel6, QStringLiteral("VAT Return|B7"));
+        QCOMPARE(ClientIO.Client()->Excel1, QStringLiteral("Summary|B1"));
+    }
+
     void nilReturn()
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
         TMainForm form(&data);
-        form.show();
-        QTRY_VERIFY(data.OpenObligationsDataSet->RecordCount() > 0);
-        const QString periodKey = data.OpenObligationsDataSet->CurrentValue(QStringLiteral("periodKey"));
+        const QString periodKey = Start(form, data);
         QVERIFY(File(form, [](TSubmitReturnDialog& dialog) { dialog.NilVATReturn->click(); }));
         QCOMPARE(FiledBody(vrn),
                  QByteArray("{\"periodKey\": \"") + periodKey.toUtf8() +
@@ -195,7 +265,8 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("kind");
         QTest::newRow("invalid") << 400
-                                 << QStringLiteral(R"({"code":"INVALID_REQUEST","message":"Invalid request"})")
+                                 << QStringLiteral(
+                                        R"({"code":"INVALID_REQUEST","message":"Invalid request"})")
                                  << QStringLiteral("unhandledError");
         QTest::newRow("forbidden") << 403
                                    << QStringLiteral(R"({"code":"DUPLICATE_SUBMISSION","message":"Already"})")
@@ -218,8 +289,7 @@ private slots:
         TScriptedPrompts prompts;
         TMainDataModule data;
         TMainForm form(&data);
-        form.show();
-        QTRY_VERIFY(data.OpenObligationsDataSet->RecordCount() > 0);
+        QVERIFY(!Start(form, data).isEmpty());
         const int open = data.OpenObligationsDataSet->RecordCount();
         QVERIFY(!File(form, [](TSubmitReturnDialog& dialog) { dialog.NilVATReturn->click(); }));
         QCOMPARE(prompts.prompts.size(), 1);
