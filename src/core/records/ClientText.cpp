@@ -20,7 +20,7 @@ QString ClientHeading(const TJSON_Client& AClient)
         if (!line.contains(QLatin1String("Password: ")) && !line.contains(QLatin1String("UserId: ")))
             lines << line;
     }
-    const QString address = lines.join(QStringLiteral(", "));
+    QString address = lines.join(QStringLiteral(", "));
     if (address.isEmpty())
         return AClient.SearchRef;
     if (address.section(QLatin1Char(','), 0, 0)
