@@ -2,8 +2,8 @@
 
 #include "app/Messages.h"
 #include "app/Settings.h"
-#include "records/ClientText.h"
 #include "hmrc/Retrieval.h"
+#include "records/ClientText.h"
 #include "vendor/WWWQuillon.h"
 
 #include <algorithm>
