@@ -176,6 +176,17 @@ private slots:
         QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("111111111"));
         VerifyBrowsing(dialog, true);
 
+        // Typing in the agent box shows the agent it names, in any letter case, and none otherwise.
+        dialog.AgentCombo->lineEdit()->clear();
+        QTest::keyClicks(dialog.AgentCombo->lineEdit(), QStringLiteral("jonesx"));
+        VerifyBrowsing(dialog, false);
+        QCOMPARE(dialog.NameEdit->text(), QString());
+        QTest::keyClick(dialog.AgentCombo->lineEdit(), Qt::Key_Backspace);
+        VerifyBrowsing(dialog, true);
+        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Jones"));
+        dialog.AgentCombo->lineEdit()->setText(QStringLiteral("Smith"));
+        QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("111111111"));
+
         QTest::keyClicks(dialog.NameEdit, QStringLiteral(" Partners"));
         VerifyEditing(dialog, QStringLiteral(" Modifying..."));
         dialog.ButtonSave->click();
