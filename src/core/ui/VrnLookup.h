@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the Lookup buttons of the business and agent windows put into their boxes.
+struct TVrnLookup
+{
+    QString Name;
+    // The name, the three address lines, the postcode and the country code, empty ones left out.
+    QStringList AddressLines;
+};
+
+// Checks the number's form and looks it up with HMRC using the access token of the business
+// selected in the main window, whichever business or agent is being edited. Both steps report
+// their own failures (invalid number, not found, service unavailable, error window) and give
+// false. Transport failures raise EQuillonError.
+bool LookUpVrn(const QString& AVrn, TVrnLookup& AResult);
