@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AgentsDialog.h"
 #include "GridCellDelegate.h"
 #include "app/Config.h"
 #include "app/ErrorDisplay.h"
@@ -377,6 +378,7 @@ void TMainForm::ConnectControls()
             VATView->click();
     });
     connect(SettingsAccount, &QAction::triggered, this, &TMainForm::SettingsAccountClick);
+    connect(SettingsManageAgents, &QAction::triggered, this, &TMainForm::SettingsManageAgentsClick);
     connect(HelpMTDVATAvailability, &QAction::triggered, this, &TMainForm::HelpMTDVATAvailabilityClick);
 }
 
@@ -590,6 +592,24 @@ void TMainForm::VATSubmitClick()
 void TMainForm::VATViewClick()
 {
     // The view window of the selected fulfilled obligation opens here once it exists.
+}
+
+void TMainForm::SettingsManageAgentsClick()
+{
+    const TJSON_Client* client = ClientIO.Client();
+    TAgentsDialog dialog(this, client ? client->AgentRef : QString());
+    dialog.exec();
+    // The agent of the selected business may have been renamed or deleted meanwhile.
+    ReselectClient();
+}
+
+void TMainForm::ReselectClient()
+{
+    const int item = ClientCombo->currentIndex();
+    if (item < 0)
+        return;
+    RunEvent([&] { ClientIO.SetClientIndex(ClientCombo->itemData(item).toInt()); });
+    ShowClientInfo();
 }
 
 void TMainForm::SettingsAccountClick()

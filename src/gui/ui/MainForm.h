@@ -105,6 +105,9 @@ private:
     void HelpShowHintsClick();
     void HelpMTDVATAvailabilityClick();
     void SettingsAccountClick();
+    void SettingsManageAgentsClick();
+    // Reads the selected business afresh from the store and rebuilds the business line.
+    void ReselectClient();
 
     // After a table was loaded or emptied: its grid's widths, the action under it, a repaint.
     void DataSetChanged(TJsonDataSet* dataSet);
