@@ -115,8 +115,8 @@ QString FetchCheckProof(const QString& AVrn, const QString& AAgentText, bool AWi
 {
     QString name, line1, line2, line3, postcode, countryCode, processingDate;
     if (AWithFirstLookup) {
-        if (!IsValidVrn(AVrn, true) || !CheckVrnSimple(AVrn, AccessToken(), name, line1, line2, line3, postcode,
-                                                       countryCode, processingDate, true))
+        if (!IsValidVrn(AVrn, true) || !CheckVrnSimple(AVrn, AccessToken(), name, line1, line2, line3,
+                                                       postcode, countryCode, processingDate, true))
             return QString();
     }
     const TNamedAgent agent = NamedAgent(AAgentText);

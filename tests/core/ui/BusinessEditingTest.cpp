@@ -8,6 +8,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
+#include "support/VatNumberLookups.h"
 #include "text/CommaText.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,6 @@ const QString kUnknown = QStringLiteral("123456789");      // well formed, unkno
 const QString kAcme = QStringLiteral("Acme Agents");
 const QString kNoNumber = QStringLiteral("No Number Agents");
 const QString kStranger = QStringLiteral("Stranger Agents");
-
-// The VAT number lookups that reached HMRC, as "target" or "target/requester".
-QStringList Lookups()
-{
-    const QString prefix = QStringLiteral("/organisations/vat/check-vat-number/lookup/");
-    QStringList found;
-    for (const sandbox::TRecordedRequest& request : TestSandboxService().Requests()) {
-        const QString target = QString::fromStdString(request.target);
-        if (target.startsWith(prefix))
-            found << target.mid(prefix.size());
-    }
-    return found;
-}
 
 class BusinessEditing : public ::testing::Test
 {
@@ -96,8 +84,8 @@ TEST_F(BusinessEditing, AgentBoxValues)
 TEST_F(BusinessEditing, AgentListHoldsNoneInItsAlphabeticalPlace)
 {
     ClientIO.UpdateAgentReference(QString(), QStringLiteral("able & co"), QString(), QString(), QString());
-    EXPECT_EQ(AgentBoxItems(),
-              (QStringList{QStringLiteral("able & co"), kAcme, kNoNumber, QStringLiteral("None"), kStranger}));
+    EXPECT_EQ(AgentBoxItems(), (QStringList{QStringLiteral("able & co"), kAcme, kNoNumber,
+                                            QStringLiteral("None"), kStranger}));
 }
 
 TEST_F(BusinessEditing, AgentFoundAgainByGuidAfterRenameButNotAfterDelete)
@@ -147,16 +135,16 @@ TEST_F(BusinessEditing, LookUpBusinessTellsWhyItFailed)
         prompts.prompts.clear();
         TBusinessLookup found;
         EXPECT_EQ(LookUpBusiness(c.vrn, found), c.ok);
-        EXPECT_EQ(Lookups().size(), c.lookups);
+        EXPECT_EQ(VatNumberLookups().size(), c.lookups);
         if (c.caption) {
             ASSERT_EQ(prompts.prompts.size(), 1);
             EXPECT_EQ(prompts.prompts[0].caption, QString::fromUtf8(c.caption));
         } else {
             EXPECT_TRUE(prompts.prompts.isEmpty());
             EXPECT_EQ(found.Name, QStringLiteral("Credite Sberger Donal Inc."));
-            EXPECT_EQ(found.AddressLines,
-                      (QStringList{QStringLiteral("Credite Sberger Donal Inc."), QStringLiteral("131B Barton Hamlet"),
-                                   QStringLiteral("SW97 5CK"), QStringLiteral("GB")}));
+            EXPECT_EQ(found.AddressLines, (QStringList{QStringLiteral("Credite Sberger Donal Inc."),
+                                                       QStringLiteral("131B Barton Hamlet"),
+                                                       QStringLiteral("SW97 5CK"), QStringLiteral("GB")}));
         }
     }
 }
@@ -186,7 +174,7 @@ TEST_F(BusinessEditing, CheckProofComesFromTheAgentsVerifiedLookupAndIsQuiet)
         TestSandboxService().ClearRequests();
         const QString proof = FetchCheckProof(c.vrn, c.agent, c.withFirstLookup);
         EXPECT_EQ(proof.size(), c.proof ? 9 : 0) << proof.toStdString();
-        EXPECT_EQ(Lookups(), c.lookups);
+        EXPECT_EQ(VatNumberLookups(), c.lookups);
     }
     EXPECT_TRUE(prompts.prompts.isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
 }
@@ -203,13 +191,34 @@ TEST_F(BusinessEditing, ChangingTheAgentKeepsTheProofOnlyForTheSameAgent)
         QString guidAfter;
         QStringList lookups;
     } cases[] = {
-        {"first choice fetches", kAcme, QString(), QString(), QStringLiteral("*"), acmeGuid,
+        {"first choice fetches",
+         kAcme,
+         QString(),
+         QString(),
+         QStringLiteral("*"),
+         acmeGuid,
          {kKnown, kKnown + QLatin1Char('/') + kRequester}},
         {"same agent keeps", QStringLiteral("ACME AGENTS"), keep, acmeGuid, keep, acmeGuid, {}},
-        {"same agent, no proof yet, fetches", kAcme, QString(), acmeGuid, QStringLiteral("*"), acmeGuid,
+        {"same agent, no proof yet, fetches",
+         kAcme,
+         QString(),
+         acmeGuid,
+         QStringLiteral("*"),
+         acmeGuid,
          {kKnown, kKnown + QLatin1Char('/') + kRequester}},
-        {"another agent without a number empties", kNoNumber, keep, acmeGuid, QString(), AgentGuid(kNoNumber), {}},
-        {"another agent HMRC does not know empties", kStranger, keep, acmeGuid, QString(), AgentGuid(kStranger),
+        {"another agent without a number empties",
+         kNoNumber,
+         keep,
+         acmeGuid,
+         QString(),
+         AgentGuid(kNoNumber),
+         {}},
+        {"another agent HMRC does not know empties",
+         kStranger,
+         keep,
+         acmeGuid,
+         QString(),
+         AgentGuid(kStranger),
          {kKnown, kKnown + QLatin1Char('/') + kUnknown}},
         {"no agent empties", QStringLiteral("None"), keep, acmeGuid, QString(), QString(), {}},
         {"a name being typed empties", QStringLiteral("Acm"), keep, acmeGuid, QString(), QString(), {}},
@@ -224,7 +233,7 @@ TEST_F(BusinessEditing, ChangingTheAgentKeepsTheProofOnlyForTheSameAgent)
         else
             EXPECT_EQ(proof, c.proofAfter);
         EXPECT_EQ(guid, c.guidAfter);
-        EXPECT_EQ(Lookups(), c.lookups);
+        EXPECT_EQ(VatNumberLookups(), c.lookups);
     }
 }
 
@@ -250,7 +259,8 @@ TEST_F(BusinessEditing, AddingAppendsABusinessWithoutTokens)
 
         ClientIO.LoadData(); // from the saved file
         ASSERT_EQ(ClientIO.Clients().size(), before + 1);
-        const std::unique_ptr<TJSON_Client> added = TJSON_Client::FromJsonString(ClientIO.Clients().at(index));
+        const std::unique_ptr<TJSON_Client> added =
+            TJSON_Client::FromJsonString(ClientIO.Clients().at(index));
         ASSERT_TRUE(added);
         EXPECT_EQ(added->Vrn, kKnown);
         EXPECT_EQ(added->SearchRef, QStringLiteral("New Ltd"));
