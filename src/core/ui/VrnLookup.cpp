@@ -12,10 +12,17 @@ bool LookUpVrn(const QString& AVrn, TVrnLookup& AResult)
                         postcode, countryCode, processingDate, false))
         return false;
     AResult.Name = name;
-    AResult.AddressLines.clear();
-    for (const QString& part : {name, line1, line2, line3, postcode, countryCode}) {
-        if (!part.isEmpty())
-            AResult.AddressLines << part;
-    }
+    AResult.AddressLines = LookupAddressLines(name, line1, line2, line3, postcode, countryCode);
     return true;
+}
+
+QStringList LookupAddressLines(const QString& AName, const QString& ALine1, const QString& ALine2,
+                               const QString& ALine3, const QString& APostcode, const QString& ACountryCode)
+{
+    QStringList lines;
+    for (const QString* part : {&AName, &ALine1, &ALine2, &ALine3, &APostcode, &ACountryCode}) {
+        if (!part->isEmpty())
+            lines << *part;
+    }
+    return lines;
 }

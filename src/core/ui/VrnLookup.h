@@ -11,6 +11,11 @@ struct TVrnLookup
     QStringList AddressLines;
 };
 
+// A lookup's answer as address lines: name, lines 1 to 3, postcode and country code, empty ones
+// left out.
+QStringList LookupAddressLines(const QString& AName, const QString& ALine1, const QString& ALine2,
+                               const QString& ALine3, const QString& APostcode, const QString& ACountryCode);
+
 // Checks the number's form and looks it up with HMRC using the access token of the business
 // selected in the main window, whichever business or agent is being edited. Both steps report
 // their own failures (invalid number, not found, service unavailable, error window) and give

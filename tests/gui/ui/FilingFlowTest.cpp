@@ -9,6 +9,7 @@
 #include "figures/SubmitReturnDeclarationDialog.h"
 #include "figures/SubmitReturnDialog.h"
 #include "records/ClientIO.h"
+#include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <atomic>
 #include <functional>
 
@@ -42,18 +42,6 @@ std::string NewVrn()
 {
     static std::atomic<int> next{520000000};
     return std::to_string(++next);
-}
-
-// Runs `step` on the next modal window of type T once it is up.
-template <typename T> void OnModal(QObject* context, const std::function<void(T&)>& step)
-{
-    QTimer::singleShot(0, context, [context, step] {
-        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            step(*window);
-            return;
-        }
-        OnModal<T>(context, step);
-    });
 }
 
 // The body of the last return the sandbox received for the business.

@@ -1,0 +1,148 @@
+#include "BusinessEditing.h"
+
+#include "base/Error.h"
+#include "hmrc/VatNumberChecks.h"
+#include "records/ClientIO.h"
+#include "text/AsciiText.h"
+#include "text/CommaText.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+QString AccessToken()
+{
+    return ClientIO.GetToken(TClientIO_Token::ciotAccess);
+}
+
+QStringList NonEmpty(std::initializer_list<const QString*> values)
+{
+    QStringList lines;
+    for (const QString* value : values) {
+        if (!value->isEmpty())
+            lines.append(*value);
+    }
+    return lines;
+}
+
+// The agent the text names, with its number and GUID.
+struct TNamedAgent
+{
+    bool Found = false;
+    QString Vrn;
+    QString GUID;
+};
+
+TNamedAgent NamedAgent(const QString& AText)
+{
+    TNamedAgent agent;
+    QString reference, address, notes;
+    agent.Found = ClientIO.GetAgentDetails(AText, reference, agent.Vrn, address, notes, agent.GUID);
+    return agent;
+}
+
+} // namespace
+
+QStringList AgentBoxItems()
+{
+    QStringList items = FromCommaText(ClientIO.GetAgentReferences());
+    items.append(QStringLiteral("None"));
+    std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return items;
+}
+
+QString AgentRefFromBox(const QString& AText)
+{
+    const QString text = AText.trimmed();
+    return SameText(text, QLatin1StringView("None")) ? QString() : text;
+}
+
+bool AgentBoxAcceptable(const QString& AText)
+{
+    const QString reference = AgentRefFromBox(AText);
+    return reference.isEmpty() || ClientIO.GetAgentIndex(reference) >= 0;
+}
+
+QString AgentGuid(const QString& AReference)
+{
+    return NamedAgent(AReference).GUID;
+}
+
+QString AgentReferenceByGuid(const QString& AGUID)
+{
+    if (AGUID.isEmpty())
+        return QString();
+    for (const QString& line : ClientIO.Agents()) {
+        const std::unique_ptr<TJSON_Agent> agent = TJSON_Agent::FromJsonString(line);
+        if (agent && agent->GUID == AGUID)
+            return agent->Reference;
+    }
+    return QString();
+}
+
+QStringList TestOrganisationAddressLines(const QString& ALine1, const QString& ALine2, const QString& ALine3,
+                                         const QString& APostcode, const QString& AUserId,
+                                         const QString& APassword)
+{
+    QStringList lines = NonEmpty({&ALine1, &ALine2, &ALine3, &APostcode});
+    lines << QString() << QStringLiteral("UserId: ") + AUserId << QStringLiteral("Password: ") + APassword;
+    return lines;
+}
+
+QString FetchCheckProof(const QString& AVrn, const QString& AAgentText, bool AWithFirstLookup)
+{
+    QString name, line1, line2, line3, postcode, countryCode, processingDate;
+    if (AWithFirstLookup) {
+        if (!IsValidVrn(AVrn, true) || !CheckVrnSimple(AVrn, AccessToken(), name, line1, line2, line3,
+                                                       postcode, countryCode, processingDate, true))
+            return QString();
+    }
+    const TNamedAgent agent = NamedAgent(AAgentText);
+    if (!agent.Found || !IsValidVrn(agent.Vrn, true))
+        return QString();
+    QString consultationNumber;
+    bool notFound = false;
+    if (!CheckVrnVerified(AVrn, agent.Vrn, AccessToken(), name, line1, line2, line3, postcode, countryCode,
+                          consultationNumber, processingDate, notFound, true))
+        return QString();
+    return consultationNumber;
+}
+
+QString ProofAfterAgentChange(const QString& AVrn, const QString& AAgentText, const QString& AProof,
+                              QString& AGUID)
+{
+    const TNamedAgent agent = NamedAgent(AAgentText);
+    QString proof = AProof;
+    if (!agent.Found || agent.GUID != AGUID)
+        proof.clear();
+    AGUID = agent.Found ? agent.GUID : QString();
+    if (proof.isEmpty() && agent.Found && IsValidVrn(agent.Vrn, true))
+        proof = FetchCheckProof(AVrn, AAgentText, true);
+    return proof;
+}
+
+int SaveBusiness(bool AAdd, const TBusinessValues& AValues)
+{
+    const auto fill = [&AValues](TJSON_Client& client) {
+        client.AdditionalInfo = ToCommaText(AValues.NotesLines);
+        client.Address = ToCommaText(AValues.AddressLines);
+        client.AgentRef = AgentRefFromBox(AValues.AgentText);
+        client.ConsultationNumber = AValues.ConsultationNumber;
+        client.SearchRef = AValues.Name;
+        client.Vrn = AValues.Vrn;
+    };
+    if (AAdd) {
+        TJSON_Client client;
+        fill(client);
+        return ClientIO.AddClient(client);
+    }
+    TJSON_Client* client = ClientIO.Client();
+    if (!client)
+        throw EQuillonError(QStringLiteral("SaveBusiness: no business is selected."));
+    fill(*client);
+    ClientIO.WriteBackClient();
+    return ClientIO.ClientIndex();
+}

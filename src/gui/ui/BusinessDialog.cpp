@@ -1,0 +1,325 @@
+#include "BusinessDialog.h"
+
+#include "AgentsDialog.h"
+#include "app/ErrorDisplay.h"
+#include "app/FormHelpers.h"
+#include "app/Global.h"
+#include "app/HintDisplay.h"
+#include "app/Hints.h"
+#include "app/Messages.h"
+#include "app/WindowMessages.h"
+#include "hmrc/SandboxUtilities.h"
+#include "hmrc/VatNumberChecks.h"
+#include "records/ClientIO.h"
+#include "text/CommaText.h"
+#include "ui/BusinessEditing.h"
+#include "ui/VrnLookup.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+// The agent box measures its items each time its list drops down.
+class TAgentCombo final : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        SetDropDownWidth(this, -1, 5);
+        QComboBox::showPopup();
+    }
+};
+
+QStringList MemoLines(const QPlainTextEdit* memo)
+{
+    return SplitDataLines(memo->toPlainText());
+}
+
+void SetMemoLines(QPlainTextEdit* memo, const QStringList& lines)
+{
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+QPlainTextEdit* NewMemo(QWidget* parent, const QString& name)
+{
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(name);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setTabChangesFocus(true);
+    return memo;
+}
+
+QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TBusinessDialog::TBusinessDialog(QWidget* owner, bool AAdd) : QDialog(owner), FAdd(AAdd)
+{
+    setObjectName(QStringLiteral("BusinessDialog"));
+    setWindowTitle(
+        QStringLiteral(" %1 Business").arg(FAdd ? QStringLiteral("Add") : QStringLiteral("Modify")));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    CreateControls();
+
+    const QWidget* main = qobject_cast<const QWidget*>(MainWindow());
+    SetShowHints(this, main ? ShowsHints(main) : true);
+    FHasToken = !ClientIO.GetToken(TClientIO_Token::ciotAccess).isEmpty();
+    VrnLookUp->setVisible(FHasToken);
+    AssignHints();
+    UpdateVrnLookUp();
+    FillAgentList();
+    ButtonCreate->setVisible(SandboxMode() && FAdd);
+    if (!FAdd)
+        LoadBusiness();
+
+    // Filling the boxes is no edit.
+    FModified = false;
+    ButtonSave->setEnabled(false);
+    ButtonCloseCancel->setText(QStringLiteral("Close"));
+
+    adjustSize();
+    CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
+}
+
+void TBusinessDialog::CreateControls()
+{
+    DetailsGroup = new QGroupBox(QStringLiteral(" Details "), this);
+    DetailsGroup->setObjectName(QStringLiteral("DetailsGroup"));
+
+    VrnEdit = new QLineEdit(DetailsGroup);
+    VrnEdit->setObjectName(QStringLiteral("VrnEdit"));
+    VrnEdit->setMaxLength(12);
+    VrnEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), VrnEdit));
+    VrnLookUp = NewButton(DetailsGroup, QStringLiteral("VrnLookUp"), QStringLiteral("Lookup"));
+
+    CheckProofEdit = new QLineEdit(DetailsGroup);
+    CheckProofEdit->setObjectName(QStringLiteral("CheckProofEdit"));
+    CheckProofEdit->setReadOnly(true);
+    CheckProofEdit->setFrame(false);
+    CheckProofEdit->setFocusPolicy(Qt::ClickFocus);
+    QPalette palette = CheckProofEdit->palette();
+    palette.setColor(QPalette::Base, QColor(250, 250, 250));
+    CheckProofEdit->setPalette(palette);
+
+    NameEdit = new QLineEdit(DetailsGroup);
+    NameEdit->setObjectName(QStringLiteral("NameEdit"));
+    NameEdit->setMaxLength(100);
+    AddressMemo = NewMemo(DetailsGroup, QStringLiteral("AddressMemo"));
+    AddressMemo->setFocusPolicy(Qt::ClickFocus);
+    NotesMemo = NewMemo(DetailsGroup, QStringLiteral("NotesMemo"));
+
+    AgentCombo = new TAgentCombo(DetailsGroup);
+    AgentCombo->setObjectName(QStringLiteral("AgentCombo"));
+    AgentCombo->setEditable(true);
+    AgentCombo->setInsertPolicy(QComboBox::NoInsert);
+    AgentCombo->lineEdit()->setMaxLength(100);
+    AgentCombo->lineEdit()->setPlaceholderText(QStringLiteral(" None"));
+    AgentManage = NewButton(DetailsGroup, QStringLiteral("AgentManage"), QStringLiteral("Manage"));
+
+    auto* grid = new QGridLayout(DetailsGroup);
+    const auto addRow = [grid, this](int row, const QString& label, QWidget* field, QWidget* button) {
+        auto* caption = new QLabel(label, DetailsGroup);
+        caption->setBuddy(field);
+        grid->addWidget(caption, row, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(field, row, 1, 1, button ? 1 : 2);
+        if (button)
+            grid->addWidget(button, row, 2);
+    };
+    addRow(0, QStringLiteral("VAT Registration Number"), VrnEdit, VrnLookUp);
+    addRow(1, QStringLiteral("Proof Of Check Reference: "), CheckProofEdit, nullptr);
+    addRow(2, QStringLiteral("Name"), NameEdit, nullptr);
+    addRow(3, QStringLiteral("Address"), AddressMemo, nullptr);
+    addRow(4, QStringLiteral("Notes"), NotesMemo, nullptr);
+    addRow(5, QStringLiteral("Agent"), AgentCombo, AgentManage);
+    grid->setColumnMinimumWidth(1, 260);
+
+    ButtonCreate = NewButton(this, QStringLiteral("ButtonCreate"), QStringLiteral("Create"));
+    ButtonSave = NewButton(this, QStringLiteral("ButtonSave"), QStringLiteral("Save"));
+    ButtonCloseCancel = NewButton(this, QStringLiteral("ButtonCloseCancel"), QStringLiteral("Close"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ButtonCreate);
+    buttons->addStretch();
+    buttons->addWidget(ButtonSave);
+    buttons->addWidget(ButtonCloseCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(DetailsGroup);
+    layout->addLayout(buttons);
+
+    connect(VrnEdit, &QLineEdit::textChanged, this, &TBusinessDialog::VrnEditChange);
+    connect(NameEdit, &QLineEdit::textChanged, this, &TBusinessDialog::SetModified);
+    connect(AddressMemo, &QPlainTextEdit::textChanged, this, &TBusinessDialog::SetModified);
+    connect(NotesMemo, &QPlainTextEdit::textChanged, this, &TBusinessDialog::SetModified);
+    // Only the user's choice or typing changes the agent; the window setting the text does not.
+    const auto agentChange = [this] { RunEvent([this] { AgentComboChange(); }); };
+    connect(AgentCombo, &QComboBox::textActivated, this, agentChange);
+    connect(AgentCombo->lineEdit(), &QLineEdit::textEdited, this, agentChange);
+    connect(VrnLookUp, &QPushButton::clicked, this, [this] { RunEvent([this] { VrnLookUpClick(); }); });
+    connect(AgentManage, &QPushButton::clicked, this, [this] { RunEvent([this] { AgentManageClick(); }); });
+    connect(ButtonCreate, &QPushButton::clicked, this, [this] { RunEvent([this] { ButtonCreateClick(); }); });
+    connect(ButtonSave, &QPushButton::clicked, this, [this] { RunEvent([this] { ButtonSaveClick(); }); });
+    connect(ButtonCloseCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TBusinessDialog::AssignHints()
+{
+    const QString mode = FAdd ? QStringLiteral("AddBusiness") : QStringLiteral("ModifyBusiness");
+    const struct
+    {
+        QWidget* control;
+        const char* key;
+    } hints[] = {
+        {AddressMemo, "AddressField"},
+        {AgentCombo, "AgentsListBox"},
+        {ButtonCloseCancel, "CancelButton"},
+        {VrnLookUp, "LookupButton"},
+        {AgentManage, "ManageButton"},
+        {NameEdit, "NameEditBox"},
+        {NotesMemo, "NotesEditBox"},
+        {ButtonSave, "SaveButton"},
+        {VrnEdit, "VATRegistrationNumberEditBox"},
+    };
+    for (const auto& hint : hints)
+        hint.control->setToolTip(GetHint(QLatin1String(hint.key) + mode));
+    // One text serves both modes.
+    CheckProofEdit->setToolTip(GetHint(QStringLiteral("ProofOfCheckReferenceAddBusiness")));
+}
+
+void TBusinessDialog::FillAgentList()
+{
+    AgentCombo->clear();
+    AgentCombo->addItems(AgentBoxItems());
+    AgentCombo->setCurrentIndex(-1);
+    AgentCombo->setEditText(QString());
+}
+
+void TBusinessDialog::LoadBusiness()
+{
+    const TJSON_Client* client = ClientIO.Client();
+    if (!client)
+        return;
+    VrnEdit->setText(client->Vrn);
+    CheckProofEdit->setText(client->ConsultationNumber);
+    NameEdit->setText(client->SearchRef);
+    SetMemoLines(AddressMemo, FromCommaText(client->Address));
+    SetMemoLines(NotesMemo, FromCommaText(client->AdditionalInfo));
+    AgentCombo->setEditText(client->AgentRef);
+    FGUID = AgentGuid(client->AgentRef);
+    AgentCombo->lineEdit()->deselect();
+}
+
+void TBusinessDialog::SetModified()
+{
+    FModified = true;
+    ButtonSave->setEnabled(true);
+    ButtonCloseCancel->setText(QStringLiteral("Cancel"));
+}
+
+void TBusinessDialog::UpdateVrnLookUp()
+{
+    VrnLookUp->setEnabled(FHasToken && !VrnEdit->text().isEmpty());
+}
+
+void TBusinessDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ButtonCloseCancel->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TBusinessDialog::VrnEditChange()
+{
+    UpdateVrnLookUp();
+    // A changed number has not been checked.
+    CheckProofEdit->clear();
+    SetModified();
+}
+
+void TBusinessDialog::VrnLookUpClick()
+{
+    TVrnLookup found;
+    if (!LookUpVrn(VrnEdit->text(), found)) {
+        VrnEdit->setFocus();
+        return;
+    }
+    if (NameEdit->text().trimmed().isEmpty())
+        NameEdit->setText(found.Name);
+    SetMemoLines(AddressMemo, found.AddressLines);
+    CheckProofEdit->setText(FetchCheckProof(VrnEdit->text(), AgentCombo->currentText(), false));
+}
+
+void TBusinessDialog::AgentComboChange()
+{
+    CheckProofEdit->setText(
+        ProofAfterAgentChange(VrnEdit->text(), AgentCombo->currentText(), CheckProofEdit->text(), FGUID));
+    SetModified();
+}
+
+void TBusinessDialog::AgentManageClick()
+{
+    TAgentsDialog agents(this, AgentCombo->currentText());
+    agents.move(pos() + QPoint(32, 32));
+    agents.exec();
+    // The chosen agent may have been renamed (it keeps its GUID) or deleted meanwhile.
+    FillAgentList();
+    AgentCombo->setEditText(AgentReferenceByGuid(FGUID));
+}
+
+void TBusinessDialog::ButtonCreateClick()
+{
+    QString vrn, name, line1, line2, line3, postcode, userId, password;
+    if (!CreateTestUser(vrn, name, line1, line2, line3, postcode, userId, password))
+        return;
+    VrnEdit->setText(vrn);
+    CheckProofEdit->clear();
+    NameEdit->setText(name);
+    // The sign-in details of the test organisation are kept with the business.
+    SetMemoLines(AddressMemo, MemoLines(AddressMemo) + TestOrganisationAddressLines(
+                                                           line1, line2, line3, postcode, userId, password));
+}
+
+void TBusinessDialog::ButtonSaveClick()
+{
+    if (!RequireEditText(VrnEdit, QStringLiteral(" Missing VAT Registration Number"),
+                         QStringLiteral("Please specify a valid VAT Registration Number.")))
+        return;
+    if (!IsValidVrn(VrnEdit->text(), false)) {
+        VrnEdit->setFocus();
+        return;
+    }
+    if (!RequireEditText(NameEdit, QStringLiteral(" Missing Name"), QStringLiteral("Please specify a Name.")))
+        return;
+    if (!AgentBoxAcceptable(AgentCombo->currentText())) {
+        ShowMessageAndFocus(QStringLiteral("Agent not found."), TMsgKind::Information, AgentCombo, this);
+        return;
+    }
+    TBusinessValues values;
+    values.Vrn = VrnEdit->text();
+    values.Name = NameEdit->text();
+    values.AddressLines = MemoLines(AddressMemo);
+    values.NotesLines = MemoLines(NotesMemo);
+    values.AgentText = AgentCombo->currentText();
+    values.ConsultationNumber = CheckProofEdit->text();
+    SaveBusiness(FAdd, values);
+    accept();
+}

@@ -1,0 +1,467 @@
+// The business window through the real window against the in-process sandbox: creation by mode,
+// Create, Lookup and the proof of check, the agent box, Manage, the save steps and closing.
+#include "ui/BusinessDialog.h"
+
+#include "SandboxService.h"
+#include "app/Global.h"
+#include "records/ClientIO.h"
+#include "support/ModalWindows.h"
+#include "support/QtTestMain.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestSandbox.h"
+#include "support/VatNumberLookups.h"
+#include "text/CommaText.h"
+#include "ui/AgentsDialog.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kKnown = QStringLiteral("553557881"); // Credite Sberger Donal Inc.
+const QString kKnownName = QStringLiteral("Credite Sberger Donal Inc.");
+const QString kAcme = QStringLiteral("Acme Agents");
+const QString kAcmeVrn = QStringLiteral("146295999727");
+const QString kBeta = QStringLiteral("Beta Agents");
+const QString kBetaVrn = QStringLiteral("948561936944");
+const QString kStoredProof = QStringLiteral("STOREDPRF");
+
+// The business lines of Clients.dat as saved.
+QStringList SavedLines()
+{
+    QFile file(DataFolder + QStringLiteral("/Clients.dat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return SplitDataLines(QString::fromUtf8(file.readAll()));
+}
+
+std::unique_ptr<TJSON_Client> SavedBusiness(int index)
+{
+    const QStringList lines = SavedLines();
+    return index < lines.size() ? TJSON_Client::FromJsonString(lines.at(index)) : nullptr;
+}
+
+// Picks an item from the agent box's list as the user does.
+void Choose(QComboBox* combo, const QString& item)
+{
+    const int row = combo->findText(item);
+    QVERIFY2(row >= 0, qPrintable(item));
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(combo->currentText(), item);
+}
+
+void TypeInto(QWidget* box, const QString& text)
+{
+    QTest::keyClicks(box, text);
+}
+
+QStringList MemoLines(const QPlainTextEdit* memo)
+{
+    return SplitDataLines(memo->toPlainText());
+}
+
+} // namespace
+
+class BusinessDialogTest : public QObject
+{
+    Q_OBJECT
+
+    // The business selected in the main window (its token serves every lookup) at position 0;
+    // with an agent, a proof, receipts and sheet settings when `withAgent`.
+    static void SelectBusiness(bool withAgent)
+    {
+        TJSON_Client business;
+        business.SearchRef = QStringLiteral("Selected Ltd");
+        business.Vrn = withAgent ? kKnown : QStringLiteral("600000001");
+        business.AccessToken =
+            QString::fromStdString(TestSandboxService().IssueTokens({"600000001"}).accessToken);
+        business.RefreshToken = QStringLiteral("refresh-token");
+        business.Address = ToCommaText({QStringLiteral("1 Old Road"), QStringLiteral("Oldtown")});
+        business.AdditionalInfo = ToCommaText({QStringLiteral("a note")});
+        if (withAgent) {
+            business.AgentRef = kAcme;
+            business.ConsultationNumber = kStoredProof;
+            business.Excel1 = QStringLiteral("Sheet1|B2");
+            business.AddSubmissionReceipt(QStringLiteral("XM002610011594"), QStringLiteral("123456789012"),
+                                          QStringLiteral("DD"), QStringLiteral("18A1"),
+                                          QStringLiteral("2024-01-01T09:30:47Z"), QStringLiteral("r1"),
+                                          QStringLiteral("2024-01-01T09:30:47.000Z"));
+        }
+        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+        // Agents get their tokens on their own; the business's token is the agent's then.
+        if (withAgent)
+            ClientIO.UpdateTokens(business.AccessToken, business.RefreshToken);
+    }
+
+    static void Open(TBusinessDialog& dialog)
+    {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        TestSandboxService().ClearRequests();
+    }
+
+private slots:
+    void init()
+    {
+        FreshDataFolder();
+        SetCommandLine({});
+        UseTestSandbox();
+        TestSandboxService().ClearOverrides();
+        ClientIO.LoadData();
+        ClientIO.UpdateAgentReference(QString(), kBeta, kBetaVrn, QString(), QString());
+        ClientIO.UpdateAgentReference(QString(), kAcme, kAcmeVrn, QString(), QString());
+    }
+
+    void creationByMode()
+    {
+        const struct
+        {
+            const char* name;
+            bool sandbox, add, selected;
+            bool create, lookup;
+        } cases[] = {
+            {"production, add", false, true, true, false, true},
+            {"sandbox, add", true, true, true, true, true},
+            {"sandbox, add, no business selected", true, true, false, true, false},
+            {"sandbox, modify", true, false, true, false, true},
+            {"production, modify", false, false, true, false, true},
+        };
+        for (const auto& c : cases) {
+            init();
+            if (c.selected)
+                SelectBusiness(!c.add);
+            SetCommandLine(c.sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
+            TBusinessDialog dialog(nullptr, c.add);
+            const QByteArray name(c.name);
+            QVERIFY2(dialog.ButtonCreate->isVisibleTo(&dialog) == c.create, name);
+            QVERIFY2(dialog.VrnLookUp->isVisibleTo(&dialog) == c.lookup, name);
+            QCOMPARE(dialog.windowTitle(),
+                     c.add ? QStringLiteral(" Add Business") : QStringLiteral(" Modify Business"));
+            QCOMPARE(dialog.AgentCombo->toolTip(),
+                     c.add ? QStringLiteral("Determines the agent the business is assigned to.")
+                           : QStringLiteral("Determines the agent associated with the business."));
+            QCOMPARE(dialog.ButtonSave->toolTip(),
+                     c.add ? QStringLiteral("Adds the business and closes the window.")
+                           : QStringLiteral("Saves the changes made and closes the window."));
+            // Filling the boxes is no edit.
+            QVERIFY(!dialog.ButtonSave->isEnabled());
+            QCOMPARE(dialog.ButtonCloseCancel->text(), QStringLiteral("Close"));
+            QCOMPARE(dialog.VrnLookUp->isEnabled(), c.lookup && !c.add);
+            QCOMPARE(dialog.CheckProofEdit->focusPolicy(), Qt::ClickFocus);
+            QVERIFY(dialog.CheckProofEdit->isReadOnly());
+            QCOMPARE(dialog.AddressMemo->focusPolicy(), Qt::ClickFocus);
+            QCOMPARE(dialog.AgentCombo->lineEdit()->placeholderText(), QStringLiteral(" None"));
+
+            QStringList items;
+            for (int i = 0; i < dialog.AgentCombo->count(); ++i)
+                items << dialog.AgentCombo->itemText(i);
+            QCOMPARE(items, (QStringList{kAcme, kBeta, QStringLiteral("None")}));
+            if (c.add) {
+                QCOMPARE(dialog.AgentCombo->currentText(), QString());
+                QCOMPARE(dialog.VrnEdit->text(), QString());
+            } else {
+                QCOMPARE(dialog.VrnEdit->text(), kKnown);
+                QCOMPARE(dialog.CheckProofEdit->text(), kStoredProof);
+                QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Selected Ltd"));
+                QCOMPARE(MemoLines(dialog.AddressMemo),
+                         (QStringList{QStringLiteral("1 Old Road"), QStringLiteral("Oldtown")}));
+                QCOMPARE(MemoLines(dialog.NotesMemo), QStringList{QStringLiteral("a note")});
+                QCOMPARE(dialog.AgentCombo->currentText(), kAcme);
+                QVERIFY(!dialog.AgentCombo->lineEdit()->hasSelectedText());
+            }
+        }
+    }
+
+    void numberBoxTakesOnlyTwelveDigits()
+    {
+        TBusinessDialog dialog(nullptr, true);
+        Open(dialog);
+        TypeInto(dialog.VrnEdit, QStringLiteral("12a3-45 6789012345"));
+        QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("123456789012"));
+    }
+
+    void createFillsATestOrganisationThatSaveAdds()
+    {
+        SelectBusiness(false);
+        SetCommandLine({QStringLiteral("-sandbox")});
+        TScriptedPrompts prompts;
+        TBusinessDialog dialog(nullptr, true);
+        Open(dialog);
+        dialog.AddressMemo->setPlainText(QStringLiteral("Back Office"));
+        dialog.ButtonCreate->click();
+
+        QVERIFY2(prompts.prompts.isEmpty(), qPrintable(prompts.texts().join(QLatin1Char('|'))));
+        const QString vrn = dialog.VrnEdit->text();
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{9}$")).match(vrn).hasMatch());
+        QVERIFY(dialog.NameEdit->text().startsWith(QStringLiteral("Company ")));
+        QCOMPARE(dialog.CheckProofEdit->text(), QString());
+        const QStringList address = MemoLines(dialog.AddressMemo);
+        QCOMPARE(address.size(), 7); // kept line, two lines and postcode, empty line, sign-in
+        QCOMPARE(address.at(0), QStringLiteral("Back Office"));
+        QCOMPARE(address.at(3), QStringLiteral("TS1 1PA"));
+        QCOMPARE(address.at(4), QString());
+        QVERIFY(QRegularExpression(QStringLiteral("^UserId: \\d{12}$")).match(address.at(5)).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^Password: \\w{12}$")).match(address.at(6)).hasMatch());
+        QVERIFY(dialog.ButtonSave->isEnabled());
+        QCOMPARE(dialog.ButtonCloseCancel->text(), QStringLiteral("Cancel"));
+
+        // The organisation is one HMRC knows.
+        dialog.VrnLookUp->click();
+        QCOMPARE(VatNumberLookups(), QStringList{vrn});
+        QVERIFY(dialog.NameEdit->text().startsWith(QStringLiteral("Company ")));
+
+        dialog.AddressMemo->setPlainText(address.join(QLatin1Char('\n')));
+        dialog.ButtonSave->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(SavedLines().size(), 2);
+        const std::unique_ptr<TJSON_Client> added = SavedBusiness(1);
+        QVERIFY(added);
+        QCOMPARE(added->Vrn, vrn);
+        QCOMPARE(added->SearchRef, dialog.NameEdit->text());
+        QCOMPARE(FromCommaText(added->Address), address);
+        QCOMPARE(added->AgentRef, QString());
+        QVERIFY(added->AccessToken.isEmpty() && added->RefreshToken.isEmpty());
+        QVERIFY(added->SubmissionReceipts.isEmpty());
+    }
+
+    void lookupFillsABlankNameTheAddressAndTheProof()
+    {
+        SelectBusiness(false);
+        TScriptedPrompts prompts;
+        TBusinessDialog dialog(nullptr, true);
+        Open(dialog);
+        Choose(dialog.AgentCombo, kAcme);
+        QCOMPARE(VatNumberLookups(), QStringList()); // no number yet
+        QVERIFY(!dialog.VrnLookUp->isEnabled());
+        TypeInto(dialog.VrnEdit, kKnown);
+        QVERIFY(dialog.VrnLookUp->isEnabled());
+
+        dialog.VrnLookUp->click();
+        QCOMPARE(dialog.NameEdit->text(), kKnownName);
+        QCOMPARE(MemoLines(dialog.AddressMemo),
+                 (QStringList{kKnownName, QStringLiteral("131B Barton Hamlet"), QStringLiteral("SW97 5CK"),
+                              QStringLiteral("GB")}));
+        QCOMPARE(dialog.CheckProofEdit->text().size(), 9);
+        QCOMPARE(VatNumberLookups(), (QStringList{kKnown, kKnown + QLatin1Char('/') + kAcmeVrn}));
+
+        // A name already given stays; the address is replaced.
+        dialog.NameEdit->setText(QStringLiteral("Our Name"));
+        dialog.AddressMemo->setPlainText(QStringLiteral("Somewhere"));
+        dialog.VrnLookUp->click();
+        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Our Name"));
+        QCOMPARE(MemoLines(dialog.AddressMemo).size(), 4);
+        QVERIFY(prompts.prompts.isEmpty());
+
+        // A changed number is unchecked at once.
+        QTest::keyClick(dialog.VrnEdit, Qt::Key_Backspace);
+        QCOMPARE(dialog.CheckProofEdit->text(), QString());
+        TypeInto(dialog.VrnEdit, QStringLiteral("1"));
+        QCOMPARE(dialog.CheckProofEdit->text(), QString());
+
+        // A failed lookup tells why, changes nothing and puts the focus back into the number.
+        dialog.VrnEdit->setText(QStringLiteral("123456789"));
+        dialog.NameEdit->setFocus();
+        dialog.VrnLookUp->click();
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" VAT Registration Number Not Found"));
+        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Our Name"));
+        QCOMPARE(MemoLines(dialog.AddressMemo).size(), 4);
+        QCOMPARE(dialog.focusWidget(), dialog.VrnEdit);
+    }
+
+    void choosingAnAgentKeepsOrRenewsTheProof()
+    {
+        SelectBusiness(true);
+        TScriptedPrompts prompts;
+        TBusinessDialog dialog(nullptr, false);
+        Open(dialog);
+
+        Choose(dialog.AgentCombo, kAcme);
+        QCOMPARE(dialog.CheckProofEdit->text(), kStoredProof);
+        QCOMPARE(VatNumberLookups(), QStringList());
+        QVERIFY(dialog.ButtonSave->isEnabled());
+
+        Choose(dialog.AgentCombo, kBeta);
+        const QString betaProof = dialog.CheckProofEdit->text();
+        QCOMPARE(betaProof.size(), 9);
+        QVERIFY(betaProof != kStoredProof);
+        QCOMPARE(VatNumberLookups(), (QStringList{kKnown, kKnown + QLatin1Char('/') + kBetaVrn}));
+
+        TestSandboxService().ClearRequests();
+        Choose(dialog.AgentCombo, QStringLiteral("None"));
+        QCOMPARE(dialog.CheckProofEdit->text(), QString());
+        QCOMPARE(VatNumberLookups(), QStringList());
+        Choose(dialog.AgentCombo, kBeta);
+        QCOMPARE(dialog.CheckProofEdit->text().size(), 9);
+        QVERIFY(prompts.prompts.isEmpty());
+
+        // Saved with the new agent and proof; tokens, receipts and sheet settings stay.
+        const std::unique_ptr<TJSON_Client> before = SavedBusiness(0);
+        const QString proof = dialog.CheckProofEdit->text();
+        dialog.NotesMemo->setPlainText(QStringLiteral("changed"));
+        dialog.ButtonSave->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(SavedLines().size(), 1);
+        const std::unique_ptr<TJSON_Client> after = SavedBusiness(0);
+        QVERIFY(before && after);
+        QCOMPARE(after->AgentRef, kBeta);
+        QCOMPARE(after->ConsultationNumber, proof);
+        QCOMPARE(after->AdditionalInfo, QStringLiteral("changed"));
+        QCOMPARE(after->Address, before->Address);
+        QCOMPARE(after->AccessToken, before->AccessToken);
+        QCOMPARE(after->RefreshToken, before->RefreshToken);
+        QCOMPARE(after->Excel1, before->Excel1);
+        QCOMPARE(after->SubmissionReceipts.size(), 1);
+        QCOMPARE(after->SubmissionReceipts[0].ToJsonString(), before->SubmissionReceipts[0].ToJsonString());
+    }
+
+    void manageKeepsTheChosenAgentByItsIdentity()
+    {
+        const struct
+        {
+            const char* name;
+            std::function<void()> change; // what happens in the agents window
+            QString shown;
+        } cases[] = {
+            {"renamed",
+             [] { ClientIO.UpdateAgentReference(kAcme, QStringLiteral("Acme Renamed"), kAcmeVrn, {}, {}); },
+             QStringLiteral("Acme Renamed")},
+            {"deleted", [] { ClientIO.DeleteAgent(kAcme); }, QString()},
+            {"untouched", [] {}, kAcme},
+        };
+        for (const auto& c : cases) {
+            init();
+            SelectBusiness(true);
+            TScriptedPrompts prompts;
+            TBusinessDialog dialog(nullptr, false);
+            Open(dialog);
+            QPoint agentsAt;
+            OnModal<TAgentsDialog>(this, [&](TAgentsDialog& agents) {
+                agentsAt = agents.pos();
+                c.change();
+                agents.reject();
+            });
+            dialog.AgentManage->click();
+            QVERIFY2(dialog.AgentCombo->currentText() == c.shown, c.name);
+            QCOMPARE(agentsAt, dialog.pos() + QPoint(32, 32));
+            QCOMPARE(dialog.AgentCombo->findText(c.shown) >= 0, !c.shown.isEmpty());
+            QCOMPARE(dialog.AgentCombo->findText(kAcme) >= 0, c.shown == kAcme);
+            QCOMPARE(dialog.CheckProofEdit->text(), kStoredProof);
+            QVERIFY(!dialog.ButtonSave->isEnabled());
+        }
+    }
+
+    void saveStopsAtTheBoxAtFault()
+    {
+        SelectBusiness(false);
+        const struct
+        {
+            QString vrn, name, agent;
+            const char* caption;
+            const char* text;
+            const char* focus;
+        } cases[] = {
+            {QString(), QStringLiteral("Name"), QString(), " Missing VAT Registration Number",
+             "Please specify a valid VAT Registration Number.", "VrnEdit"},
+            {QStringLiteral("12345"), QStringLiteral("Name"), QString(), " Invalid VAT Registration Number",
+             "The VAT registration number is invalid.\rIt must be 9 or 12 digits.", "VrnEdit"},
+            {kKnown, QStringLiteral("   "), QString(), " Missing Name", "Please specify a Name.", "NameEdit"},
+            {kKnown, QStringLiteral("Name"), QStringLiteral("Acme"), "", "Agent not found.", "AgentCombo"},
+        };
+        for (const auto& c : cases) {
+            TScriptedPrompts prompts;
+            TBusinessDialog dialog(nullptr, true);
+            Open(dialog);
+            dialog.VrnEdit->setText(c.vrn);
+            dialog.NameEdit->setText(c.name);
+            TypeInto(dialog.AgentCombo, c.agent);
+            dialog.NotesMemo->setFocus();
+            dialog.ButtonSave->click();
+
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(prompts.prompts.size(), 1);
+            QCOMPARE(prompts.prompts[0].kind, QStringLiteral("information"));
+            if (*c.caption)
+                QCOMPARE(prompts.prompts[0].caption, QString::fromUtf8(c.caption));
+            QCOMPARE(prompts.prompts[0].text, QString::fromUtf8(c.text));
+            QVERIFY(dialog.focusWidget());
+            QCOMPARE(dialog.focusWidget()->objectName(), QString::fromUtf8(c.focus));
+            QCOMPARE(SavedLines().size(), 1);
+        }
+    }
+
+    void agentBoxWordsStoreTheReference()
+    {
+        SelectBusiness(false);
+        const struct
+        {
+            QString typed, stored;
+        } cases[] = {
+            {QStringLiteral("  none "), QString()},
+            {QStringLiteral("NONE"), QString()},
+            {QStringLiteral(" acme agents "), QStringLiteral("acme agents")},
+        };
+        int expectedLines = 1;
+        for (const auto& c : cases) {
+            TScriptedPrompts prompts;
+            TBusinessDialog dialog(nullptr, true);
+            Open(dialog);
+            TypeInto(dialog.VrnEdit, kKnown);
+            TypeInto(dialog.NameEdit, QStringLiteral("Worded Ltd"));
+            TypeInto(dialog.AgentCombo, c.typed);
+            dialog.ButtonSave->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QVERIFY(prompts.prompts.isEmpty());
+            QCOMPARE(SavedLines().size(), ++expectedLines);
+            const std::unique_ptr<TJSON_Client> added = SavedBusiness(expectedLines - 1);
+            QVERIFY(added);
+            QCOMPARE(added->AgentRef, c.stored);
+            QCOMPARE(added->SearchRef, QStringLiteral("Worded Ltd"));
+        }
+    }
+
+    void closeOrCancelAndEscape()
+    {
+        const struct
+        {
+            const char* edit; // the box typed into, or none
+            const char* caption;
+            const char* escapeFrom;
+        } cases[] = {
+            {nullptr, "Close", "VrnEdit"},
+            {"NameEdit", "Cancel", "NameEdit"},
+            {"NotesMemo", "Cancel", "NotesMemo"},
+            {"AgentCombo", "Cancel", "AgentCombo"},
+        };
+        for (const auto& c : cases) {
+            init();
+            SelectBusiness(false);
+            TBusinessDialog dialog(nullptr, true);
+            Open(dialog);
+            if (c.edit)
+                TypeInto(dialog.findChild<QWidget*>(QString::fromUtf8(c.edit)), QStringLiteral("x"));
+            QCOMPARE(dialog.ButtonCloseCancel->text(), QString::fromUtf8(c.caption));
+            QCOMPARE(dialog.ButtonSave->isEnabled(), c.edit != nullptr);
+            QTest::keyClick(dialog.findChild<QWidget*>(QString::fromUtf8(c.escapeFrom)), Qt::Key_Escape);
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QCOMPARE(SavedLines().size(), 1);
+        }
+    }
+};
+
+QUILLON_QTEST_MAIN(BusinessDialogTest)
+#include "BusinessDialogTest.moc"
