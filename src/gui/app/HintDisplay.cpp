@@ -1,5 +1,7 @@
 #include "HintDisplay.h"
 
+#include "app/WindowMessages.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -57,4 +59,10 @@ bool ShowsHints(const QWidget* window)
 {
     const QVariant value = window->property(kProperty);
     return !value.isValid() || value.toBool();
+}
+
+void FollowMainWindowHints(QWidget* window)
+{
+    const auto* main = qobject_cast<const QWidget*>(MainWindow());
+    SetShowHints(window, main ? ShowsHints(main) : true);
 }

@@ -66,8 +66,7 @@ TSSPreviewDialog::TSSPreviewDialog(QWidget* owner, TSSSelect ASSSelect)
     layout->addWidget(Sheets, 1);
     layout->addLayout(buttons);
 
-    const auto* main = qobject_cast<const QWidget*>(MainWindow());
-    SetShowHints(this, main ? ShowsHints(main) : true);
+    FollowMainWindowHints(this);
     resize(564, 441);
     CentreForm(this, owner ? owner->window() : nullptr);
 }

@@ -51,8 +51,7 @@ TSSPreviewInfoDialog::TSSPreviewInfoDialog(QWidget* owner) : QDialog(owner)
     layout->addLayout(row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    const auto* main = qobject_cast<const QWidget*>(MainWindow());
-    SetShowHints(this, main ? ShowsHints(main) : true);
+    FollowMainWindowHints(this);
     adjustSize();
     CentreForm(this, owner ? owner->window() : nullptr);
     ButtonOk->setFocus();

@@ -75,8 +75,7 @@ TSubmitReturnDeclarationDialog::TSubmitReturnDeclarationDialog(QWidget* owner, b
 
     // Without warnings the window is shorter by the warning group.
     WarningGroupBox->setVisible(FWarnings);
-    const QWidget* main = qobject_cast<const QWidget*>(MainWindow());
-    SetShowHints(this, main ? ShowsHints(main) : true);
+    FollowMainWindowHints(this);
     setFixedWidth(520);
     adjustSize();
     setFixedHeight(sizeHint().height());

@@ -96,8 +96,7 @@ TSubmitReturnDialog::TSubmitReturnDialog(QWidget* owner, const TObligationToFile
     ButtonSubmit->setEnabled(false);
     ShowBoxMessage(QString());
 
-    const QWidget* main = qobject_cast<const QWidget*>(MainWindow());
-    SetShowHints(this, main ? ShowsHints(main) : true);
+    FollowMainWindowHints(this);
     setFixedSize(884, 671);
     CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
     // "|" separates sheet and cell in the stored settings: no control of the window takes it.

@@ -121,9 +121,7 @@ TMTDVAT_OAuthDialog::TMTDVAT_OAuthDialog(QWidget* owner) : QDialog(owner)
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     CodeEditChange();
 
-    // Hints follow the main window's setting.
-    const QWidget* main = qobject_cast<const QWidget*>(MainWindow());
-    SetShowHints(this, main ? ShowsHints(main) : true);
+    FollowMainWindowHints(this);
     adjustSize();
     CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
 }

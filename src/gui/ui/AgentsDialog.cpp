@@ -69,8 +69,7 @@ TAgentsDialog::TAgentsDialog(QWidget* owner, const QString& AAgent) : QDialog(ow
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
 
-    const QWidget* main = qobject_cast<const QWidget*>(MainWindow());
-    SetShowHints(this, main ? ShowsHints(main) : true);
+    FollowMainWindowHints(this);
     m_hasToken = !ClientIO.GetToken(TClientIO_Token::ciotAccess).isEmpty();
     VrnLookUp->setVisible(m_hasToken);
 

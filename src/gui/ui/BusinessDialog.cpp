@@ -79,8 +79,7 @@ TBusinessDialog::TBusinessDialog(QWidget* owner, bool AAdd) : QDialog(owner), FA
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     CreateControls();
 
-    const QWidget* main = qobject_cast<const QWidget*>(MainWindow());
-    SetShowHints(this, main ? ShowsHints(main) : true);
+    FollowMainWindowHints(this);
     FHasToken = !ClientIO.GetToken(TClientIO_Token::ciotAccess).isEmpty();
     VrnLookUp->setVisible(FHasToken);
     AssignHints();

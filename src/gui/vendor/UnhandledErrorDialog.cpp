@@ -151,9 +151,7 @@ TUnhandledErrorDialog::TUnhandledErrorDialog(int AStatusCode, const QString& ASt
     layout->addLayout(right, 1);
     setFixedSize(534, 427);
 
-    // Hints follow the main window's setting.
-    const QWidget* main = qobject_cast<const QWidget*>(MainWindow());
-    SetShowHints(this, main ? ShowsHints(main) : true);
+    FollowMainWindowHints(this);
     ButtonOk->setToolTip(GetHint(QStringLiteral("CloseButtonUnhandledError")));
     ErrorPageControl->setTabToolTip(0, GetHint(QStringLiteral("ErrorTab")));
     ErrorPageControl->setTabToolTip(1, GetHint(QStringLiteral("ReportTab")));
