@@ -82,6 +82,16 @@ QString EverythingShown(const TScriptedPrompts& prompts)
     return parts.join(QLatin1Char('\n'));
 }
 
+// The main window of the test, forgotten however the test ends.
+class TMainWindowScope
+{
+public:
+    explicit TMainWindowScope(QObject* window) { SetMainWindow(window); }
+    ~TMainWindowScope() { SetMainWindow(nullptr); }
+    TMainWindowScope(const TMainWindowScope&) = delete;
+    TMainWindowScope& operator=(const TMainWindowScope&) = delete;
+};
+
 void Type(QLineEdit* edit, const QString& text)
 {
     edit->clear();
@@ -115,7 +125,7 @@ private slots:
     void windowsTakeTheMainWindowsHints()
     {
         QWidget main;
-        SetMainWindow(&main);
+        const TMainWindowScope scope(&main);
         for (const bool show : {false, true}) {
             SetShowHints(&main, show);
             TProxyDialog proxy(&main);
@@ -133,7 +143,6 @@ private slots:
                 QCOMPARE(edit->displayText(), QString(3, kMask));
             }
         }
-        SetMainWindow(nullptr);
     }
 
     void proxyValuesReadBackAsTyped_data()
