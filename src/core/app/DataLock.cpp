@@ -15,7 +15,12 @@
 
 QString DataLockFile()
 {
-    return DataFolder + QStringLiteral("/Lock.dat");
+    return DataLockFileIn(DataFolder);
+}
+
+QString DataLockFileIn(const QString& AFolder)
+{
+    return AFolder + QStringLiteral("/Lock.dat");
 }
 
 bool ReadDataLock(const QString& path, QString& user, QString* error)
@@ -27,28 +32,44 @@ bool ReadDataLock(const QString& path, QString& user, QString* error)
     return true;
 }
 
+TDataLockHolder DataLockHolder(const QString& AFolder, QString& AUser, QString& AError)
+{
+    const QString path = DataLockFileIn(AFolder);
+    if (!QFileInfo::exists(path))
+        return TDataLockHolder::Nobody;
+    if (!ReadDataLock(path, AUser, &AError))
+        return TDataLockHolder::Unreadable;
+    return SameText(AUser, GetWindowsUserName()) ? TDataLockHolder::ThisUser : TDataLockHolder::OtherUser;
+}
+
 bool DataLockedByOther()
 {
-    const QString path = DataLockFile();
-    if (!QFileInfo::exists(path))
-        return false;
     QString user;
     QString error;
-    if (!ReadDataLock(path, user, &error)) {
+    switch (DataLockHolder(DataFolder, user, error)) {
+    case TDataLockHolder::Nobody:
+    case TDataLockHolder::ThisUser:
+        return false;
+    case TDataLockHolder::Unreadable:
         ShowMessageBox(QStringLiteral("Unable to read the data lock file.\r%1\r\r%2")
-                           .arg(QDir::toNativeSeparators(path), error),
+                           .arg(QDir::toNativeSeparators(DataLockFile()), error),
                        TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow());
         return true;
+    case TDataLockHolder::OtherUser:
+        break;
     }
-    if (SameText(user, GetWindowsUserName()))
-        return false;
     ShowLockedDataWindow(user);
     return true;
 }
 
 bool CreateDataLock()
 {
-    const QString path = DataLockFile();
+    return CreateDataLockIn(DataFolder);
+}
+
+bool CreateDataLockIn(const QString& AFolder)
+{
+    const QString path = DataLockFileIn(AFolder);
     QString error;
     if (WriteFileAtomically(path, GetWindowsUserName().toUtf8(), &error))
         return true;
@@ -60,7 +81,12 @@ bool CreateDataLock()
 
 bool DeleteDataLock()
 {
-    const QString path = DataLockFile();
+    return DeleteDataLockIn(DataFolder);
+}
+
+bool DeleteDataLockIn(const QString& AFolder)
+{
+    const QString path = DataLockFileIn(AFolder);
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return true;
     if (QFile::remove(path))

@@ -1,7 +1,11 @@
 #include "MainForm.h"
 
+#include "AccountDialog.h"
 #include "AgentsDialog.h"
+#include "BusinessDialog.h"
+#include "DataFolderDialog.h"
 #include "GridCellDelegate.h"
+#include "ProxyDialog.h"
 #include "app/Config.h"
 #include "app/ErrorDisplay.h"
 #include "app/FormHelpers.h"
@@ -31,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -377,7 +382,15 @@ void TMainForm::ConnectControls()
         if (VATView->isEnabled())
             VATView->click();
     });
+    connect(ClientAdd, &QPushButton::clicked, this, [this] { ClientEditClick(true); });
+    connect(ClientModify, &QPushButton::clicked, this, [this] { ClientEditClick(false); });
     connect(SettingsAccount, &QAction::triggered, this, &TMainForm::SettingsAccountClick);
+    connect(SettingsData, &QAction::triggered, this, &TMainForm::SettingsDataClick);
+    connect(SettingsProxy, &QAction::triggered, this, [this] {
+        // The new settings apply to every request started afterwards.
+        TProxyDialog dialog(this);
+        dialog.exec();
+    });
     connect(SettingsManageAgents, &QAction::triggered, this, &TMainForm::SettingsManageAgentsClick);
     connect(HelpMTDVATAvailability, &QAction::triggered, this, &TMainForm::HelpMTDVATAvailabilityClick);
 }
@@ -448,9 +461,17 @@ void TMainForm::FormStartup()
         return;
     if (m_session.Connected())
         RefreshAccountLabel();
+    LoadBusinesses();
+    RestoreSelection();
+    // A store without a single record (deleted ones count) starts with adding a business.
+    if (ClientIO.Clients().isEmpty())
+        ClientAdd->click();
+}
+
+void TMainForm::LoadBusinesses()
+{
     RefreshBusinessList();
     SetBusinessControls();
-    RestoreSelection();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -614,8 +635,32 @@ void TMainForm::ReselectClient()
 
 void TMainForm::SettingsAccountClick()
 {
-    // The account window opens here once it exists; a new account refreshes the label.
-    RefreshAccountLabel();
+    bool applied = false;
+    RunEvent([&] { applied = RunAccountFlow(this); });
+    if (applied)
+        RefreshAccountLabel();
+}
+
+void TMainForm::SettingsDataClick()
+{
+    bool reloaded = false;
+    if (!RunEvent([&] { reloaded = ChangeDataFolder(this); }) || !reloaded)
+        return;
+    LoadBusinesses();
+    RestoreSelection();
+}
+
+void TMainForm::ClientEditClick(bool AAdd)
+{
+    TBusinessDialog dialog(this, AAdd);
+    if (dialog.exec() != QDialog::Accepted) {
+        // The window may have changed the current record or its agent meanwhile.
+        ReselectClient();
+        return;
+    }
+    RefreshBusinessList();
+    ClientCombo->setCurrentIndex(ClientCombo->findText(dialog.NameEdit->text(), Qt::MatchExactly));
+    ClientComboChange();
 }
 
 void TMainForm::RefreshAccountLabel()

@@ -106,6 +106,8 @@ private:
     void HelpMTDVATAvailabilityClick();
     void SettingsAccountClick();
     void SettingsManageAgentsClick();
+    void SettingsDataClick();
+    void ClientEditClick(bool AAdd);
     // Reads the selected business afresh from the store and rebuilds the business line.
     void ReselectClient();
 

@@ -1,5 +1,6 @@
 #include "ui/MainForm.h"
 
+#include "MainWindowStart.h"
 #include "SandboxServer.h"
 #include "app/Config.h"
 #include "app/DataLock.h"
@@ -9,6 +10,7 @@
 #include "app/Settings.h"
 #include "platform/SafeFile.h"
 #include "platform/UserName.h"
+#include "records/ClientIO.h"
 #include "support/LocalPort.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
@@ -34,13 +36,9 @@ class MainFormTest : public QObject
 {
     Q_OBJECT
 
-    // Shows the window and lets the posted start-up message run.
-    static void Start(TMainForm& form)
-    {
-        form.show();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    // Shows the window and lets the posted start-up message run; gives the add-business windows
+    // that start-up opened (and that were closed).
+    static int Start(TMainForm& form) { return StartMainWindow(form); }
 
     static QList<QWidget*> BusinessDependent(TMainForm& f)
     {
@@ -188,6 +186,28 @@ private slots:
                      f.name);
         QVERIFY(QFileInfo(data + QStringLiteral("/Clients.dat.Folder")).isDir());
         QVERIFY(form.close());
+    }
+
+    void anEmptyStoreStartsWithAddingABusiness()
+    {
+        TScriptedPrompts prompts;
+        {
+            TMainDataModule data;
+            TMainForm form(&data);
+            QCOMPARE(Start(form), 1);
+            QVERIFY(form.close());
+        }
+        // A store whose only business is deleted is not empty: nothing opens, the list is empty.
+        ClientIO.LoadData();
+        TJSON_Client business;
+        business.SearchRef = QStringLiteral("Gone Ltd");
+        business.Deleted = true;
+        ClientIO.AddClient(business);
+        TMainDataModule data;
+        TMainForm form(&data);
+        QCOMPARE(Start(form), 0);
+        QCOMPARE(form.ClientCombo->count(), 0);
+        QVERIFY(prompts.prompts.isEmpty());
     }
 
     void closeReleasesTheLock()

@@ -1,15 +1,20 @@
 // The main window's own flows through the real window against the in-process sandbox: Get with
 // its year window, the four grids, authority, delete and the checks before Submit.
+#include "MainWindowStart.h"
 #include "SandboxServer.h"
 #include "app/Global.h"
 #include "app/Settings.h"
 #include "hmrc/OAuthDialog.h"
 #include "platform/SafeFile.h"
 #include "records/ClientIO.h"
+#include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxSignIn.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "ui/AccountDialog.h"
+#include "ui/BusinessDialog.h"
+#include "ui/DataFolderDialog.h"
 #include "ui/GridCells.h"
 #include "ui/MainDataModule.h"
 #include "ui/MainForm.h"
@@ -19,10 +24,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -118,12 +126,9 @@ class MainWindowFlowTest : public QObject
         ClientIO.SetClientIndex(-1);
     }
 
-    static void Start(TMainForm& form)
-    {
-        form.show();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    // Shows the window and lets the posted start-up message run; gives the add-business windows
+    // that start-up opened (and that were closed).
+    static int Start(TMainForm& form) { return StartMainWindow(form); }
 
     static void SetServerDate(const std::string& date)
     {
@@ -343,6 +348,61 @@ private slots:
         SetCommandLine({});
     }
 
+    // Add: a sandbox test organisation made with "Create", saved, and selected in the list.
+    void addABusinessWithCreate()
+    {
+        SetCommandLine({QStringLiteral("-sandbox")});
+        AddBusiness(QStringLiteral("Existing Ltd"), NewVrn());
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        QCOMPARE(Start(form), 0);
+        QString created;
+        OnModal<TBusinessDialog>(this, [&created](TBusinessDialog& dialog) {
+            dialog.ButtonCreate->click();
+            created = dialog.NameEdit->text();
+            dialog.ButtonSave->click();
+        });
+        form.ClientAdd->click();
+        QVERIFY(!created.isEmpty());
+        QCOMPARE(form.ClientCombo->count(), 2);
+        QCOMPARE(form.ClientCombo->currentText(), created);
+        QCOMPARE(ClientIO.Client()->SearchRef, created);
+        QVERIFY(form.ClientInfo->text().startsWith(QStringLiteral("VAT Registration Number: ")));
+        QVERIFY(form.VATYearGet->isEnabled());
+        QVERIFY(prompts.prompts.isEmpty());
+        SetCommandLine({});
+    }
+
+    // Settings, Data Folder: another folder's businesses, the lock moved with them.
+    void switchingTheDataFolder()
+    {
+        AddBusiness(QStringLiteral("Here Ltd"), NewVrn());
+        const QString here = DataFolder;
+        const QString there = TestRoot() + QStringLiteral("/there");
+        QDir(there).removeRecursively();
+        QVERIFY(QDir().mkpath(there));
+        DataFolder = there;
+        AddBusiness(QStringLiteral("There Ltd"), NewVrn());
+        DataFolder = here;
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(&data);
+        Start(form);
+        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("Here Ltd"));
+        OnModal<TDataFolderDialog>(this, [&there](TDataFolderDialog& dialog) {
+            dialog.FolderEdit->setText(there);
+            dialog.ButtonOk->click();
+        });
+        form.SettingsData->trigger();
+        QCOMPARE(form.ClientCombo->count(), 1);
+        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("There Ltd"));
+        QVERIFY(QFileInfo::exists(there + QStringLiteral("/Lock.dat")));
+        QVERIFY(!QFileInfo::exists(here + QStringLiteral("/Lock.dat")));
+        QVERIFY(form.close());
+        QVERIFY(!QFileInfo::exists(there + QStringLiteral("/Lock.dat")));
+    }
+
     void deleteAsksFirstAndKeepsTheLineMarked()
     {
         // In the file "beta" comes before "Alpha"; the list shows them the other way round.
@@ -410,7 +470,14 @@ private slots:
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Period Not Ended"));
         SetServerDate(end.addDays(1).toString(QStringLiteral("dd-MM-yyyy")).toStdString());
+        // Without an account the account window opens after the message.
+        bool accountWindow = false;
+        OnModal<TAccountDialog>(this, [&accountWindow](TAccountDialog& dialog) {
+            accountWindow = true;
+            dialog.reject();
+        });
         form.VATSubmit->click();
+        QVERIFY(accountWindow);
         QCOMPARE(prompts.prompts.size(), 2);
         QCOMPARE(prompts.prompts[1].caption, QStringLiteral(" Account Not Specified"));
         QCOMPARE(prompts.prompts[1].text,

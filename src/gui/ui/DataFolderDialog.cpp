@@ -1,0 +1,68 @@
+#include "DataFolderDialog.h"
+
+#include "SettingsDialogParts.h"
+#include "app/Global.h"
+#include "app/Hints.h"
+#include "app/Messages.h"
+#include "ui/DataFolderSwitch.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+TDataFolderDialog::TDataFolderDialog(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("DataFolderDialog"));
+    setWindowTitle(QStringLiteral(" Data Folder"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* group = new QGroupBox(QStringLiteral(" Path and Name "), this);
+    group->setObjectName(QStringLiteral("PathGroup"));
+    FolderEdit = new QLineEdit(DataFolder, group);
+    FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
+    FolderEdit->setToolTip(GetHint(QStringLiteral("PathNameEditBox")));
+    FolderEdit->setMinimumWidth(360);
+    FolderFind = MakeSettingsButton(group, QStringLiteral("Find"), QStringLiteral("FolderFind"),
+                                    QStringLiteral("FindButtonDataFolder"));
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(FolderEdit, 1);
+    row->addWidget(FolderFind);
+
+    LayOutSettingsDialog(this, {group}, QStringLiteral("DataFolder"), ButtonOk, ButtonCancel);
+
+    ChooseFolder = [this](const QString& start) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Select Folder"), start);
+    };
+    connect(FolderFind, &QPushButton::clicked, this, &TDataFolderDialog::FolderFindClick);
+    connect(ButtonOk, &QPushButton::clicked, this, &TDataFolderDialog::ButtonOkClick);
+
+    FinishSettingsDialog(this, qobject_cast<QWidget*>(MainWindowOrActive()));
+}
+
+void TDataFolderDialog::FolderFindClick()
+{
+    const QString picked = ChooseFolder(FolderEdit->text());
+    if (!picked.isEmpty())
+        FolderEdit->setText(QDir::toNativeSeparators(picked));
+}
+
+void TDataFolderDialog::ButtonOkClick()
+{
+    if (DataFolderTextAcceptable(FolderEdit->text())) {
+        accept();
+        return;
+    }
+    ShowMessageBox(QStringLiteral("Folder not found."), TMsgKind::Warning, TMsgButtons::Ok, TModalResult::Ok,
+                   this);
+}
+
+bool ChangeDataFolder(QWidget* owner)
+{
+    TDataFolderDialog dialog(owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    return SwitchDataFolder(dialog.FolderEdit->text()) == TDataFolderSwitch::Switched;
+}

@@ -1,0 +1,463 @@
+// The proxy, data-folder and account windows through the real window classes, against the
+// in-process sandbox (and its proxy).
+#include "SandboxProxy.h"
+#include "SandboxServer.h"
+#include "app/DataLock.h"
+#include "app/Global.h"
+#include "app/HintDisplay.h"
+#include "app/Settings.h"
+#include "app/WindowMessages.h"
+#include "net/ProxySettings.h"
+#include "platform/SafeFile.h"
+#include "platform/UserName.h"
+#include "records/ClientIO.h"
+#include "support/QtTestMain.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestSandbox.h"
+#include "ui/AccountDialog.h"
+#include "ui/DataFolderDialog.h"
+#include "ui/ProxyDialog.h"
+#include "vendor/WWWQuillon.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QChar kMask(0x25CF);
+
+// Acts once on the first modal window of the class that opens, counting the windows seen.
+class TModalDriver : public QObject
+{
+public:
+    TModalDriver(const char* className, std::function<void(QDialog*)> action)
+        : m_className(className), m_action(std::move(action))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!modal || modal == m_last || QLatin1String(modal->metaObject()->className()) != m_className)
+                return;
+            m_last = modal;
+            ++seen;
+            m_action(modal);
+        });
+        m_timer.start(20);
+    }
+    int seen = 0;
+
+private:
+    QLatin1String m_className;
+    std::function<void(QDialog*)> m_action;
+    QDialog* m_last = nullptr;
+    QTimer m_timer;
+};
+
+QString StoredProxy()
+{
+    return ReadSetting(TSettingKey::Proxy);
+}
+
+QByteArray AppIniBytes()
+{
+    QByteArray bytes;
+    ReadWholeFile(AppIniFile, bytes);
+    return bytes;
+}
+
+// Everything the program told or showed the user, and every address it opened.
+QString EverythingShown(const TScriptedPrompts& prompts)
+{
+    QStringList parts = prompts.opened;
+    for (const TPromptRequest& request : prompts.prompts) {
+        parts << request.kind << request.caption << request.text << request.buttons;
+        for (auto it = request.data.cbegin(); it != request.data.cend(); ++it)
+            parts << it.value().toStringList().join(QLatin1Char(' ')) << it.value().toString();
+    }
+    return parts.join(QLatin1Char('\n'));
+}
+
+// The main window of the test, forgotten however the test ends.
+class TMainWindowScope
+{
+public:
+    explicit TMainWindowScope(QObject* window) { SetMainWindow(window); }
+    ~TMainWindowScope() { SetMainWindow(nullptr); }
+    TMainWindowScope(const TMainWindowScope&) = delete;
+    TMainWindowScope& operator=(const TMainWindowScope&) = delete;
+};
+
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class SettingsDialogsTest : public QObject
+{
+    Q_OBJECT
+
+    static sandbox::TSandboxService& Service() { return TestSandboxService(); }
+
+private slots:
+    void initTestCase()
+    {
+        Service().AddVendorAccount("ann@example.com", "secret");
+        Service().AddVendorAccount("new@example.com", "secret", false);
+    }
+
+    void init()
+    {
+        FreshDataFolder();
+        UseTestSandbox();
+        Service().ClearOverrides();
+        Service().ClearRequests();
+    }
+
+    // Captions, the "●" mask and the hints, which follow the main window's setting.
+    void windowsTakeTheMainWindowsHints()
+    {
+        QWidget main;
+        const TMainWindowScope scope(&main);
+        for (const bool show : {false, true}) {
+            SetShowHints(&main, show);
+            TProxyDialog proxy(&main);
+            TDataFolderDialog folder(&main);
+            TAccountDialog account(&main);
+            QCOMPARE(proxy.windowTitle(), QStringLiteral(" Proxy"));
+            QCOMPARE(folder.windowTitle(), QStringLiteral(" Data Folder"));
+            QCOMPARE(account.windowTitle(), QStringLiteral(" Account"));
+            for (QDialog* dialog : std::initializer_list<QDialog*>{&proxy, &folder, &account})
+                QCOMPARE(ShowsHints(dialog), show);
+            QCOMPARE(proxy.PortEdit->toolTip(), QStringLiteral("Determines the port of the proxy."));
+            QCOMPARE(account.ForgotPasswordLabel->toolTip().startsWith(QStringLiteral("Opens a")), true);
+            for (QLineEdit* edit : {proxy.PasswordEdit, account.PasswordEdit}) {
+                edit->setText(QStringLiteral("abc"));
+                QCOMPARE(edit->displayText(), QString(3, kMask));
+            }
+        }
+    }
+
+    void proxyValuesReadBackAsTyped_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("blanks at the ends") << QStringList{" jo ", " p w ", " proxy.test ", "8080"};
+        QTest::newRow("all empty") << QStringList{"", "", "", ""};
+        QTest::newRow("no port") << QStringList{"DOMAIN\\jo", "a:b=c&d@", "10.0.0.1", ""};
+    }
+    void proxyValuesReadBackAsTyped()
+    {
+        QFETCH(QStringList, values);
+        TScriptedPrompts prompts;
+        {
+            TProxyDialog dialog;
+            dialog.show();
+            QCOMPARE(dialog.focusWidget(), dialog.UserNameEdit);
+            dialog.UserNameEdit->setText(values[0]);
+            dialog.PasswordEdit->setText(values[1]);
+            dialog.ServerEdit->setText(values[2]);
+            dialog.PortEdit->setText(values[3]);
+            dialog.ButtonOk->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QString user, password, server, port;
+        LoadProxySettings(user, password, server, port);
+        QCOMPARE((QStringList{user, password, server, port}), values);
+        QVERIFY(!StoredProxy().isEmpty()); // even all four empty keep their separators
+        // The next opening shows them as stored.
+        TProxyDialog again;
+        QCOMPARE((QStringList{again.UserNameEdit->text(), again.PasswordEdit->text(),
+                              again.ServerEdit->text(), again.PortEdit->text()}),
+                 values);
+        QVERIFY(prompts.prompts.isEmpty());
+    }
+
+    void proxyRefusesWhatItCannotStoreAndCancelWritesNothing()
+    {
+        TScriptedPrompts prompts;
+        QVERIFY(SaveProxySettings(QStringLiteral("jo"), QStringLiteral("pw"), QStringLiteral("proxy"),
+                                  QStringLiteral("3128")));
+        const QString before = StoredProxy();
+        TProxyDialog dialog;
+        dialog.show();
+        // The port takes digits only, at most five.
+        Type(dialog.PortEdit, QStringLiteral("8a0-8 0x12"));
+        QCOMPARE(dialog.PortEdit->text(), QStringLiteral("80801"));
+        QCOMPARE(dialog.PortEdit->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        dialog.PasswordEdit->setText(QStringLiteral("p|w"));
+        dialog.ButtonOk->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.focusWidget(), dialog.PasswordEdit);
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].kind, QStringLiteral("error"));
+        QVERIFY(prompts.prompts[0].text.contains(QStringLiteral("\"|\"")));
+        QVERIFY(!prompts.prompts[0].text.contains(QStringLiteral("p|w")));
+        QCOMPARE(StoredProxy(), before);
+
+        dialog.PasswordEdit->setText(QStringLiteral("other"));
+        dialog.ButtonCancel->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(StoredProxy(), before);
+        QCOMPARE(prompts.prompts.size(), 1);
+    }
+
+    void theNextRequestGoesThroughTheProxy()
+    {
+        sandbox::TSandboxProxy proxy;
+        proxy.RequireCredentials("jo", "p@ss word");
+        std::string error;
+        QVERIFY2(proxy.Start(&error), error.c_str());
+        TScriptedPrompts prompts;
+        {
+            TProxyDialog dialog;
+            dialog.show();
+            Type(dialog.UserNameEdit, QStringLiteral("jo"));
+            Type(dialog.PasswordEdit, QStringLiteral("p@ss word"));
+            Type(dialog.ServerEdit, QStringLiteral("127.0.0.1"));
+            Type(dialog.PortEdit, QString::number(proxy.Port()));
+            dialog.ButtonOk->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(CheckConnection());
+        QVERIFY(prompts.prompts.isEmpty());
+        bool tunnelled = false;
+        for (const auto& record : proxy.Records()) {
+            if (record.status == 200) {
+                QCOMPARE(QString::fromStdString(record.target),
+                         QStringLiteral("127.0.0.1:%1").arg(TestSandbox().Port()));
+                QCOMPARE(QString::fromStdString(record.authorization),
+                         QStringLiteral("Basic ") +
+                             QString::fromLatin1(QByteArray("jo:p@ss word").toBase64()));
+                tunnelled = true;
+            }
+        }
+        QVERIFY(tunnelled);
+        proxy.Stop();
+    }
+
+    void dataFolderWindowRules()
+    {
+        const QString existing = TestRoot() + QStringLiteral("/picked folder");
+        QVERIFY(QDir().mkpath(existing));
+        const struct
+        {
+            QString text;
+            bool accepted;
+        } cases[] = {
+            {QString(), true},
+            {existing, true},
+            {existing + QLatin1Char('/'), true},
+            {existing + QLatin1Char(' '), false},
+            {existing + QStringLiteral("/missing"), false},
+        };
+        for (const auto& c : cases) {
+            TScriptedPrompts prompts;
+            TDataFolderDialog dialog;
+            QCOMPARE(dialog.FolderEdit->text(), DataFolder);
+            dialog.show();
+            dialog.FolderEdit->setText(c.text);
+            dialog.ButtonOk->click();
+            QCOMPARE(dialog.result() == QDialog::Accepted, c.accepted);
+            QCOMPARE(dialog.isVisible(), !c.accepted);
+            QCOMPARE(dialog.FolderEdit->text(), c.text);
+            if (c.accepted) {
+                QVERIFY(prompts.prompts.isEmpty());
+            } else {
+                QCOMPARE(prompts.prompts.size(), 1);
+                QCOMPARE(prompts.prompts[0].text, QStringLiteral("Folder not found."));
+                QCOMPARE(prompts.prompts[0].kind, QStringLiteral("warning"));
+                QCOMPARE(prompts.prompts[0].caption, QStringLiteral("Warning"));
+                QCOMPARE(prompts.prompts[0].owner, &dialog);
+            }
+        }
+
+        // Find starts in the folder typed; a choice replaces the text, no choice leaves it.
+        TDataFolderDialog dialog;
+        QStringList starts;
+        QString answer = existing;
+        dialog.ChooseFolder = [&](const QString& start) {
+            starts << start;
+            return answer;
+        };
+        dialog.FolderEdit->setText(QStringLiteral("/typed"));
+        dialog.FolderFind->click();
+        QCOMPARE(dialog.FolderEdit->text(), existing);
+        answer.clear();
+        dialog.FolderFind->click();
+        QCOMPARE(dialog.FolderEdit->text(), existing);
+        QCOMPARE(starts, (QStringList{QStringLiteral("/typed"), existing}));
+    }
+
+    // The window and the switch together: OK moves the program, its lock and its store.
+    void changingTheDataFolder()
+    {
+        const QString first = DataFolder;
+        QVERIFY(CreateDataLock());
+        const QString second = TestRoot() + QStringLiteral("/second-%1").arg(QFileInfo(first).fileName());
+        QVERIFY(QDir().mkpath(second));
+        DataFolder = second;
+        ClientIO.LoadData();
+        TJSON_Client business;
+        business.SearchRef = QStringLiteral("Beta");
+        business.Vrn = QStringLiteral("123456789");
+        ClientIO.AddClient(business);
+        DataFolder = first;
+        ClientIO.LoadData();
+
+        TScriptedPrompts prompts;
+        QString typed = second;
+        TModalDriver driver("TDataFolderDialog", [&typed](QDialog* dialog) {
+            auto* folder = static_cast<TDataFolderDialog*>(dialog);
+            folder->FolderEdit->setText(typed);
+            folder->ButtonOk->click();
+        });
+        QVERIFY(ChangeDataFolder(nullptr));
+        QCOMPARE(DataFolder, second);
+        QCOMPARE(ClientIO.ListClients().size(), 1);
+        QVERIFY(!QFileInfo::exists(DataLockFileIn(first)));
+        QVERIFY(QFileInfo::exists(DataLockFileIn(second)));
+
+        // Back to the default folder, which someone else has locked meanwhile: refused.
+        QVERIFY(WriteFileAtomically(DataLockFileIn(first), "someone-else"));
+        typed.clear();
+        QVERIFY(!ChangeDataFolder(nullptr));
+        QCOMPARE(driver.seen, 2);
+        QCOMPARE(DataFolder, second);
+        QVERIFY(QFileInfo::exists(DataLockFileIn(second)));
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Locked Data"));
+        QCOMPARE(ReadSetting(TSettingKey::Data), second);
+    }
+
+    void accountStoresTheTrimmedEmailAndTheDigest()
+    {
+        TScriptedPrompts prompts;
+        {
+            TModalDriver driver("TAccountDialog", [](QDialog* dialog) {
+                auto* account = static_cast<TAccountDialog*>(dialog);
+                QCOMPARE(account->focusWidget(), account->EmailEdit);
+                account->ButtonSignUp->click();
+                account->ForgotPasswordLabel->linkActivated(QStringLiteral("#reset"));
+                Type(account->EmailEdit, QStringLiteral("  ann@example.com "));
+                Type(account->PasswordEdit, QStringLiteral(" secret  "));
+                account->ButtonOk->click();
+            });
+            QVERIFY(RunAccountFlow(nullptr));
+            QCOMPARE(driver.seen, 1);
+        }
+        QCOMPARE(ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
+        QCOMPARE(ReadSetting(TSettingKey::Password), Sha256Hex(QStringLiteral("secret")));
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Account Applied"));
+        QCOMPARE(prompts.prompts[0].text,
+                 QStringLiteral("Your Brindle Software account has been applied to Quillon."));
+        QCOMPARE(prompts.prompts[0].kind, QStringLiteral("information"));
+        QCOMPARE(prompts.opened.size(), 2);
+        QVERIFY(prompts.opened[0].endsWith(QStringLiteral("/#login")));
+        QVERIFY(prompts.opened[1].endsWith(QStringLiteral("/#reset")));
+        // The password itself is nowhere: not in App.ini, not in anything shown, not on the wire.
+        QVERIFY(!AppIniBytes().contains("secret"));
+        QVERIFY(!EverythingShown(prompts).contains(QStringLiteral("secret")));
+        for (const sandbox::TRecordedRequest& request : Service().Requests())
+            QVERIFY(request.body.find("secret") == std::string::npos);
+
+        // Opened again with the e-mail stored: the focus starts in the empty password; Cancel
+        // writes nothing.
+        TModalDriver again("TAccountDialog", [](QDialog* dialog) {
+            auto* account = static_cast<TAccountDialog*>(dialog);
+            QCOMPARE(account->EmailEdit->text(), QStringLiteral("ann@example.com"));
+            QCOMPARE(account->focusWidget(), account->PasswordEdit);
+            QVERIFY(account->PasswordEdit->text().isEmpty());
+            account->EmailEdit->setText(QStringLiteral("bob@example.com"));
+            account->ButtonCancel->click();
+        });
+        QVERIFY(!RunAccountFlow(nullptr));
+        QCOMPARE(again.seen, 1);
+        QCOMPARE(ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
+    }
+
+    void refusedAccountsKeepTheWindowOpen_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("focus"); // the box the focus moves to; empty: stays on OK
+        QTest::addColumn<bool>("asked");    // whether the service was asked
+        QTest::newRow("no e-mail") << "  "
+                                   << "secret"
+                                   << " Missing Email"
+                                   << "EmailEdit" << false;
+        QTest::newRow("no password") << "ann@example.com"
+                                     << "   "
+                                     << " Missing Password"
+                                     << "PasswordEdit" << false;
+        QTest::newRow("invalid e-mail (-1)") << "not-an-address"
+                                             << "secret"
+                                             << " Invalid Email"
+                                             << "" << true;
+        QTest::newRow("unknown account (-2)") << "bob@example.com"
+                                              << "secret"
+                                              << " Account Not Found or Not Activated"
+                                              << "EmailEdit" << true;
+        QTest::newRow("not activated (-2)") << "new@example.com"
+                                            << "secret"
+                                            << " Account Not Found or Not Activated"
+                                            << "EmailEdit" << true;
+        QTest::newRow("wrong password (-3)") << "ann@example.com"
+                                             << "wrong secret"
+                                             << " Incorrect Password"
+                                             << "PasswordEdit" << true;
+    }
+    void refusedAccountsKeepTheWindowOpen()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(QString, caption);
+        QFETCH(QString, focus);
+        QFETCH(bool, asked);
+        TScriptedPrompts prompts;
+        TAccountDialog dialog;
+        dialog.show();
+        dialog.EmailEdit->setText(email);
+        dialog.PasswordEdit->setText(password);
+        dialog.ButtonOk->setFocus();
+        dialog.ButtonOk->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].caption, caption);
+        QCOMPARE(dialog.focusWidget()->objectName(), focus.isEmpty() ? QStringLiteral("ButtonOk") : focus);
+        QCOMPARE(Service().Requests().empty(), !asked);
+        if (!password.trimmed().isEmpty())
+            QVERIFY(!EverythingShown(prompts).contains(password.trimmed()));
+        QVERIFY(ReadSetting(TSettingKey::Email).isEmpty());
+        QVERIFY(ReadSetting(TSettingKey::Password).isEmpty());
+    }
+
+    void noConnectionNoAccountWindow()
+    {
+        sandbox::TSandboxOverride drop;
+        drop.pathRegex = "^" + Service().Endpoints().vendorQueryService + "$";
+        drop.drop = sandbox::TSandboxReply::TDrop::Close;
+        Service().AddOverride(drop);
+        TScriptedPrompts prompts;
+        TModalDriver driver("TAccountDialog", [](QDialog* dialog) { dialog->reject(); });
+        QVERIFY(!RunAccountFlow(nullptr));
+        QCOMPARE(driver.seen, 0);
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Connection Error"));
+        QVERIFY(ReadSetting(TSettingKey::Email).isEmpty());
+        QVERIFY(ReadSetting(TSettingKey::Password).isEmpty());
+    }
+};
+
+QUILLON_QTEST_MAIN(SettingsDialogsTest)
+#include "SettingsDialogsTest.moc"
