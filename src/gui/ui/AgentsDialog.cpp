@@ -1,5 +1,6 @@
 #include "AgentsDialog.h"
 
+#include "RecordBoxes.h"
 #include "app/ErrorDisplay.h"
 #include "app/FormHelpers.h"
 #include "app/HintDisplay.h"
@@ -41,10 +42,7 @@ public:
 
 QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name)
 {
-    auto* memo = new QPlainTextEdit(parent);
-    memo->setObjectName(name);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setTabChangesFocus(true);
+    QPlainTextEdit* memo = NewMemo(parent, name);
     memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 5 + 12);
     return memo;
 }
@@ -52,12 +50,12 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name)
 // Memos hold the lines of a record's comma text.
 QString MemoCommaText(const QPlainTextEdit* memo)
 {
-    return ToCommaText(SplitDataLines(memo->toPlainText()));
+    return ToCommaText(MemoLines(memo));
 }
 
 void SetMemoCommaText(QPlainTextEdit* memo, const QString& text)
 {
-    memo->setPlainText(FromCommaText(text).join(QLatin1Char('\n')));
+    SetMemoLines(memo, FromCommaText(text));
 }
 
 } // namespace
@@ -309,16 +307,8 @@ void TAgentsDialog::AgentDeleteClick()
 
 void TAgentsDialog::VrnLookUpClick()
 {
-    TVrnLookup found;
-    if (!LookUpVrn(VrnEdit->text(), found)) {
-        VrnEdit->setFocus();
-        return;
-    }
-    // These changes are edits of the agent like any other.
-    AddressMemo->clear();
-    if (NameEdit->text().trimmed().isEmpty())
-        NameEdit->setText(found.Name);
-    AddressMemo->setPlainText(found.AddressLines.join(QLatin1Char('\n')));
+    // The boxes it fills count as edits of the agent like any other.
+    LookUpIntoBoxes(VrnEdit, NameEdit, AddressMemo);
 }
 
 void TAgentsDialog::ButtonSaveClick()

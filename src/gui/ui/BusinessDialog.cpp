@@ -1,6 +1,7 @@
 #include "BusinessDialog.h"
 
 #include "AgentsDialog.h"
+#include "RecordBoxes.h"
 #include "app/ErrorDisplay.h"
 #include "app/FormHelpers.h"
 #include "app/Global.h"
@@ -13,7 +14,6 @@
 #include "records/ClientIO.h"
 #include "text/CommaText.h"
 #include "ui/BusinessEditing.h"
-#include "ui/VrnLookup.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -41,25 +41,6 @@ public:
         QComboBox::showPopup();
     }
 };
-
-QStringList MemoLines(const QPlainTextEdit* memo)
-{
-    return SplitDataLines(memo->toPlainText());
-}
-
-void SetMemoLines(QPlainTextEdit* memo, const QStringList& lines)
-{
-    memo->setPlainText(lines.join(QLatin1Char('\n')));
-}
-
-QPlainTextEdit* NewMemo(QWidget* parent, const QString& name)
-{
-    auto* memo = new QPlainTextEdit(parent);
-    memo->setObjectName(name);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setTabChangesFocus(true);
-    return memo;
-}
 
 QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -256,14 +237,8 @@ void TBusinessDialog::VrnEditChange()
 
 void TBusinessDialog::VrnLookUpClick()
 {
-    TVrnLookup found;
-    if (!LookUpVrn(VrnEdit->text(), found)) {
-        VrnEdit->setFocus();
+    if (!LookUpIntoBoxes(VrnEdit, NameEdit, AddressMemo))
         return;
-    }
-    if (NameEdit->text().trimmed().isEmpty())
-        NameEdit->setText(found.Name);
-    SetMemoLines(AddressMemo, found.AddressLines);
     CheckProofEdit->setText(FetchCheckProof(VrnEdit->text(), AgentCombo->currentText(), false));
 }
 
