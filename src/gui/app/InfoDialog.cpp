@@ -36,6 +36,7 @@ TInfoDialog::TInfoDialog(QWidget* owner, const TPromptRequest& request)
 
     const QStringList names = request.data.value(QStringLiteral("names")).toStringList();
     const QStringList hints = request.data.value(QStringLiteral("hints")).toStringList();
+    const QVariantMap links = request.data.value(QStringLiteral("links")).toMap();
     auto* row = new QHBoxLayout;
     row->addStretch();
     for (qsizetype i = 0; i < request.buttons.size(); ++i) {
@@ -44,10 +45,13 @@ TInfoDialog::TInfoDialog(QWidget* owner, const TPromptRequest& request)
         button->setToolTip(GetHint(hints.value(i)));
         button->setAutoDefault(false);
         button->setDefault(i == request.defaultButton);
-        const bool learnMore = names.value(i) == QLatin1String("ButtonLearnMore");
-        connect(button, &QPushButton::clicked, this, [this, i, learnMore] {
-            if (learnMore) {
-                Prompts().openUrl(m_learnMore);
+        // Learn More and the request's other links open a page and leave the window open.
+        const QString link = names.value(i) == QLatin1String("ButtonLearnMore")
+                                 ? m_learnMore
+                                 : links.value(names.value(i)).toString();
+        connect(button, &QPushButton::clicked, this, [this, i, link] {
+            if (!link.isEmpty()) {
+                Prompts().openUrl(link);
                 return;
             }
             m_chosen = static_cast<int>(i);

@@ -10,7 +10,7 @@ class QPushButton;
 
 // A picture, a word-wrapped text and a row of buttons, described by a prompt request: exec() gives
 // the index of the button that closed it (the cancel button's when the window is closed).
-// "Learn More" opens its page and leaves the window open.
+// "Learn More", and any button the request links to a page, opens it and leaves the window open.
 class TInfoDialog : public QDialog
 {
     Q_OBJECT

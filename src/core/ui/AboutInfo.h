@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// What the about window shows besides the version.
+
+// The stored account e-mail, or "Not specified." when there is none.
+QString AboutEmailText();
+
+// The fraud-prevention headers the program sends, CR LF, and HMRC's verdict on them. False when
+// the service cannot be reached or the validation failed (the reason has been shown).
+bool FraudHeadersReport(QString& AReport);

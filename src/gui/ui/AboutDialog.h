@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The program's version and the vendor account; in sandbox mode also HMRC's verdict on the
+// fraud-prevention headers the program sends. The e-mail is read once the window is up.
+class TAboutDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TAboutDialog(QWidget* owner = nullptr);
+
+    QLabel* LogoImage = nullptr;
+    QLabel* VersionLabel = nullptr;
+    QLabel* EmailLabel = nullptr;
+    QPushButton* ButtonFraudHeaders = nullptr;
+    QPushButton* ButtonClose = nullptr;
+
+    bool ApplicationStartup() const { return FApplicationStartup; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void FormStartup();
+    void ButtonFraudHeadersClick();
+
+    bool FApplicationStartup = true;
+};

@@ -1,0 +1,27 @@
+#include "InformationForm.h"
+
+#include "app/FormHelpers.h"
+#include "app/HintDisplay.h"
+#include "app/WindowMessages.h"
+
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+TInformationForm::TInformationForm(QWidget* owner) : QDialog(owner)
+{
+    setObjectName(QStringLiteral("InformationForm"));
+    setWindowTitle(QStringLiteral(" Information"));
+    setWindowFlags(Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+
+    InformationMemo = new QPlainTextEdit(this);
+    InformationMemo->setObjectName(QStringLiteral("InformationMemo"));
+    InformationMemo->setReadOnly(true);
+    InformationMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(InformationMemo);
+
+    FollowMainWindowHints(this);
+    resize(640, 480);
+    CentreForm(this, qobject_cast<const QWidget*>(MainWindow()));
+}

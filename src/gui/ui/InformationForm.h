@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+
+// A sizeable window with one read-only text: what another window has to show at length.
+class TInformationForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TInformationForm(QWidget* owner = nullptr);
+
+    QPlainTextEdit* InformationMemo = nullptr;
+};
