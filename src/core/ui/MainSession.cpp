@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "platform/SafeFile.h"
 #include "records/ClientIO.h"
+#include "vendor/UpdateCheck.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QFileInfo>
@@ -62,6 +63,14 @@ TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AContr
     }
     // An unreachable service has been reported; the start-up goes on without it.
     FConnected = CheckConnection();
+    if (FConnected) {
+        ShowNotification();
+        // A critical update has deleted the lock itself: the run ends without its close.
+        if (CheckForUpdate(true) == TUpdateOutcome::Forced) {
+            FInitialised = false;
+            return TStartup::Terminate;
+        }
+    }
     return TStartup::Completed;
 }
 

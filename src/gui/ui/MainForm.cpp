@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AboutDialog.h"
 #include "AccountDialog.h"
 #include "AgentsDialog.h"
 #include "BusinessDialog.h"
@@ -23,6 +24,7 @@
 #include "ui/GridCells.h"
 #include "ui/MainDataModule.h"
 #include "ui/VatDetails.h"
+#include "vendor/UpdateCheck.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QAction>
@@ -393,6 +395,17 @@ void TMainForm::ConnectControls()
     });
     connect(SettingsManageAgents, &QAction::triggered, this, &TMainForm::SettingsManageAgentsClick);
     connect(HelpMTDVATAvailability, &QAction::triggered, this, &TMainForm::HelpMTDVATAvailabilityClick);
+    connect(HelpUpdate, &QAction::triggered, this, [] {
+        TUpdateOutcome outcome = TUpdateOutcome::None;
+        RunEvent([&outcome] { outcome = CheckForUpdate(false); });
+        // A critical update has deleted the lock: the run ends at once, without the close.
+        if (outcome == TUpdateOutcome::Forced)
+            QCoreApplication::exit(0);
+    });
+    connect(HelpAbout, &QAction::triggered, this, [this] {
+        TAboutDialog about(this);
+        about.exec();
+    });
 }
 
 void TMainForm::FormCreate()

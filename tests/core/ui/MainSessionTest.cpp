@@ -1,5 +1,6 @@
 #include "ui/MainSession.h"
 
+#include "SandboxServer.h"
 #include "app/DataLock.h"
 #include "app/Global.h"
 #include "app/Settings.h"
@@ -105,4 +106,26 @@ TEST_F(MainSession, WithoutTheVendorsServiceCreationStopsButStartUpGoesOn)
     Startup();
     EXPECT_EQ(controlsReady, 1);
     EXPECT_TRUE(QFileInfo::exists(DataLockFile()));
+}
+
+TEST_F(MainSession, NoticeAndACriticalUpdateAtStartUp)
+{
+    sandbox::TVendorSettings vendor = TestSandboxService().Vendor();
+    const sandbox::TVendorSettings saved = vendor;
+    vendor.version = "9.0.0.0";
+    vendor.force = "1";
+    vendor.notification = "Service window tonight";
+    TestSandboxService().SetVendor(vendor);
+    QDate serverDate;
+    ASSERT_TRUE(session.Create(serverDate));
+    // The notice, then the critical update: the lock is gone and the run ends without its close.
+    EXPECT_EQ(Startup(), TMainSession::TStartup::Terminate);
+    TestSandboxService().SetVendor(saved);
+    ASSERT_EQ(prompts.prompts.size(), 2);
+    EXPECT_EQ(prompts.prompts[0].text, QStringLiteral("Service window tonight"));
+    EXPECT_EQ(prompts.prompts[1].kind, QStringLiteral("criticalUpdateRequired"));
+    EXPECT_EQ(controlsReady, 1);
+    EXPECT_FALSE(QFileInfo::exists(DataLockFile()));
+    session.Close(QStringLiteral("Somebody"), true);
+    EXPECT_EQ(ReadSetting(TSettingKey::Client), QString()) << "no close after a critical update";
 }
