@@ -7,6 +7,7 @@
 #include "support/TestSandbox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,4 +53,27 @@ TEST(AutomaticGet, StartRestoresTheBusinessAndFetchesItsDetails)
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(ReadAll(log), QByteArray()) << "no prompt, no error";
     EXPECT_TRUE(ReadAll(folder + QStringLiteral("/App.ini")).contains("Client=Automatic Ltd"));
+}
+
+TEST(CriticalUpdate, EndsTheRunWithTheLockGone)
+{
+    const QString root = TestRoot() + QStringLiteral("/e2e-critical-update");
+    const QString data = root + QStringLiteral("/data");
+    const QString tmp = root + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/Quillon")));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    sandbox::TVendorSettings vendor = TestSandboxService().Vendor();
+    const sandbox::TVendorSettings saved = vendor;
+    vendor.version = "9.0.0.0";
+    vendor.force = "1";
+    TestSandboxService().SetVendor(vendor);
+
+    const QString log = root + QStringLiteral("/prompts.jsonl");
+    TProgramRun program(QStringLiteral(QUILLON_BIN), data, tmp, log);
+    const bool finished = program.finished();
+    TestSandboxService().SetVendor(saved);
+    ASSERT_TRUE(finished) << "the program did not end by itself";
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/Quillon/Lock.dat")));
+    EXPECT_TRUE(ReadAll(log).contains("\"kind\":\"criticalUpdateRequired\""));
 }
