@@ -12,6 +12,7 @@
 #include "app/Prompts.h"
 #include "app/Settings.h"
 #include "app/WindowMessages.h"
+#include "figures/ViewReturnText.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
 #include "records/ClientText.h"
@@ -35,15 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString ShownDate(const QString& AApiDate)
-{
-    try {
-        return FormatShortDate(ApiDateToDate(AApiDate));
-    } catch (const EQuillonError&) {
-        return AApiDate;
-    }
-}
 
 // The hints of a box's sheet-name and cell controls: the table's for boxes that are always read,
 // fixed texts saying what a blank setting means for the others.
@@ -87,8 +79,8 @@ TSubmitReturnDialog::TSubmitReturnDialog(QWidget* owner, const TObligationToFile
         ClientLabel->setText(ClientHeading(*client));
         VRN->setText(ClientVrnLine(*client));
     }
-    PeriodFrom->setText(ShownDate(FObligation.start));
-    PeriodTo->setText(ShownDate(FObligation.end));
+    PeriodFrom->setText(ShownPeriodDate(FObligation.start));
+    PeriodTo->setText(ShownPeriodDate(FObligation.end));
 
     BoxFiguresFrame->ResetBoxes();
     LoadSettings();

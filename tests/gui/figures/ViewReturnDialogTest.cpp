@@ -1,0 +1,179 @@
+// The submitted-return view against the in-process sandbox: a return is filed, then viewed with
+// its receipt kept locally, kept only in the vendor's archive, or nowhere.
+#include "figures/ViewReturnDialog.h"
+
+#include "SandboxServer.h"
+#include "app/Global.h"
+#include "app/Settings.h"
+#include "figures/BoxFiguresFrame.h"
+#include "figures/SubmitReturnFlow.h"
+#include "hmrc/Retrieval.h"
+#include "records/ClientIO.h"
+#include "support/QtTestMain.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TestEnvironment.h"
+#include "support/TestSandbox.h"
+#include "vendor/WWWQuillon.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <atomic>
+
+namespace {
+
+QString Q(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string NewVrn()
+{
+    static std::atomic<int> next{530000000};
+    return std::to_string(++next);
+}
+
+enum class TReceiptPlace { Local, Archive, Nowhere };
+
+} // namespace
+
+class ViewReturnDialogTest : public QObject
+{
+    Q_OBJECT
+
+    std::string vrn;
+    TObligationToFile filed;
+
+    // A business with authority and a vendor account, with one return filed for its first open period.
+    void FileOneReturn()
+    {
+        FreshDataFolder();
+        ClientIO.LoadData();
+        vrn = NewVrn();
+        TJSON_Client business;
+        business.SearchRef = QStringLiteral("Viewing & Co");
+        business.Vrn = Q(vrn);
+        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+        const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({vrn});
+        ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+        WriteSetting(TSettingKey::Email, Q(TestSandbox().AccountEmail()));
+        WriteSetting(TSettingKey::Password, Sha256Hex(Q(TestSandbox().AccountPassword())));
+
+        const QDate today = TestSandboxService().Today();
+        QString correlationId;
+        QString content;
+        int status = 0;
+        bool notAuthorised = false;
+        QVERIFY(RestrictedRetrieve(TVATRequestKind::vrkOpenObligations, Q(vrn), Q(tokens.accessToken),
+                                   today.addYears(-1), today, Q(tokens.refreshToken), correlationId, content,
+                                   status, true, notAuthorised));
+        const QJsonObject first = QJsonDocument::fromJson(content.toUtf8())
+                                      .object()
+                                      .value(QStringLiteral("obligations"))
+                                      .toArray()
+                                      .first()
+                                      .toObject();
+        filed = {first.value(QStringLiteral("periodKey")).toString(),
+                 first.value(QStringLiteral("start")).toString(),
+                 first.value(QStringLiteral("end")).toString()};
+        QVERIFY(!filed.periodKey.isEmpty());
+        TScriptedPrompts prompts;
+        QVERIFY(FileReturn(filed,
+                           {QStringLiteral("1234.50"), QStringLiteral("0.00"), QStringLiteral("1234.50"),
+                            QStringLiteral("2000.00"), QStringLiteral("765.50"), QStringLiteral("12345"),
+                            QStringLiteral("7000"), QStringLiteral("0"), QStringLiteral("0")},
+                           QStringLiteral("a"), QStringLiteral("b"), nullptr));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        UseTestSandbox();
+        SetCommandLine({});
+    }
+
+    void init()
+    {
+        TestSandboxService().ClearOverrides();
+        FileOneReturn();
+    }
+
+    void viewsFiguresAndReceipt_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::newRow("kept locally") << int(TReceiptPlace::Local);
+        QTest::newRow("only in the archive") << int(TReceiptPlace::Archive);
+        QTest::newRow("nowhere") << int(TReceiptPlace::Nowhere);
+    }
+
+    void viewsFiguresAndReceipt()
+    {
+        QFETCH(int, place);
+        const TJSON_ClientSubmissionReceipt stored = ClientIO.Client()->SubmissionReceipts.first();
+        if (place != int(TReceiptPlace::Local)) {
+            ClientIO.Client()->SubmissionReceipts.clear();
+            ClientIO.WriteBackClient();
+        }
+        if (place == int(TReceiptPlace::Nowhere))
+            WriteSetting(TSettingKey::Email, QString()); // no account: the archive is not asked
+
+        TScriptedPrompts prompts;
+        TViewReturnDialog dialog(nullptr, filed.periodKey, filed.start, filed.end);
+        QVERIFY(!dialog.ButtonCopy->isEnabled());
+        dialog.show();
+        QVERIFY(QTest::qWaitFor([&] { return dialog.ButtonCopy->isEnabled(); }));
+
+        const QStringList shown = {"1,234.50", "0.00",  "1,234.50", "2,000.00", "765.50",
+                                   "12,345",   "7,000", "0",        "0"};
+        for (int i = 0; i < kBoxCount; ++i)
+            QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))->text(),
+                     shown[i]);
+        QCOMPARE(dialog.BoxFiguresFrame->PayReclaimLabel()->text().trimmed(), QStringLiteral("Reclaim"));
+        QCOMPARE(dialog.VRN->text(), QStringLiteral("VAT Registration Number: ") + Q(vrn));
+
+        const bool found = place != int(TReceiptPlace::Nowhere);
+        QCOMPARE(dialog.ReceiptIDValue->text(), found ? stored.ReceiptID : QString());
+        QCOMPARE(dialog.FormBundleNumberValue->text(), found ? stored.FormBundleNumber : QString());
+        QCOMPARE(dialog.ProcessingDateValue->text(), found ? stored.ProcessingDate : QString());
+        QCOMPARE(dialog.ChargeRefNumberValue->text(), found ? stored.ChargeRefNumber : QString());
+        QCOMPARE(prompts.prompts.size(), found ? 0 : 1);
+        if (!found)
+            QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Submission Receipt Not Found"));
+
+        dialog.ButtonCopy->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, BuildReturnText(dialog.Viewed()));
+        QVERIFY(copied.contains(QStringLiteral("\r\nBox 5: 765.50 (Reclaim)\r\n")));
+        QVERIFY(copied.contains(QStringLiteral("Receipt-ID: ") + (found ? stored.ReceiptID : QString()) +
+                                QStringLiteral("\r\n")));
+        dialog.ButtonEmail->click();
+        QCOMPARE(prompts.opened, QStringList{BuildReturnMailAddress(dialog.Viewed())});
+    }
+
+    // HMRC cannot be reached for the figures: they stay blank, the outputs stay off, the receipt shows.
+    void receiptWithoutFigures()
+    {
+        sandbox::TSandboxOverride unavailable;
+        unavailable.method = "GET";
+        unavailable.pathRegex = "/returns/";
+        unavailable.status = 503;
+        unavailable.body = "{}";
+        TestSandboxService().AddOverride(unavailable);
+        TScriptedPrompts prompts;
+        TViewReturnDialog dialog(nullptr, filed.periodKey, filed.start, filed.end);
+        dialog.show();
+        QVERIFY(QTest::qWaitFor([&] { return !dialog.ReceiptIDValue->text().isEmpty(); }));
+        QCOMPARE(dialog.ReceiptIDValue->text(), ClientIO.Client()->SubmissionReceipts.first().ReceiptID);
+        QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox1)->text(), QString());
+        QVERIFY(!dialog.ButtonCopy->isEnabled());
+        QVERIFY(!dialog.ButtonEmail->isEnabled());
+        QVERIFY(!dialog.ButtonPrint->isEnabled());
+    }
+};
+
+QUILLON_QTEST_MAIN(ViewReturnDialogTest)
+#include "ViewReturnDialogTest.moc"
