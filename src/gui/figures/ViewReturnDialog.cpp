@@ -1,6 +1,7 @@
 #include "ViewReturnDialog.h"
 
 #include "BoxFiguresFrame.h"
+#include "BusinessHeading.h"
 #include "app/ErrorDisplay.h"
 #include "app/FormHelpers.h"
 #include "app/HintDisplay.h"
@@ -9,7 +10,6 @@
 #include "app/WindowMessages.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
-#include "records/ClientText.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -49,14 +49,7 @@ TViewReturnDialog::TViewReturnDialog(QWidget* owner, const QString& APeriodKey, 
     setObjectName(QStringLiteral("ViewReturnDialog"));
     setWindowTitle(QStringLiteral(" View VAT Return"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    BuildControls();
-
-    if (const TJSON_Client* client = ClientIO.Client()) {
-        ClientLabel->setText(ClientHeading(*client));
-        VRN->setText(ClientVrnLine(*client));
-    }
-    PeriodFrom->setText(ShownPeriodDate(AStart));
-    PeriodTo->setText(ShownPeriodDate(AEnd));
+    BuildControls(AStart, AEnd);
     SetOutputsEnabled(false);
 
     FollowMainWindowHints(this);
@@ -64,31 +57,14 @@ TViewReturnDialog::TViewReturnDialog(QWidget* owner, const QString& APeriodKey, 
     CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
 }
 
-void TViewReturnDialog::BuildControls()
+void TViewReturnDialog::BuildControls(const QString& AStart, const QString& AEnd)
 {
-    ClientGroupBox = new QGroupBox(QStringLiteral(" Business "), this);
-    ClientGroupBox->setObjectName(QStringLiteral("ClientGroupBox"));
-    ClientLabel = PlainLabel(QStringLiteral("ClientLabel"), ClientGroupBox);
-    QFont bold = ClientLabel->font();
-    bold.setBold(true);
-    ClientLabel->setFont(bold);
-    VRN = PlainLabel(QStringLiteral("VRN"), ClientGroupBox);
-    PeriodFrom = PlainLabel(QStringLiteral("PeriodFrom"), ClientGroupBox);
-    PeriodTo = PlainLabel(QStringLiteral("PeriodTo"), ClientGroupBox);
-    auto* period = new QHBoxLayout;
-    auto* periodFromLabel = new QLabel(QStringLiteral("Period: "), ClientGroupBox);
-    periodFromLabel->setObjectName(QStringLiteral("PeriodFromLabel"));
-    auto* periodToLabel = new QLabel(QStringLiteral(" to "), ClientGroupBox);
-    periodToLabel->setObjectName(QStringLiteral("PeriodToLabel"));
-    period->addWidget(periodFromLabel);
-    period->addWidget(PeriodFrom);
-    period->addWidget(periodToLabel);
-    period->addWidget(PeriodTo);
-    period->addStretch();
-    auto* client = new QVBoxLayout(ClientGroupBox);
-    client->addWidget(ClientLabel);
-    client->addWidget(VRN);
-    client->addLayout(period);
+    const TBusinessHeading heading = BuildBusinessHeading(this, AStart, AEnd);
+    ClientGroupBox = heading.group;
+    ClientLabel = heading.client;
+    VRN = heading.vrn;
+    PeriodFrom = heading.periodFrom;
+    PeriodTo = heading.periodTo;
 
     FiguresGroupBox = new QGroupBox(QStringLiteral(" VAT Return "), this);
     FiguresGroupBox->setObjectName(QStringLiteral("FiguresGroupBox"));

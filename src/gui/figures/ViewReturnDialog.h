@@ -46,7 +46,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void BuildControls();
+    void BuildControls(const QString& AStart, const QString& AEnd);
     QGroupBox* BuildReceipt();
     void FormStartup();
     void FetchFigures();
