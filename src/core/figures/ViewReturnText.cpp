@@ -37,11 +37,6 @@ const char* const kReturnTemplate =
     "Processing Date: %15\r\nPayment Indicator: %16\r\nForm Bundle Number: %17\r\n"
     "Charge Reference Number: %18\r\n\r\n";
 
-QString MailSubject(const TViewedReturn& AReturn)
-{
-    return QStringLiteral("VAT Return Submission. %1").arg(BuildPeriodLine(AReturn, QStringLiteral(". ")));
-}
-
 } // namespace
 
 QString ShownPeriodDate(const QString& AApiDate)
@@ -57,6 +52,11 @@ QString BuildPeriodLine(const TViewedReturn& AReturn, const QString& ASeparator)
 {
     return AReturn.vrnLine + ASeparator +
            QStringLiteral("Period: %1 to %2").arg(AReturn.periodFrom, AReturn.periodTo);
+}
+
+QString ReturnTitle(const TViewedReturn& AReturn)
+{
+    return QStringLiteral("VAT Return Submission. %1").arg(BuildPeriodLine(AReturn, QStringLiteral(". ")));
 }
 
 QString BuildReturnText(const TViewedReturn& AReturn)
@@ -75,7 +75,7 @@ QString BuildReturnText(const TViewedReturn& AReturn)
 QString BuildReturnMailAddress(const TViewedReturn& AReturn)
 {
     return QStringLiteral("mailto:?subject=%1&body=%2")
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(MailSubject(AReturn))),
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(ReturnTitle(AReturn))),
              QString::fromLatin1(QUrl::toPercentEncoding(BuildReturnText(AReturn))));
 }
 

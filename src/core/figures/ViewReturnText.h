@@ -25,6 +25,9 @@ QString ShownPeriodDate(const QString& AApiDate);
 // The VAT number line and the period, joined by `ASeparator` (". " on one line, CR LF in text).
 QString BuildPeriodLine(const TViewedReturn& AReturn, const QString& ASeparator);
 
+// "VAT Return Submission. " and the period line on one line: the mail subject and the print title.
+QString ReturnTitle(const TViewedReturn& AReturn);
+
 // The return and its receipt as plain text with CR LF line ends.
 QString BuildReturnText(const TViewedReturn& AReturn);
 

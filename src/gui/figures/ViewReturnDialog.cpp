@@ -2,6 +2,7 @@
 
 #include "BoxFiguresFrame.h"
 #include "BusinessHeading.h"
+#include "ReturnPagePrinter.h"
 #include "app/ErrorDisplay.h"
 #include "app/FormHelpers.h"
 #include "app/HintDisplay.h"
@@ -10,6 +11,7 @@
 #include "app/WindowMessages.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
+#include "records/JsonClient.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -18,6 +20,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -52,6 +56,11 @@ TViewReturnDialog::TViewReturnDialog(QWidget* owner, const QString& APeriodKey, 
     BuildControls(AStart, AEnd);
     SetOutputsEnabled(false);
 
+    ChoosePrinter = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+
     FollowMainWindowHints(this);
     setFixedSize(654, 681);
     CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
@@ -85,6 +94,7 @@ void TViewReturnDialog::BuildControls(const QString& AStart, const QString& AEnd
                          QStringLiteral("CloseButtonViewVATReturn"), this);
     ButtonClose->setDefault(true);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonPrint, &QPushButton::clicked, this, [this] { RunEvent([this] { ButtonPrintClick(); }); });
     connect(ButtonEmail, &QPushButton::clicked, this, [this] { RunEvent([this] { ButtonEmailClick(); }); });
     connect(ButtonCopy, &QPushButton::clicked, this, [this] { RunEvent([this] { ButtonCopyClick(); }); });
 
@@ -210,6 +220,20 @@ TViewedReturn TViewReturnDialog::Viewed() const
                     PaymentIndicatorValue->text(), ProcessingDateValue->text(),
                     ReceiptIDValue->text(),        ReceiptTimestampValue->text()};
     return view;
+}
+
+void TViewReturnDialog::ButtonPrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!ChoosePrinter(printer))
+        return;
+    QString vrnLine;
+    if (const TJSON_Client* client = ClientIO.Client()) {
+        vrnLine = client->Vrn;
+        if (!client->AgentRef.isEmpty())
+            vrnLine = QStringLiteral("%1 | Agent Name: %2").arg(client->Vrn, client->AgentRef);
+    }
+    PrintReturnPage(printer, Viewed(), vrnLine);
 }
 
 void TViewReturnDialog::ButtonEmailClick()

@@ -3,9 +3,11 @@
 #include "figures/ViewReturnText.h"
 
 #include <QDialog>
+#include <functional>
 
 class QGroupBox;
 class QLabel;
+class QPrinter;
 class QPushButton;
 class TBoxFiguresFrame;
 
@@ -21,6 +23,9 @@ public:
 
     // What the window shows, as the outputs take it.
     TViewedReturn Viewed() const;
+
+    // Shows the print dialog for the printer; false when it is cancelled. Tests replace it.
+    std::function<bool(QPrinter&)> ChoosePrinter;
 
     QGroupBox* ClientGroupBox = nullptr;
     QLabel* ClientLabel = nullptr;
@@ -51,6 +56,7 @@ private:
     void FormStartup();
     void FetchFigures();
     void ShowReceipt(const TWWW_Receipt& AReceipt);
+    void ButtonPrintClick();
     void ButtonEmailClick();
     void ButtonCopyClick();
     void SetOutputsEnabled(bool enabled);

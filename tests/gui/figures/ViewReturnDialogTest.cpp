@@ -16,13 +16,19 @@
 #include "vendor/WWWQuillon.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -38,6 +44,46 @@ std::string NewVrn()
 }
 
 enum class TReceiptPlace { Local, Archive, Nowhere };
+
+// One word of a PDF page with its box in millimetres.
+struct TPdfWord
+{
+    QString text;
+    QRectF mm;
+};
+
+// The words of a PDF as pdftotext places them, and the number of pages.
+QList<TPdfWord> PdfWords(const QString& pdf, int& pages)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    process.waitForFinished();
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    pages = static_cast<int>(html.count(QStringLiteral("<page ")));
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<TPdfWord> words;
+    constexpr double kMmPerPoint = 25.4 / 72.0;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QPointF topLeft(m.captured(1).toDouble() * kMmPerPoint, m.captured(2).toDouble() * kMmPerPoint);
+        const QPointF bottomRight(m.captured(3).toDouble() * kMmPerPoint,
+                                  m.captured(4).toDouble() * kMmPerPoint);
+        words.append({m.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
+                      QRectF(topLeft, bottomRight)});
+    }
+    return words;
+}
+
+// The last word with the text (values are printed after the design).
+TPdfWord FindWord(const QList<TPdfWord>& words, const QString& text)
+{
+    for (auto it = words.crbegin(); it != words.crend(); ++it) {
+        if (it->text == text)
+            return *it;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -152,6 +198,64 @@ private slots:
                                 QStringLiteral("\r\n")));
         dialog.ButtonEmail->click();
         QCOMPARE(prompts.opened, QStringList{BuildReturnMailAddress(dialog.Viewed())});
+    }
+
+    void printsOnePage_data()
+    {
+        QTest::addColumn<QString>("agent");
+        QTest::newRow("without an agent") << QString();
+        QTest::newRow("with an agent") << QStringLiteral("AGENTREF");
+    }
+
+    // Values where the page design expects them: texts from 65 mm, figures ending at 197 mm.
+    void printsOnePage()
+    {
+        QFETCH(QString, agent);
+        const QString pdf = TestRoot() + QStringLiteral("/view-return.pdf");
+        QFile::remove(pdf);
+
+        TScriptedPrompts prompts;
+        TViewReturnDialog dialog(nullptr, filed.periodKey, filed.start, filed.end);
+        dialog.ChoosePrinter = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        dialog.show();
+        QVERIFY(QTest::qWaitFor([&] { return dialog.ButtonPrint->isEnabled(); }));
+        // The agent only now: its authority is not what this test is about.
+        ClientIO.Client()->AgentRef = agent;
+        dialog.ButtonPrint->click();
+
+        int pages = 0;
+        const QList<TPdfWord> words = PdfWords(pdf, pages);
+        QCOMPARE(pages, 1);
+        const auto near = [](double actual, double expected) { return std::abs(actual - expected) < 1.5; };
+
+        const TPdfWord vrnWord = FindWord(words, Q(vrn));
+        QVERIFY2(near(vrnWord.mm.left(), 65.0), qPrintable(QString::number(vrnWord.mm.left())));
+        QVERIFY2(near(vrnWord.mm.top(), 32.0 - 1.1), qPrintable(QString::number(vrnWord.mm.top())));
+        const TPdfWord agentWord = FindWord(words, QStringLiteral("AGENTREF"));
+        QCOMPARE(agentWord.text.isEmpty(), agent.isEmpty());
+        if (!agent.isEmpty())
+            QVERIFY(near(agentWord.mm.top(), vrnWord.mm.top()));
+
+        const TPdfWord receiptId = FindWord(words, ClientIO.Client()->SubmissionReceipts.first().ReceiptID);
+        QVERIFY(near(receiptId.mm.left(), 65.0));
+        QVERIFY2(near(receiptId.mm.top(), 204.0 - 1.1), qPrintable(QString::number(receiptId.mm.top())));
+
+        const QStringList shown = {"1,234.50", "0.00", "1,234.50", "2,000.00", "765.50", "12,345", "7,000"};
+        for (int i = 0; i < shown.size(); ++i) {
+            const double rowTop = 62.0 + 14.0 * i;
+            const bool placed = std::any_of(words.cbegin(), words.cend(), [&](const TPdfWord& word) {
+                return word.text == shown[i] && near(word.mm.right(), 197.0) && word.mm.top() > rowTop &&
+                       word.mm.bottom() < rowTop + 10.0;
+            });
+            QVERIFY2(placed, qPrintable(shown[i]));
+        }
+        const TPdfWord reclaim = FindWord(words, QStringLiteral("Reclaim"));
+        QVERIFY(reclaim.mm.right() < 159.0 && reclaim.mm.left() > 119.0);
+        QVERIFY(reclaim.mm.top() > 118.0 && reclaim.mm.bottom() < 128.0);
     }
 
     // HMRC cannot be reached for the figures: they stay blank, the outputs stay off, the receipt shows.
