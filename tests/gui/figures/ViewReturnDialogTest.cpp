@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -52,7 +53,8 @@ struct TPdfWord
     QRectF mm;
 };
 
-// The words of a PDF as pdftotext places them, and the number of pages.
+// The words of a PDF as pdftotext places them (ligatures such as "ff" taken apart), and the number
+// of pages.
 QList<TPdfWord> PdfWords(const QString& pdf, int& pages)
 {
     QProcess process;
@@ -69,7 +71,9 @@ QList<TPdfWord> PdfWords(const QString& pdf, int& pages)
         const QPointF topLeft(m.captured(1).toDouble() * kMmPerPoint, m.captured(2).toDouble() * kMmPerPoint);
         const QPointF bottomRight(m.captured(3).toDouble() * kMmPerPoint,
                                   m.captured(4).toDouble() * kMmPerPoint);
-        words.append({m.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
+        words.append({m.captured(5)
+                          .replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+                          .normalized(QString::NormalizationForm_KC),
                       QRectF(topLeft, bottomRight)});
     }
     return words;
@@ -240,9 +244,19 @@ private slots:
         if (!agent.isEmpty())
             QVERIFY(near(agentWord.mm.top(), vrnWord.mm.top()));
 
-        const TPdfWord receiptId = FindWord(words, ClientIO.Client()->SubmissionReceipts.first().ReceiptID);
-        QVERIFY(near(receiptId.mm.left(), 65.0));
-        QVERIFY2(near(receiptId.mm.top(), 204.0 - 1.1), qPrintable(QString::number(receiptId.mm.top())));
+        // The receipt ID's line may come out of pdftotext as several words: read the whole line.
+        QList<TPdfWord> line;
+        std::copy_if(words.cbegin(), words.cend(), std::back_inserter(line), [&](const TPdfWord& word) {
+            return near(word.mm.top(), 204.0 - 1.1) && word.mm.left() > 60.0;
+        });
+        std::sort(line.begin(), line.end(),
+                  [](const TPdfWord& a, const TPdfWord& b) { return a.mm.left() < b.mm.left(); });
+        QVERIFY(!line.isEmpty());
+        QVERIFY(near(line.first().mm.left(), 65.0));
+        QString receiptId;
+        for (const TPdfWord& word : line)
+            receiptId += word.text;
+        QCOMPARE(receiptId, ClientIO.Client()->SubmissionReceipts.first().ReceiptID);
 
         const QStringList shown = {"1,234.50", "0.00", "1,234.50", "2,000.00", "765.50", "12,345", "7,000"};
         for (int i = 0; i < shown.size(); ++i) {
