@@ -191,8 +191,15 @@ private slots:
         QCOMPARE(dialog.ProcessingDateValue->text(), found ? stored.ProcessingDate : QString());
         QCOMPARE(dialog.ChargeRefNumberValue->text(), found ? stored.ChargeRefNumber : QString());
         QCOMPARE(prompts.prompts.size(), found ? 0 : 1);
-        if (!found)
+        if (!found) {
             QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Submission Receipt Not Found"));
+            QCOMPARE(prompts.prompts[0].text, QStringLiteral("The submission receipt could not be found."));
+            QCOMPARE(prompts.prompts[0].buttons, (QStringList{"Ok", "Learn More"}));
+            QVERIFY(prompts.prompts[0]
+                        .data.value(QStringLiteral("learnMore"))
+                        .toString()
+                        .endsWith(QStringLiteral("/support/knowledgebase-article?id=91")));
+        }
 
         dialog.ButtonCopy->click();
         const QString copied = QGuiApplication::clipboard()->text();
