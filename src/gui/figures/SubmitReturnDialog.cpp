@@ -1,6 +1,7 @@
 #include "SubmitReturnDialog.h"
 
 #include "BoxFiguresFrame.h"
+#include "BusinessHeading.h"
 #include "LegendBox.h"
 #include "SSPreviewDialog.h"
 #include "SubmitReturnDeclarationDialog.h"
@@ -14,7 +15,6 @@
 #include "app/WindowMessages.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
-#include "records/ClientText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,15 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString ShownDate(const QString& AApiDate)
-{
-    try {
-        return FormatShortDate(ApiDateToDate(AApiDate));
-    } catch (const EQuillonError&) {
-        return AApiDate;
-    }
-}
 
 // The hints of a box's sheet-name and cell controls: the table's for boxes that are always read,
 // fixed texts saying what a blank setting means for the others.
@@ -83,13 +74,6 @@ TSubmitReturnDialog::TSubmitReturnDialog(QWidget* owner, const TObligationToFile
     BuildControls();
     AssignHints();
 
-    if (const TJSON_Client* client = ClientIO.Client()) {
-        ClientLabel->setText(ClientHeading(*client));
-        VRN->setText(ClientVrnLine(*client));
-    }
-    PeriodFrom->setText(ShownDate(FObligation.start));
-    PeriodTo->setText(ShownDate(FObligation.end));
-
     BoxFiguresFrame->ResetBoxes();
     LoadSettings();
     EnableSpreadsheetSettings();
@@ -106,31 +90,12 @@ TSubmitReturnDialog::TSubmitReturnDialog(QWidget* owner, const TObligationToFile
 
 void TSubmitReturnDialog::BuildControls()
 {
-    ClientGroupBox = new QGroupBox(QStringLiteral(" Business "), this);
-    ClientGroupBox->setObjectName(QStringLiteral("ClientGroupBox"));
-    ClientLabel = new QLabel(ClientGroupBox);
-    ClientLabel->setObjectName(QStringLiteral("ClientLabel"));
-    ClientLabel->setTextFormat(Qt::PlainText);
-    QFont bold = ClientLabel->font();
-    bold.setBold(true);
-    ClientLabel->setFont(bold);
-    VRN = new QLabel(ClientGroupBox);
-    VRN->setObjectName(QStringLiteral("VRN"));
-    VRN->setTextFormat(Qt::PlainText);
-    PeriodFrom = new QLabel(ClientGroupBox);
-    PeriodFrom->setObjectName(QStringLiteral("PeriodFrom"));
-    PeriodTo = new QLabel(ClientGroupBox);
-    PeriodTo->setObjectName(QStringLiteral("PeriodTo"));
-    auto* period = new QHBoxLayout;
-    period->addWidget(new QLabel(QStringLiteral("Period: "), ClientGroupBox));
-    period->addWidget(PeriodFrom);
-    period->addWidget(new QLabel(QStringLiteral(" to "), ClientGroupBox));
-    period->addWidget(PeriodTo);
-    period->addStretch();
-    auto* client = new QVBoxLayout(ClientGroupBox);
-    client->addWidget(ClientLabel);
-    client->addWidget(VRN);
-    client->addLayout(period);
+    const TBusinessHeading heading = BuildBusinessHeading(this, FObligation.start, FObligation.end);
+    ClientGroupBox = heading.group;
+    ClientLabel = heading.client;
+    VRN = heading.vrn;
+    PeriodFrom = heading.periodFrom;
+    PeriodTo = heading.periodTo;
 
     FileGroupBox = new QGroupBox(QStringLiteral(" Figures File "), this);
     FileGroupBox->setObjectName(QStringLiteral("FileGroupBox"));

@@ -1,0 +1,53 @@
+#include "BusinessHeading.h"
+
+#include "figures/ViewReturnText.h"
+#include "records/ClientIO.h"
+#include "records/ClientText.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* NamedLabel(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+TBusinessHeading BuildBusinessHeading(QWidget* parent, const QString& AStart, const QString& AEnd)
+{
+    TBusinessHeading heading;
+    heading.group = new QGroupBox(QStringLiteral(" Business "), parent);
+    heading.group->setObjectName(QStringLiteral("ClientGroupBox"));
+    QWidget* group = heading.group;
+    heading.client = NamedLabel(QString(), QStringLiteral("ClientLabel"), group);
+    QFont bold = heading.client->font();
+    bold.setBold(true);
+    heading.client->setFont(bold);
+    heading.vrn = NamedLabel(QString(), QStringLiteral("VRN"), group);
+    heading.periodFrom = NamedLabel(ShownPeriodDate(AStart), QStringLiteral("PeriodFrom"), group);
+    heading.periodTo = NamedLabel(ShownPeriodDate(AEnd), QStringLiteral("PeriodTo"), group);
+    if (const TJSON_Client* client = ClientIO.Client()) {
+        heading.client->setText(ClientHeading(*client));
+        heading.vrn->setText(ClientVrnLine(*client));
+    }
+
+    auto* period = new QHBoxLayout;
+    period->addWidget(NamedLabel(QStringLiteral("Period: "), QStringLiteral("PeriodFromLabel"), group));
+    period->addWidget(heading.periodFrom);
+    period->addWidget(NamedLabel(QStringLiteral(" to "), QStringLiteral("PeriodToLabel"), group));
+    period->addWidget(heading.periodTo);
+    period->addStretch();
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(heading.client);
+    layout->addWidget(heading.vrn);
+    layout->addLayout(period);
+    return heading;
+}

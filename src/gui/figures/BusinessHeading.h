@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QWidget;
+
+// The " Business " group heading the submit and view windows: the current business's name and
+// address, its VAT number line and the period of the obligation.
+struct TBusinessHeading
+{
+    QGroupBox* group = nullptr;
+    QLabel* client = nullptr;
+    QLabel* vrn = nullptr;
+    QLabel* periodFrom = nullptr;
+    QLabel* periodTo = nullptr;
+};
+
+// Builds the group in `parent` and fills it; the period dates are "yyyy-mm-dd".
+TBusinessHeading BuildBusinessHeading(QWidget* parent, const QString& AStart, const QString& AEnd);

@@ -1,0 +1,98 @@
+#include "ReturnPagePrinter.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <cmath>
+
+namespace {
+
+// Millimetres to printer pixels relative to the printable area: the physical page's pixels per
+// whole millimetre, less the printer's physical offset; truncated to whole pixels.
+class TPageScale
+{
+public:
+    explicit TPageScale(const QPrinter& printer)
+    {
+        const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+        const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+        const auto wholeMm = [](double pixels, int dpi) { return std::trunc(pixels / dpi * 25.4); };
+        FX = paper.width() / wholeMm(paper.width(), printer.logicalDpiX());
+        FY = paper.height() / wholeMm(paper.height(), printer.logicalDpiY());
+        FOffsetX = page.left() - paper.left();
+        FOffsetY = page.top() - paper.top();
+    }
+
+    QRect Rect(const QRectF& mm) const
+    {
+        const int left = X(mm.left());
+        const int top = Y(mm.top());
+        return {left, top, X(mm.right()) - left, Y(mm.bottom()) - top};
+    }
+
+private:
+    int X(double mm) const { return static_cast<int>(std::trunc(mm * FX - FOffsetX)); }
+    int Y(double mm) const { return static_cast<int>(std::trunc(mm * FY - FOffsetY)); }
+
+    double FX = 1;
+    double FY = 1;
+    double FOffsetX = 0;
+    double FOffsetY = 0;
+};
+
+int Flags(TPageText::TPlace place)
+{
+    switch (place) {
+    case TPageText::TPlace::RightCentred:
+        return Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
+    case TPageText::TPlace::Centred:
+        return Qt::AlignCenter | Qt::TextSingleLine;
+    case TPageText::TPlace::TopLeft:
+        break;
+    }
+    return Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+}
+
+void DrawTexts(QPainter& painter, const TPageScale& scale, const QList<TPageText>& texts)
+{
+    const QFont plain = painter.font();
+    for (const TPageText& item : texts) {
+        const QRect rect = scale.Rect(item.mm);
+        QFont font = plain;
+        font.setBold(item.bold);
+        painter.setFont(font);
+        if (item.payWord) {
+            // White on green, then the previous colours again.
+            painter.save();
+            painter.setPen(Qt::white);
+            painter.setBackgroundMode(Qt::OpaqueMode);
+            painter.setBackground(QColor(0, 128, 0));
+            painter.drawText(rect, Flags(item.place), item.text);
+            painter.restore();
+        } else {
+            painter.drawText(rect, Flags(item.place), item.text);
+        }
+    }
+    painter.setFont(plain);
+}
+
+} // namespace
+
+void PrintReturnPage(QPrinter& APrinter, const TViewedReturn& AReturn, const QString& AVrnLine)
+{
+    APrinter.setDocName(ReturnTitle(AReturn));
+    APrinter.setPageSize(QPageSize(QPageSize::A4));
+    APrinter.setPageOrientation(QPageLayout::Portrait);
+    QPainter painter(&APrinter);
+    const TPageScale scale(APrinter);
+    QFont font;
+    font.setFamilies({QStringLiteral("Calibri"), QStringLiteral("Carlito")});
+    font.setPointSize(11);
+    painter.setFont(font);
+
+    painter.setPen(QPen(Qt::black, 0));
+    for (const QRectF& square : ReturnPageBoxSquares())
+        painter.drawRect(scale.Rect(square));
+    DrawTexts(painter, scale, ReturnPageDesign());
+    DrawTexts(painter, scale, ReturnPageValues(AReturn, AVrnLine));
+}

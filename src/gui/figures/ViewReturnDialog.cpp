@@ -1,0 +1,247 @@
+#include "ViewReturnDialog.h"
+
+#include "BoxFiguresFrame.h"
+#include "BusinessHeading.h"
+#include "ReturnPagePrinter.h"
+#include "app/ErrorDisplay.h"
+#include "app/FormHelpers.h"
+#include "app/HintDisplay.h"
+#include "app/Hints.h"
+#include "app/Prompts.h"
+#include "app/WindowMessages.h"
+#include "hmrc/Retrieval.h"
+#include "records/ClientIO.h"
+#include "records/JsonClient.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* PlainLabel(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QPushButton* Button(const QString& caption, const QString& name, const QString& hintKey, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setToolTip(GetHint(hintKey));
+    return button;
+}
+
+} // namespace
+
+TViewReturnDialog::TViewReturnDialog(QWidget* owner, const QString& APeriodKey, const QString& AStart,
+                                     const QString& AEnd)
+    : QDialog(owner), FPeriodKey(APeriodKey)
+{
+    setObjectName(QStringLiteral("ViewReturnDialog"));
+    setWindowTitle(QStringLiteral(" View VAT Return"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    BuildControls(AStart, AEnd);
+    SetOutputsEnabled(false);
+
+    ChoosePrinter = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+
+    FollowMainWindowHints(this);
+    setFixedSize(654, 681);
+    CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
+}
+
+void TViewReturnDialog::BuildControls(const QString& AStart, const QString& AEnd)
+{
+    const TBusinessHeading heading = BuildBusinessHeading(this, AStart, AEnd);
+    ClientGroupBox = heading.group;
+    ClientLabel = heading.client;
+    VRN = heading.vrn;
+    PeriodFrom = heading.periodFrom;
+    PeriodTo = heading.periodTo;
+
+    FiguresGroupBox = new QGroupBox(QStringLiteral(" VAT Return "), this);
+    FiguresGroupBox->setObjectName(QStringLiteral("FiguresGroupBox"));
+    BoxFiguresFrame = new TBoxFiguresFrame(FiguresGroupBox);
+    BoxFiguresFrame->setObjectName(QStringLiteral("BoxFiguresFrame"));
+    auto* figures = new QVBoxLayout(FiguresGroupBox);
+    figures->addWidget(BoxFiguresFrame);
+
+    ReceiptGroupBox = BuildReceipt();
+
+    ButtonPrint =
+        Button(QStringLiteral("Print"), QStringLiteral("ButtonPrint"), QStringLiteral("PrintButton"), this);
+    ButtonEmail =
+        Button(QStringLiteral("Email"), QStringLiteral("ButtonEmail"), QStringLiteral("EmailButton"), this);
+    ButtonCopy =
+        Button(QStringLiteral("Copy"), QStringLiteral("ButtonCopy"), QStringLiteral("CopyButton"), this);
+    ButtonClose = Button(QStringLiteral("Close"), QStringLiteral("ButtonClose"),
+                         QStringLiteral("CloseButtonViewVATReturn"), this);
+    ButtonClose->setDefault(true);
+    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonPrint, &QPushButton::clicked, this, [this] { RunEvent([this] { ButtonPrintClick(); }); });
+    connect(ButtonEmail, &QPushButton::clicked, this, [this] { RunEvent([this] { ButtonEmailClick(); }); });
+    connect(ButtonCopy, &QPushButton::clicked, this, [this] { RunEvent([this] { ButtonCopyClick(); }); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ButtonPrint);
+    buttons->addWidget(ButtonEmail);
+    buttons->addWidget(ButtonCopy);
+    buttons->addStretch();
+    buttons->addWidget(ButtonClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ClientGroupBox);
+    layout->addWidget(FiguresGroupBox, 1);
+    layout->addWidget(ReceiptGroupBox);
+    layout->addLayout(buttons);
+}
+
+QGroupBox* TViewReturnDialog::BuildReceipt()
+{
+    auto* box = new QGroupBox(QStringLiteral(" HMRC Submission Receipt "), this);
+    box->setObjectName(QStringLiteral("ReceiptGroupBox"));
+    auto* form = new QFormLayout(box);
+    const auto row = [&](const QString& caption, const QString& name) {
+        QLabel* value = PlainLabel(name, box);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(new QLabel(caption, box), value);
+        return value;
+    };
+    ReceiptIDValue = row(QStringLiteral("Receipt ID:"), QStringLiteral("ReceiptIDValue"));
+    ReceiptTimestampValue =
+        row(QStringLiteral("Receipt Timestamp:"), QStringLiteral("ReceiptTimestampValue"));
+    ProcessingDateValue = row(QStringLiteral("Processing Date:"), QStringLiteral("ProcessingDateValue"));
+    PaymentIndicatorValue =
+        row(QStringLiteral("Payment Indicator:"), QStringLiteral("PaymentIndicatorValue"));
+    FormBundleNumberValue =
+        row(QStringLiteral("Form Bundle Number:"), QStringLiteral("FormBundleNumberValue"));
+    ChargeRefNumberValue =
+        row(QStringLiteral("Charge Reference Number:"), QStringLiteral("ChargeRefNumberValue"));
+    return box;
+}
+
+void TViewReturnDialog::SetOutputsEnabled(bool enabled)
+{
+    ButtonPrint->setEnabled(enabled);
+    ButtonEmail->setEnabled(enabled);
+    ButtonCopy->setEnabled(enabled);
+}
+
+void TViewReturnDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!FStartupPosted) {
+        FStartupPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(WM_FORM_STARTUP)));
+    }
+    FitFormToWorkArea(this);
+}
+
+bool TViewReturnDialog::event(QEvent* event)
+{
+    if (event->type() == static_cast<QEvent::Type>(WM_FORM_STARTUP)) {
+        FormStartup();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void TViewReturnDialog::FormStartup()
+{
+    repaint();
+    // A figure that is not a number ends the fetch here, as any other event error would.
+    if (!RunEvent([this] { FetchFigures(); }))
+        return;
+    repaint();
+    const TJSON_Client* client = ClientIO.Client();
+    TWWW_Receipt receipt;
+    RunEvent([&] {
+        LookUpReceipt(client ? client->Vrn : QString(), FPeriodKey, receipt);
+        ShowReceipt(receipt);
+    });
+}
+
+void TViewReturnDialog::FetchFigures()
+{
+    const TJSON_Client* client = ClientIO.Client();
+    if (!client)
+        return;
+    const QString refreshToken = ClientIO.GetToken(TClientIO_Token::ciotRefresh);
+    const QString accessToken = ClientIO.GetToken(TClientIO_Token::ciotAccess);
+    QString correlationId;
+    TVatReturnBoxes boxes;
+    if (!ViewReturn(client->Vrn, FPeriodKey, accessToken, refreshToken, correlationId, boxes))
+        return;
+    for (int i = 0; i < kBoxCount; ++i) {
+        const auto box = static_cast<TBoxFiguresFrame_Box>(i);
+        BoxFiguresFrame->Figures().SetValueText(box, ShownReturnFigure(box, boxes[i]));
+        if (box == bfBox4)
+            BoxFiguresFrame->SetPayReclaimLabel();
+    }
+    SetOutputsEnabled(true);
+}
+
+void TViewReturnDialog::ShowReceipt(const TWWW_Receipt& AReceipt)
+{
+    ReceiptIDValue->setText(AReceipt.receiptId);
+    ReceiptTimestampValue->setText(AReceipt.receiptTimestamp);
+    ProcessingDateValue->setText(AReceipt.processingDate);
+    PaymentIndicatorValue->setText(AReceipt.paymentIndicator);
+    FormBundleNumberValue->setText(AReceipt.formBundleNumber);
+    ChargeRefNumberValue->setText(AReceipt.chargeReferenceNumber);
+}
+
+TViewedReturn TViewReturnDialog::Viewed() const
+{
+    TViewedReturn view;
+    view.clientLabel = ClientLabel->text();
+    view.vrnLine = VRN->text();
+    view.periodFrom = PeriodFrom->text();
+    view.periodTo = PeriodTo->text();
+    for (int i = 0; i < kBoxCount; ++i)
+        view.figures[i] = BoxFiguresFrame->ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))->text();
+    view.payReclaim = BoxFiguresFrame->PayReclaimLabel()->text();
+    view.receipt = {ChargeRefNumberValue->text(),  FormBundleNumberValue->text(),
+                    PaymentIndicatorValue->text(), ProcessingDateValue->text(),
+                    ReceiptIDValue->text(),        ReceiptTimestampValue->text()};
+    return view;
+}
+
+void TViewReturnDialog::ButtonPrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!ChoosePrinter(printer))
+        return;
+    QString vrnLine;
+    if (const TJSON_Client* client = ClientIO.Client()) {
+        vrnLine = client->Vrn;
+        if (!client->AgentRef.isEmpty())
+            vrnLine = QStringLiteral("%1 | Agent Name: %2").arg(client->Vrn, client->AgentRef);
+    }
+    PrintReturnPage(printer, Viewed(), vrnLine);
+}
+
+void TViewReturnDialog::ButtonEmailClick()
+{
+    Prompts().openUrl(BuildReturnMailAddress(Viewed()));
+}
+
+void TViewReturnDialog::ButtonCopyClick()
+{
+    QGuiApplication::clipboard()->setText(BuildReturnText(Viewed()));
+}
