@@ -17,6 +17,7 @@
 #include "app/Prompts.h"
 #include "app/Settings.h"
 #include "figures/SubmitReturnDialog.h"
+#include "figures/ViewReturnDialog.h"
 #include "hmrc/OAuthDialog.h"
 #include "hmrc/Tokens.h"
 #include "records/ClientIO.h"
@@ -625,7 +626,11 @@ void TMainForm::VATSubmitClick()
 
 void TMainForm::VATViewClick()
 {
-    // The view window of the selected fulfilled obligation opens here once it exists.
+    const TJsonDataSet* fulfilled = m_dataModule->FulfilledObligationsDataSet;
+    TViewReturnDialog dialog(this, fulfilled->CurrentValue(QStringLiteral("periodKey")),
+                             fulfilled->CurrentValue(QStringLiteral("start")),
+                             fulfilled->CurrentValue(QStringLiteral("end")));
+    dialog.exec();
 }
 
 void TMainForm::SettingsManageAgentsClick()

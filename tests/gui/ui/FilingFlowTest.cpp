@@ -8,6 +8,7 @@
 #include "figures/SSPreviewDialog.h"
 #include "figures/SubmitReturnDeclarationDialog.h"
 #include "figures/SubmitReturnDialog.h"
+#include "figures/ViewReturnDialog.h"
 #include "records/ClientIO.h"
 #include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
@@ -173,6 +174,26 @@ private slots:
         QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), fulfilledBefore + 1);
         for (int i = 0; i < data.OpenObligationsDataSet->RecordCount(); ++i)
             QVERIFY(data.OpenObligationsDataSet->FieldValue(i, QStringLiteral("periodKey")) != periodKey);
+
+        // View: the filed return as HMRC holds it, with its receipt, from the fulfilled obligations.
+        int row = -1;
+        for (int i = 0; i < data.FulfilledObligationsDataSet->RecordCount(); ++i) {
+            if (data.FulfilledObligationsDataSet->FieldValue(i, QStringLiteral("periodKey")) == periodKey)
+                row = i;
+        }
+        QVERIFY(row >= 0);
+        data.FulfilledObligationsDataSet->SetCurrentRecord(row);
+        TViewedReturn viewed;
+        OnModal<TViewReturnDialog>(this, [&viewed](TViewReturnDialog& dialog) {
+            QTRY_VERIFY(dialog.ButtonCopy->isEnabled());
+            viewed = dialog.Viewed();
+            dialog.ButtonClose->click();
+        });
+        form.VATView->click();
+        QCOMPARE(viewed.figures[0], QStringLiteral("1,234.50"));
+        QCOMPARE(viewed.figures[1], QStringLiteral("-12.00"));
+        QCOMPARE(viewed.figures[5], QStringLiteral("5,000"));
+        QCOMPARE(viewed.receipt.receiptId, stored.ReceiptID);
     }
 
     void workbookWithABoxPickedInThePreview()
