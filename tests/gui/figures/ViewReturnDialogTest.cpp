@@ -239,6 +239,10 @@ private slots:
         dialog.ButtonPrint->click();
 
         int pages = 0;
+        // A copy of the page for a person to look at, when asked for one.
+        const QString pictures = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
+        if (!pictures.isEmpty())
+            QFile::copy(pdf, pictures + QStringLiteral("/view-return-%1.pdf").arg(QTest::currentDataTag()));
         const QList<TPdfWord> words = PdfWords(pdf, pages);
         QCOMPARE(pages, 1);
         const auto near = [](double actual, double expected) { return std::abs(actual - expected) < 1.5; };
