@@ -26,10 +26,10 @@ TGridCell GridCell(const QString& field, const QString& value, Qt::Alignment col
     if (IsOneOf(field, {"due", "end", "Received", "start", "taxperiod.from", "taxperiod.to"}) &&
         !value.isEmpty()) {
         try {
-            return {FormatShortDate(ApiDateToDate(value)), Qt::AlignCenter, true, 0};
+            return {FormatShortDate(ApiDateToDate(value)), Qt::AlignCenter, 0};
         } catch (const EQuillonError&) {
             // Not an HMRC date: shown as sent.
-            return {value, columnAlignment | Qt::AlignVCenter, false, 0};
+            return {value, columnAlignment | Qt::AlignVCenter, 0};
         }
     }
     if (IsOneOf(field, {"Amount", "originalamount", "outstandingamount"})) {
@@ -38,9 +38,9 @@ TGridCell GridCell(const QString& field, const QString& value, Qt::Alignment col
             const long double amount = ParseFigure(value);
             text = std::isnan(amount) ? value : FormatFigure(amount, 2);
         }
-        return {text, Qt::AlignRight | Qt::AlignVCenter, true, 2};
+        return {text, Qt::AlignRight | Qt::AlignVCenter, 2};
     }
-    return {value, columnAlignment | Qt::AlignVCenter, false, 0};
+    return {value, columnAlignment | Qt::AlignVCenter, 0};
 }
 
 QList<int> GridColumnWidths(int gridWidth, int scrollBarWidth, int pixelsPerMm, const QList<double>& shares)

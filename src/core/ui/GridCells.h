@@ -11,8 +11,7 @@ struct TGridCell
 {
     QString text;
     Qt::Alignment alignment;
-    bool ownDrawing = false; // a date or amount cell: drawn on one line, ignoring the column's alignment
-    int rightInset = 0;      // pixels kept free at the right edge besides the cell's own margin
+    int rightInset = 0; // pixels kept free at the right edge besides the cell's own margin
 };
 
 TGridCell GridCell(const QString& field, const QString& value, Qt::Alignment columnAlignment);

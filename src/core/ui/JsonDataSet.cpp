@@ -28,10 +28,11 @@ TJsonDataSet::TJsonDataSet(const QString& name, const QString& rootElement, cons
     setObjectName(name);
 }
 
-void TJsonDataSet::SetColumns(const QList<TDataColumn>& columns)
+void TJsonDataSet::SetColumns(const QList<TDataColumn>& columns, const QList<double>& shares)
 {
     beginResetModel();
     m_columns = columns;
+    m_shares = shares;
     endResetModel();
 }
 

@@ -31,9 +31,10 @@ public:
     const QString& RootElement() const { return m_rootElement; }
     const QString& IndexName() const { return m_indexName; }
 
-    // The grid's columns; the values stay as they are.
-    void SetColumns(const QList<TDataColumn>& columns);
+    // The grid's columns and the width shares (percent) of all but the last; the values stay as they are.
+    void SetColumns(const QList<TDataColumn>& columns, const QList<double>& shares = {});
     const QList<TDataColumn>& Columns() const { return m_columns; }
+    const QList<double>& ColumnShares() const { return m_shares; }
 
     // Fills the table from a parsed answer; none (or an answer without the root array) empties it.
     void Load(const TJsonValue* answer);
@@ -67,6 +68,7 @@ private:
     QString m_indexName;
     QStringList m_indexFields;
     QList<TDataColumn> m_columns;
+    QList<double> m_shares;
     std::vector<TRecord> m_records;
     QStringList m_fields; // every field of the records, in first-seen order
     int m_current = -1;

@@ -17,10 +17,13 @@ TMainDataModule::TMainDataModule(QObject* parent)
                                           this))
 {
     setObjectName(QStringLiteral("MainDataModule"));
-    OpenObligationsDataSet->SetColumns(OpenObligationsGridLayout().columns);
-    FulfilledObligationsDataSet->SetColumns(FulfilledObligationsGridLayout().columns);
-    PaymentsDataSet->SetColumns(PaymentsGridLayout().columns);
-    LiabilitiesDataSet->SetColumns(LiabilitiesGridLayout().columns);
+    const auto apply = [](TJsonDataSet* dataSet, const TGridLayout& layout) {
+        dataSet->SetColumns(layout.columns, layout.shares);
+    };
+    apply(OpenObligationsDataSet, OpenObligationsGridLayout());
+    apply(FulfilledObligationsDataSet, FulfilledObligationsGridLayout());
+    apply(PaymentsDataSet, PaymentsGridLayout());
+    apply(LiabilitiesDataSet, LiabilitiesGridLayout());
 }
 
 QList<TJsonDataSet*> TMainDataModule::DataSets() const

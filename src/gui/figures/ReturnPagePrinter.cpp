@@ -88,6 +88,8 @@ void PrintReturnPage(QPrinter& APrinter, const TViewedReturn& AReturn, const QSt
     QFont font;
     font.setFamilies({QStringLiteral("Calibri"), QStringLiteral("Carlito")});
     font.setPointSize(11);
+    // Receipt IDs and references are read character by character: no ligatures ("fb", "ff").
+    font.setStyleStrategy(QFont::PreferNoShaping);
     painter.setFont(font);
 
     painter.setPen(QPen(Qt::black, 0));

@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -81,7 +82,8 @@ TSubmitReturnDialog::TSubmitReturnDialog(QWidget* owner, const TObligationToFile
     ShowBoxMessage(QString());
 
     FollowMainWindowHints(this);
-    setFixedSize(884, 671);
+    // 884 x 671, taller when this system's fonts need more room for the nine rows and the legend.
+    setFixedSize(884, std::max(671, sizeHint().height()));
     CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
     // "|" separates sheet and cell in the stored settings: no control of the window takes it.
     for (QWidget* child : findChildren<QWidget*>())
@@ -135,9 +137,12 @@ void TSubmitReturnDialog::BuildControls()
     BoxFiguresFrame = new TBoxFiguresFrame(FiguresGroupBox);
     BoxFiguresFrame->setObjectName(QStringLiteral("BoxFiguresFrame"));
     InfoPaintBox = new TLegendBox(FiguresGroupBox);
+    // The legend's two lines always show; the box rows share what is left.
+    InfoPaintBox->setFixedHeight(InfoPaintBox->sizeHint().height());
     auto* figures = new QVBoxLayout(FiguresGroupBox);
     figures->addWidget(BoxFiguresFrame);
     figures->addWidget(InfoPaintBox);
+    figures->addStretch();
 
     SettingsGroupBox = BuildSettingsGroup();
 
@@ -193,7 +198,7 @@ QGroupBox* TSubmitReturnDialog::BuildSettingsGroup()
         sheet->setEditable(true);
         sheet->setInsertPolicy(QComboBox::NoInsert);
         sheet->lineEdit()->setMaxLength(32);
-        sheet->setMinimumWidth(150);
+        sheet->setMinimumWidth(130);
         auto* cell = new QLineEdit(group);
         cell->setObjectName(QStringLiteral("Box%1Cell").arg(box));
         cell->setMaxLength(6);

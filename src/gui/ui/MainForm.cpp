@@ -722,18 +722,10 @@ void TMainForm::DataSetChanged(TJsonDataSet* dataSet)
 
 void TMainForm::ApplyColumnWidths(QTableView* grid)
 {
-    const TJsonDataSet* dataSet = static_cast<const TJsonDataSet*>(grid->model());
-    QList<double> shares;
-    if (dataSet == m_dataModule->OpenObligationsDataSet)
-        shares = OpenObligationsGridLayout().shares;
-    else if (dataSet == m_dataModule->FulfilledObligationsDataSet)
-        shares = FulfilledObligationsGridLayout().shares;
-    else if (dataSet == m_dataModule->PaymentsDataSet)
-        shares = PaymentsGridLayout().shares;
-    else
-        shares = LiabilitiesGridLayout().shares;
+    const auto* dataSet = static_cast<const TJsonDataSet*>(grid->model());
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
-    const QList<int> widths = GridColumnWidths(grid->width(), scrollBar, PixelsPerMm(grid), shares);
+    const QList<int> widths =
+        GridColumnWidths(grid->width(), scrollBar, PixelsPerMm(grid), dataSet->ColumnShares());
     for (int column = 0; column < widths.size() && column < dataSet->columnCount(); ++column)
         grid->horizontalHeader()->resizeSection(column, std::max(0, widths.at(column)));
 }

@@ -8,6 +8,7 @@
 #include "hmrc/GrantAuthority.h"
 #include "hmrc/Tokens.h"
 #include "records/ClientIO.h"
+#include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -21,11 +22,6 @@
 namespace {
 
 using sandbox::TRecordedRequest;
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 std::string S(const QString& text)
 {

@@ -74,7 +74,10 @@ private slots:
         TScriptedPrompts prompts;
         TSubmitReturnDialog dialog(nullptr, kObligation);
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Submit VAT Return"));
-        QCOMPARE(dialog.size(), QSize(884, 671));
+        // 884 x 671, taller only where this system's fonts need it to show every row whole.
+        QCOMPARE(dialog.width(), 884);
+        QVERIFY(dialog.height() >= 671);
+        QCOMPARE(dialog.height(), std::max(671, dialog.sizeHint().height()));
         // The address starts with the name: it is the heading, without the sign-in line.
         QCOMPARE(dialog.ClientLabel->text(), QStringLiteral("Figures Ltd, 1 High Street"));
         QCOMPARE(dialog.VRN->text(), QStringLiteral("VAT Registration Number: 123456789"));

@@ -10,6 +10,7 @@
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
 #include "support/QtTestMain.h"
+#include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -32,17 +33,6 @@
 #include <iterator>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string NewVrn()
-{
-    static std::atomic<int> next{530000000};
-    return std::to_string(++next);
-}
 
 enum class TReceiptPlace { Local, Archive, Nowhere };
 

@@ -7,6 +7,7 @@
 #include "app/Hints.h"
 #include "records/ClientIO.h"
 #include "support/QtTestMain.h"
+#include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
 #include "text/CommaText.h"
@@ -20,11 +21,6 @@
 #include <memory>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QStringList Items(const QComboBox* combo)
 {

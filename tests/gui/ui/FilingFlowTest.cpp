@@ -12,6 +12,7 @@
 #include "records/ClientIO.h"
 #include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
+#include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
 #include "ui/MainDataModule.h"
@@ -33,17 +34,6 @@
 #include <functional>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string NewVrn()
-{
-    static std::atomic<int> next{520000000};
-    return std::to_string(++next);
-}
 
 // The body of the last return the sandbox received for the business.
 QByteArray FiledBody(const std::string& vrn)
@@ -238,6 +228,10 @@ private slots:
             QCOMPARE(dialog.BoxCell[5]->text(), QStringLiteral("B7"));
             QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox6)->text(), QStringLiteral("5,000"));
             QVERIFY(dialog.ButtonSubmit->isEnabled());
+            // A picture of the filled window for a person to look at, when asked for one.
+            const QString pictures = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
+            if (!pictures.isEmpty())
+                QVERIFY(dialog.grab().save(pictures + QStringLiteral("/submit-return.png")));
         }));
         QCOMPARE(
             FiledBody(vrn),

@@ -10,6 +10,7 @@
 #include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxSignIn.h"
+#include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
 #include "ui/AccountDialog.h"
@@ -41,17 +42,6 @@
 #include <memory>
 
 namespace {
-
-QString Q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string NewVrn()
-{
-    static std::atomic<int> next{410000000};
-    return std::to_string(++next);
-}
 
 QStringList Column(const TJsonDataSet* dataSet, const QString& field)
 {
