@@ -71,11 +71,11 @@ bool CreateTestUser(QString& AVrn, QString& AName, QString& ALine1, QString& ALi
     return true;
 }
 
-bool ValidateFraudHeaders(QString& AHeaders, QString& AResponse)
+bool ValidateFraudHeaders(QString& AHeaders, QString& AResponse, const TFraudPreventionSources& ASources)
 {
     AHeaders.clear();
     AResponse.clear();
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASources);
     mtd.SetTarget(TRESTRequestMethod::Get, QStringLiteral("/test/fraud-prevention-headers/validate"));
     if (!ExecuteSandboxRequest(mtd, 200, QStringLiteral("Validate Fraud Headers")))
         return false;

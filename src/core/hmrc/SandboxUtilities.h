@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FraudPrevention.h"
+
 #include <QString>
 
 struct TRESTRequestParameter;
@@ -15,7 +17,8 @@ bool CreateTestUser(QString& AVrn, QString& AName, QString& ALine1, QString& ALi
 // HMRC's verdict on the fraud-prevention headers of a request. True for 200, with the Gov-Client
 // headers sent (one "[HEADER] name=value" line each, CR LF after each) and HMRC's answer. Otherwise
 // false after the service-unavailable box or the error window ("MTD Validate Fraud Headers").
-bool ValidateFraudHeaders(QString& AHeaders, QString& AResponse);
+bool ValidateFraudHeaders(QString& AHeaders, QString& AResponse,
+                          const TFraudPreventionSources& ASources = TFraudPreventionSources::system());
 
 // A request parameter as one line of text: "[kind] name=value", with " / E" after the kind when
 // the parameter is encoded on sending.

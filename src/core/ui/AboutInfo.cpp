@@ -10,11 +10,11 @@ QString AboutEmailText()
     return email.isEmpty() ? QStringLiteral("Not specified.") : email;
 }
 
-bool FraudHeadersReport(QString& AReport)
+bool FraudHeadersReport(QString& AReport, const TFraudPreventionSources& ASources)
 {
     QString headers;
     QString response;
-    if (!CheckConnection() || !ValidateFraudHeaders(headers, response))
+    if (!CheckConnection() || !ValidateFraudHeaders(headers, response, ASources))
         return false;
     AReport = headers + QStringLiteral("\r\n") + response;
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hmrc/FraudPrevention.h"
+
 #include <QString>
 
 // What the about window shows besides the version.
@@ -9,4 +11,5 @@ QString AboutEmailText();
 
 // The fraud-prevention headers the program sends, CR LF, and HMRC's verdict on them. False when
 // the service cannot be reached or the validation failed (the reason has been shown).
-bool FraudHeadersReport(QString& AReport);
+bool FraudHeadersReport(QString& AReport,
+                        const TFraudPreventionSources& ASources = TFraudPreventionSources::system());

@@ -106,7 +106,7 @@ void TAboutDialog::FormStartup()
 void TAboutDialog::ButtonFraudHeadersClick()
 {
     QString report;
-    if (!FraudHeadersReport(report))
+    if (!FraudHeadersReport(report, FraudSources))
         return;
     TInformationForm information(this);
     information.InformationMemo->setPlainText(report);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hmrc/FraudPrevention.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -20,6 +22,9 @@ public:
     QPushButton* ButtonClose = nullptr;
 
     bool ApplicationStartup() const { return FApplicationStartup; }
+
+    // Where "Fraud Headers" takes the machine's facts from: this machine unless a test says otherwise.
+    TFraudPreventionSources FraudSources = TFraudPreventionSources::system();
 
 protected:
     void showEvent(QShowEvent* event) override;

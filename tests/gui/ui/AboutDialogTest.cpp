@@ -5,6 +5,7 @@
 #include "SandboxServer.h"
 #include "app/FileVersion.h"
 #include "app/Global.h"
+#include "app/QtDisplayFacts.h"
 #include "app/Settings.h"
 #include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
@@ -12,11 +13,13 @@
 #include "support/TestSandbox.h"
 #include "ui/InformationForm.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 class AboutDialogTest : public QObject
 {
@@ -59,12 +62,23 @@ private slots:
         }
     }
 
-    // The headers sent, CR LF, and the validator's answer as it came.
+    // The headers sent, CR LF, and the validator's answer as it came: with this machine's screens
+    // and a shown main window, HMRC's validator finds no error. A test machine may have no LAN
+    // address and no user name in its environment, so those two facts are given as a desk PC's.
     void fraudHeadersShowHmrcsVerdict()
     {
         SetCommandLine({QStringLiteral("-sandbox")});
+        QWidget mainWindow;
+        mainWindow.resize(1000, 600);
+        mainWindow.show();
+        TQtDisplayFacts displayFacts(&mainWindow);
+        SetDisplayFacts(&displayFacts);
+        const auto restore = qScopeGuard([] { SetDisplayFacts(nullptr); });
+
         TScriptedPrompts prompts;
         TAboutDialog about;
+        about.FraudSources.ipAddresses = [] { return QStringList{QStringLiteral("192.168.1.20")}; };
+        about.FraudSources.osUser = [] { return QStringLiteral("jo"); };
         QString report;
         OnModal<TInformationForm>(this, [&report](TInformationForm& information) {
             report = information.InformationMemo->toPlainText();
@@ -75,9 +89,14 @@ private slots:
 
         const qsizetype split = report.lastIndexOf(QStringLiteral("\n\n"));
         QVERIFY2(split > 0, qPrintable(report));
-        QVERIFY(report.left(split).startsWith(QStringLiteral("[HEADER] Gov-Client-")));
+        const QString headers = report.left(split);
+        QVERIFY(headers.startsWith(QStringLiteral("[HEADER] Gov-Client-")));
+        QVERIFY2(headers.contains(QStringLiteral("Gov-Client-Local-IPs=192.168.1.20")), qPrintable(headers));
         const QJsonObject verdict = QJsonDocument::fromJson(report.mid(split + 2).toUtf8()).object();
         QVERIFY2(!verdict.value(QStringLiteral("code")).toString().isEmpty(), qPrintable(report));
+        QVERIFY2(verdict.value(QStringLiteral("code")).toString() != QStringLiteral("INVALID_HEADERS"),
+                 qPrintable(report));
+        QVERIFY2(verdict.value(QStringLiteral("errors")).toArray().isEmpty(), qPrintable(report));
     }
 };
 
