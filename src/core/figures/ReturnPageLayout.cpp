@@ -10,6 +10,7 @@ constexpr double kFigureRight = 197.0;
 constexpr double kFirstBoxTop = 62.0;
 constexpr double kBoxPitch = 14.0;
 constexpr double kBoxHeight = 10.0;
+constexpr double kSquareLeft = 159.0;
 
 TPageText Line(const QString& text, double top)
 {
@@ -27,6 +28,21 @@ double BoxTop(int index)
 {
     return kFirstBoxTop + kBoxPitch * index;
 }
+
+// The page's own wording of the boxes, shorter than the window's, broken where the form breaks it.
+const char* const kPageDescriptions[kBoxCount] = {
+    "VAT due in this period on sales and other outputs",
+    "VAT due in this period on acquisitions made in\nNorthern Ireland from EU Member States",
+    "Total VAT due",
+    "VAT reclaimed in this period on purchases and other inputs\n(including acquisitions from the EU)",
+    "Net VAT to pay to HMRC or reclaim",
+    "Total value of sales and all other outputs excluding any VAT",
+    "Total value of purchases and all other inputs excluding any VAT",
+    "Total value of all supplies of goods and related costs, excluding any VAT,\n"
+    "from Northern Ireland to EU Member States made from 1st January 2021",
+    "Total value of all acquisitions of goods and related costs, excluding any VAT,\n"
+    "from EU Member States to Northern Ireland made from 1st January 2021",
+};
 
 } // namespace
 
@@ -48,7 +64,7 @@ QList<TPageText> ReturnPageValues(const TViewedReturn& AReturn, const QString& A
                       QRectF(kFigureLeft, BoxTop(i), kFigureRight - kFigureLeft, kBoxHeight),
                       TPageText::TPlace::RightCentred, false, false});
     }
-    items.append({AReturn.payReclaim, QRectF(119.0, BoxTop(bfBox5), 40.0, kBoxHeight),
+    items.append({AReturn.payReclaim, QRectF(119.0, BoxTop(bfBox5), kSquareLeft - 119.0, kBoxHeight),
                   TPageText::TPlace::RightCentred, true, false});
     return items;
 }
@@ -71,9 +87,11 @@ QList<TPageText> ReturnPageDesign()
     };
     for (int i = 0; i < kBoxCount; ++i) {
         const auto box = static_cast<TBoxFiguresFrame_Box>(i);
-        items.append({BoxDescription(box), QRectF(15.0, BoxTop(i), 102.0, kBoxHeight),
-                      TPageText::TPlace::TopLeft, false, false});
-        items.append({QString::number(BoxNumber(box)), QRectF(159.0, BoxTop(i), kBoxHeight, kBoxHeight),
+        // Up to the square, except beside box 5's pay/reclaim word.
+        const double width = box == bfBox5 ? 102.0 : kSquareLeft - 2.0 - 15.0;
+        items.append({QString::fromLatin1(kPageDescriptions[i]), QRectF(15.0, BoxTop(i), width, kBoxHeight),
+                      TPageText::TPlace::LeftCentred, false, false});
+        items.append({QString::number(BoxNumber(box)), QRectF(kSquareLeft, BoxTop(i), kBoxHeight, kBoxHeight),
                       TPageText::TPlace::Centred, false, true});
     }
     return items;
@@ -83,6 +101,6 @@ QList<QRectF> ReturnPageBoxSquares()
 {
     QList<QRectF> squares;
     for (int i = 0; i < kBoxCount; ++i)
-        squares.append(QRectF(159.0, BoxTop(i), kBoxHeight, kBoxHeight));
+        squares.append(QRectF(kSquareLeft, BoxTop(i), kBoxHeight, kBoxHeight));
     return squares;
 }

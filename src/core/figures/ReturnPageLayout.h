@@ -9,7 +9,7 @@
 // One text of the printed return, placed in millimetres from the page's top-left corner.
 struct TPageText
 {
-    enum class TPlace { TopLeft, RightCentred, Centred };
+    enum class TPlace { TopLeft, LeftCentred, RightCentred, Centred };
     QString text;
     QRectF mm;
     TPlace place = TPlace::TopLeft;

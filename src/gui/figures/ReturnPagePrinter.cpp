@@ -8,7 +8,9 @@
 namespace {
 
 // Millimetres to printer pixels relative to the printable area: the physical page's pixels per
-// whole millimetre, less the printer's physical offset; truncated to whole pixels.
+// whole millimetre, less the printer's physical offset; truncated to whole pixels. The page's size
+// is rounded to whole millimetres: A4 comes out a hair under 210 mm in pixels, and truncating it to
+// 209 would stretch every position by half a percent (a figure's right edge nearly 1 mm out).
 class TPageScale
 {
 public:
@@ -16,7 +18,7 @@ public:
     {
         const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
         const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-        const auto wholeMm = [](double pixels, int dpi) { return std::trunc(pixels / dpi * 25.4); };
+        const auto wholeMm = [](double pixels, int dpi) { return std::round(pixels / dpi * 25.4); };
         FX = paper.width() / wholeMm(paper.width(), printer.logicalDpiX());
         FY = paper.height() / wholeMm(paper.height(), printer.logicalDpiY());
         FOffsetX = page.left() - paper.left();
@@ -47,6 +49,8 @@ int Flags(TPageText::TPlace place)
         return Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine;
     case TPageText::TPlace::Centred:
         return Qt::AlignCenter | Qt::TextSingleLine;
+    case TPageText::TPlace::LeftCentred:
+        return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
     case TPageText::TPlace::TopLeft:
         break;
     }

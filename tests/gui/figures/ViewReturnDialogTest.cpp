@@ -6,6 +6,7 @@
 #include "app/Global.h"
 #include "app/Settings.h"
 #include "figures/BoxFiguresFrame.h"
+#include "figures/ReturnPageLayout.h"
 #include "figures/SubmitReturnFlow.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
@@ -18,6 +19,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,15 +71,67 @@ QList<TPdfWord> PdfWords(const QString& pdf, int& pages)
     return words;
 }
 
-// The last word with the text (values are printed after the design).
-TPdfWord FindWord(const QList<TPdfWord>& words, const QString& text)
+// The words of one printed line, left to right, with the box around them.
+struct TPdfLine
 {
-    for (auto it = words.crbegin(); it != words.crend(); ++it) {
-        if (it->text == text)
-            return *it;
+    QString text;
+    QRectF mm;
+};
+
+// Words with the same top edge that follow each other closely form a line.
+QList<TPdfLine> PdfLines(QList<TPdfWord> words)
+{
+    std::sort(words.begin(), words.end(), [](const TPdfWord& a, const TPdfWord& b) {
+        return std::abs(a.mm.top() - b.mm.top()) > 0.2 ? a.mm.top() < b.mm.top() : a.mm.left() < b.mm.left();
+    });
+    QList<TPdfLine> lines;
+    for (const TPdfWord& word : words) {
+        if (!lines.isEmpty() && std::abs(lines.last().mm.top() - word.mm.top()) <= 0.2 &&
+            word.mm.left() - lines.last().mm.right() < 3.0) {
+            lines.last().text += QLatin1Char(' ') + word.text;
+            lines.last().mm |= word.mm;
+        } else {
+            lines.append({word.text, word.mm});
+        }
     }
-    return {};
+    return lines;
 }
+
+// Where pdftotext puts the top of a word whose line of text starts at a given height. Qt places a
+// line's top one font ascent above the baseline; pdftotext uses the ascent the PDF's font
+// descriptor gives, which is smaller for Calibri and Carlito.
+class TTextPlacing
+{
+public:
+    explicit TTextPlacing(const QString& pdf)
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QFont font;
+        font.setFamilies({QStringLiteral("Calibri"), QStringLiteral("Carlito")});
+        font.setPointSize(11);
+        const QFontMetricsF metrics(font, &printer);
+        const double mmPerPixel = 25.4 / printer.resolution();
+        FLineHeight = metrics.height() * mmPerPixel;
+        FSpaceWidth = metrics.horizontalAdvance(QLatin1Char(' ')) * mmPerPixel;
+        QFile file(pdf);
+        file.open(QIODevice::ReadOnly);
+        static const QRegularExpression ascent(QStringLiteral(R"(/Ascent (\d+))"));
+        const double descriptorAscent =
+            ascent.match(QString::fromLatin1(file.readAll())).captured(1).toDouble() / 1000.0 * 11.0 * 25.4 /
+            72.0;
+        FShift = metrics.ascent() * mmPerPixel - descriptorAscent;
+    }
+
+    double WordTop(double lineTop) const { return lineTop + FShift; }
+    double CentredLineTop(double centre) const { return centre - FLineHeight / 2.0; }
+    double SpaceWidth() const { return FSpaceWidth; }
+
+private:
+    double FLineHeight = 0;
+    double FSpaceWidth = 0;
+    double FShift = 0;
+};
 
 } // namespace
 
@@ -233,44 +287,58 @@ private slots:
         const QString pictures = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
         if (!pictures.isEmpty())
             QFile::copy(pdf, pictures + QStringLiteral("/view-return-%1.pdf").arg(QTest::currentDataTag()));
-        const QList<TPdfWord> words = PdfWords(pdf, pages);
+        const QList<TPdfLine> lines = PdfLines(PdfWords(pdf, pages));
         QCOMPARE(pages, 1);
-        const auto near = [](double actual, double expected) { return std::abs(actual - expected) < 1.5; };
+        const TTextPlacing placing(pdf);
+        const auto near = [](double actual, double expected) { return std::abs(actual - expected) <= 0.5; };
+        const auto lineAt = [&](double left, double top) {
+            const auto it = std::find_if(lines.cbegin(), lines.cend(), [&](const TPdfLine& line) {
+                return near(line.mm.left(), left) && near(line.mm.top(), placing.WordTop(top));
+            });
+            return it == lines.cend() ? QString() : it->text;
+        };
 
-        const TPdfWord vrnWord = FindWord(words, Q(vrn));
-        QVERIFY2(near(vrnWord.mm.left(), 65.0), qPrintable(QString::number(vrnWord.mm.left())));
-        QVERIFY2(near(vrnWord.mm.top(), 32.0 - 1.1), qPrintable(QString::number(vrnWord.mm.top())));
-        const TPdfWord agentWord = FindWord(words, QStringLiteral("AGENTREF"));
-        QCOMPARE(agentWord.text.isEmpty(), agent.isEmpty());
-        if (!agent.isEmpty())
-            QVERIFY(near(agentWord.mm.top(), vrnWord.mm.top()));
+        // Text lines from 65 mm, their top edge 1.1 mm above the design's line.
+        const TJSON_ClientSubmissionReceipt& receipt = ClientIO.Client()->SubmissionReceipts.first();
+        const QString vrnLine = agent.isEmpty() ? Q(vrn) : Q(vrn) + QStringLiteral(" | Agent Name: ") + agent;
+        QCOMPARE(lineAt(65.0, 25.775 - 1.1), QStringLiteral("Viewing & Co"));
+        QCOMPARE(lineAt(65.0, 32.0 - 1.1), vrnLine);
+        QCOMPARE(lineAt(65.0, 38.184 - 1.1),
+                 QStringLiteral("%1 to %2").arg(dialog.Viewed().periodFrom, dialog.Viewed().periodTo));
+        // pdftotext may cut a receipt ID into several words.
+        QCOMPARE(lineAt(65.0, 204.0 - 1.1).remove(QLatin1Char(' ')), receipt.ReceiptID);
+        QCOMPARE(lineAt(65.0, 216.421 - 1.1), receipt.ProcessingDate);
+        QCOMPARE(lineAt(65.0, 228.856 - 1.1), receipt.FormBundleNumber);
 
-        // The receipt ID's line may come out of pdftotext as several words: read the whole line.
-        QList<TPdfWord> line;
-        std::copy_if(words.cbegin(), words.cend(), std::back_inserter(line), [&](const TPdfWord& word) {
-            return near(word.mm.top(), 204.0 - 1.1) && word.mm.left() > 60.0;
-        });
-        std::sort(line.begin(), line.end(),
-                  [](const TPdfWord& a, const TPdfWord& b) { return a.mm.left() < b.mm.left(); });
-        QVERIFY(!line.isEmpty());
-        QVERIFY(near(line.first().mm.left(), 65.0));
-        QString receiptId;
-        for (const TPdfWord& word : line)
-            receiptId += word.text;
-        QCOMPARE(receiptId, ClientIO.Client()->SubmissionReceipts.first().ReceiptID);
-
-        const QStringList shown = {"1,234.50", "0.00", "1,234.50", "2,000.00", "765.50", "12,345", "7,000"};
+        // Figures right-aligned at 197 mm and centred in their rows; the pay word's line ends at 159 mm.
+        const QStringList shown = {"1,234.50", "0.00",  "1,234.50", "2,000.00", "765.50",
+                                   "12,345",   "7,000", "0",        "0"};
         for (int i = 0; i < shown.size(); ++i) {
-            const double rowTop = 62.0 + 14.0 * i;
-            const bool placed = std::any_of(words.cbegin(), words.cend(), [&](const TPdfWord& word) {
-                return word.text == shown[i] && near(word.mm.right(), 197.0) && word.mm.top() > rowTop &&
-                       word.mm.bottom() < rowTop + 10.0;
+            const double centre = 62.0 + 14.0 * i + 5.0;
+            const bool placed = std::any_of(lines.cbegin(), lines.cend(), [&](const TPdfLine& line) {
+                return line.text.endsWith(shown[i]) && near(line.mm.right(), 197.0) &&
+                       near(line.mm.top(), placing.WordTop(placing.CentredLineTop(centre)));
             });
             QVERIFY2(placed, qPrintable(shown[i]));
         }
-        const TPdfWord reclaim = FindWord(words, QStringLiteral("Reclaim"));
-        QVERIFY(reclaim.mm.right() < 159.0 && reclaim.mm.left() > 119.0);
-        QVERIFY(reclaim.mm.top() > 118.0 && reclaim.mm.bottom() < 128.0);
+        const auto reclaim = std::find_if(lines.cbegin(), lines.cend(), [](const TPdfLine& line) {
+            return line.text == QStringLiteral("Reclaim");
+        });
+        QVERIFY(reclaim != lines.cend());
+        // The word's six trailing spaces are printed too, on green.
+        QVERIFY(near(reclaim->mm.right() + 6 * placing.SpaceWidth(), 159.0));
+        QVERIFY(near(reclaim->mm.top(), placing.WordTop(placing.CentredLineTop(123.0))));
+
+        // Every line of the design is printed whole, within its own rectangle.
+        for (const TPageText& text : ReturnPageDesign()) {
+            for (const QString& wanted : text.text.split(QLatin1Char('\n'))) {
+                const bool whole = std::any_of(lines.cbegin(), lines.cend(), [&](const TPdfLine& line) {
+                    return line.text == wanted && line.mm.left() >= text.mm.left() - 0.5 &&
+                           line.mm.right() <= text.mm.right() + 0.5;
+                });
+                QVERIFY2(whole, qPrintable(wanted));
+            }
+        }
     }
 
     // HMRC cannot be reached for the figures: they stay blank, the outputs stay off, the receipt shows.
