@@ -48,6 +48,7 @@ const QString* TJsonDataSet::Find(const TRecord& record, const QString& field)
 void TJsonDataSet::Load(const TJsonValue* answer)
 {
     beginResetModel();
+    m_fetched = answer != nullptr;
     m_records.clear();
     m_fields.clear();
     const TJsonValue* root = answer ? answer->member(m_rootElement) : nullptr;

@@ -40,6 +40,14 @@ public:
     void Load(const TJsonValue* answer);
     void Clear() { Load(nullptr); }
 
+    // Whether the table holds HMRC's answer (possibly none found) rather than nothing asked for yet:
+    // set by a load or by `MarkFetched` (HMRC found nothing), reset by `Clear`.
+    bool Fetched() const { return m_fetched; }
+    void MarkFetched() { m_fetched = true; }
+    // What the empty grid tells once HMRC has answered with nothing ("No payments in this period.").
+    const QString& NothingFoundText() const { return m_nothingFound; }
+    void SetNothingFoundText(const QString& text) { m_nothingFound = text; }
+
     int RecordCount() const { return static_cast<int>(m_records.size()); }
     // Whether the loaded records have the field (the table's fields are those of its records).
     bool HasField(const QString& field) const;
@@ -72,4 +80,6 @@ private:
     std::vector<TRecord> m_records;
     QStringList m_fields; // every field of the records, in first-seen order
     int m_current = -1;
+    bool m_fetched = false;
+    QString m_nothingFound;
 };

@@ -17,13 +17,15 @@ TMainDataModule::TMainDataModule(QObject* parent)
                                           this))
 {
     setObjectName(QStringLiteral("MainDataModule"));
-    const auto apply = [](TJsonDataSet* dataSet, const TGridLayout& layout) {
+    const auto apply = [](TJsonDataSet* dataSet, const TGridLayout& layout, const char* nothingFound) {
         dataSet->SetColumns(layout.columns, layout.shares);
+        dataSet->SetNothingFoundText(QString::fromLatin1(nothingFound));
     };
-    apply(OpenObligationsDataSet, OpenObligationsGridLayout());
-    apply(FulfilledObligationsDataSet, FulfilledObligationsGridLayout());
-    apply(PaymentsDataSet, PaymentsGridLayout());
-    apply(LiabilitiesDataSet, LiabilitiesGridLayout());
+    apply(OpenObligationsDataSet, OpenObligationsGridLayout(), "No open obligations in this period.");
+    apply(FulfilledObligationsDataSet, FulfilledObligationsGridLayout(),
+          "No fulfilled obligations in this period.");
+    apply(PaymentsDataSet, PaymentsGridLayout(), "No payments in this period.");
+    apply(LiabilitiesDataSet, LiabilitiesGridLayout(), "No liabilities in this period.");
 }
 
 QList<TJsonDataSet*> TMainDataModule::DataSets() const

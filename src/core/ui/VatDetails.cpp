@@ -25,8 +25,10 @@ bool Retrieve(TVATRequestKind AKind, const QDate& AFrom, const QDate& ATo, TJson
                             ClientIO.GetToken(TClientIO_Token::ciotRefresh), correlationId, content, status,
                             false, notAuthorised))
         return false;
-    if (status == 404)
+    if (status == 404) {
+        ADataSet->MarkFetched(); // HMRC found nothing
         return true;
+    }
     if (AKind == TVATRequestKind::vrkLiabilities) {
         // Liabilities are given their fixed shape first.
         const auto liabilities = TJSON_Liabilities::FromJsonString(content);
@@ -37,6 +39,7 @@ bool Retrieve(TVATRequestKind AKind, const QDate& AFrom, const QDate& ATo, TJson
         ADataSet->Load(&answer);
     else
         ADataSet->Clear();
+    ADataSet->MarkFetched();
     return true;
 }
 

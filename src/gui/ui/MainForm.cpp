@@ -5,6 +5,7 @@
 #include "AgentsDialog.h"
 #include "BusinessDialog.h"
 #include "DataFolderDialog.h"
+#include "DataGrid.h"
 #include "GridCellDelegate.h"
 #include "ProxyDialog.h"
 #include "app/Config.h"
@@ -23,6 +24,7 @@
 #include "records/ClientIO.h"
 #include "ui/BusinessList.h"
 #include "ui/GridCells.h"
+#include "ui/GridHints.h"
 #include "ui/MainDataModule.h"
 #include "ui/VatDetails.h"
 #include "vendor/UpdateCheck.h"
@@ -52,7 +54,7 @@ namespace {
 
 QTableView* NewGrid(QWidget* parent, const QString& name, TJsonDataSet* model)
 {
-    auto* grid = new QTableView(parent);
+    auto* grid = new TDataGrid(parent);
     grid->setObjectName(name);
     grid->setModel(model);
     return grid;
@@ -353,6 +355,10 @@ void TMainForm::SetUpGrid(QTableView* grid, bool showsSelection)
     grid->horizontalHeader()->setHighlightSections(false);
     grid->installEventFilter(this);
     auto* dataSet = static_cast<TJsonDataSet*>(grid->model());
+    static_cast<TDataGrid*>(grid)->EmptyText = [this, dataSet] {
+        return EmptyGridHint(CurrentGridSituation(*dataSet, ClientCombo->count() > 0),
+                             dataSet->NothingFoundText());
+    };
     // The grid's row is the table's current record, which Submit and View act on.
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, dataSet,
             [dataSet](const QModelIndex& current) { dataSet->SetCurrentRecord(current.row()); });
@@ -523,6 +529,10 @@ void TMainForm::SetBusinessControls()
           static_cast<QWidget*>(VATOpenObligationsGrid), static_cast<QWidget*>(VATFulfilledObligationsGrid),
           static_cast<QWidget*>(VATPaymentsGrid), static_cast<QWidget*>(VATLiabilitiesGrid)})
         control->setEnabled(selected);
+    // The empty grids' advice follows the business and its authority.
+    for (QTableView* grid :
+         {VATOpenObligationsGrid, VATFulfilledObligationsGrid, VATPaymentsGrid, VATLiabilitiesGrid})
+        grid->viewport()->update();
 }
 
 void TMainForm::RestoreSelection()

@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 #include "ui/BusinessList.h"
 #include "ui/GridCells.h"
+#include "ui/GridHints.h"
 #include "ui/MainDataModule.h"
 #include "ui/VatDetails.h"
 
@@ -186,4 +187,33 @@ TEST(MainTables, BusinessListIsSortedIgnoringCaseAndKeepsStorePositions)
     EXPECT_EQ(ClientInfoText(&business),
               QStringLiteral("VAT Registration Number: 123456789 | Agent Name: Smith & Co"));
     EXPECT_EQ(ClientInfoText(nullptr), QString());
+}
+
+// An empty grid names the next step, and HMRC's "nothing found" only once it has answered.
+TEST(MainTables, EmptyGridsSayWhatToDoNext)
+{
+    const QString none = QStringLiteral("No payments in this period.");
+    const struct
+    {
+        TGridSituation situation;
+        const char* hint;
+    } cases[] = {
+        {{false, false, false, false}, "No business yet: press Add to enter the first one."},
+        {{true, false, false, false}, "Choose a business from the list."},
+        {{true, true, false, false}, "Press Authority to let Quillon work with HMRC for this business."},
+        {{true, true, true, false},
+         "Press Get to show this business's obligations, payments and liabilities."},
+        {{true, true, true, true}, "No payments in this period."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EmptyGridHint(c.situation, none), QString::fromLatin1(c.hint));
+
+    // Loaded, even with nothing in it, is an answer; emptied again is not.
+    TMainDataModule data;
+    const TJsonValue answer = Parse(QStringLiteral(R"({"payments":[]})"));
+    data.PaymentsDataSet->Load(&answer);
+    EXPECT_TRUE(data.PaymentsDataSet->Fetched());
+    EXPECT_EQ(data.PaymentsDataSet->NothingFoundText(), none);
+    data.PaymentsDataSet->Clear();
+    EXPECT_FALSE(CurrentGridSituation(*data.PaymentsDataSet, true).fetched);
 }

@@ -15,6 +15,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "ui/DataGrid.h"
 #include "ui/MainDataModule.h"
 
 #include <QAction>
@@ -195,6 +196,9 @@ private slots:
             TMainDataModule data;
             TMainForm form(&data);
             QCOMPARE(Start(form), 1);
+            // What a new user sees behind it: what to do first.
+            QCOMPARE(static_cast<TDataGrid*>(form.VATOpenObligationsGrid)->ShownEmptyText(),
+                     QStringLiteral("No business yet: press Add to enter the first one."));
             QVERIFY(form.close());
         }
         // A store whose only business is deleted is not empty: nothing opens, the list is empty.

@@ -16,6 +16,7 @@
 #include "ui/AccountDialog.h"
 #include "ui/BusinessDialog.h"
 #include "ui/DataFolderDialog.h"
+#include "ui/DataGrid.h"
 #include "ui/GridCells.h"
 #include "ui/MainDataModule.h"
 #include "ui/MainForm.h"
@@ -120,6 +121,8 @@ class MainWindowFlowTest : public QObject
     // that start-up opened (and that were closed).
     static int Start(TMainForm& form) { return StartMainWindow(form); }
 
+    static QString EmptyText(QTableView* grid) { return static_cast<TDataGrid*>(grid)->ShownEmptyText(); }
+
     static void SetServerDate(const std::string& date)
     {
         sandbox::TVendorSettings vendor = TestSandboxService().Vendor();
@@ -162,6 +165,9 @@ private slots:
         // A new business has neither payments nor charges of its own in the last year: 404.
         QCOMPARE(data.PaymentsDataSet->RecordCount(), 0);
         QCOMPARE(data.LiabilitiesDataSet->RecordCount(), 0);
+        QCOMPARE(EmptyText(form.VATPaymentsGrid), QStringLiteral("No payments in this period."));
+        QCOMPARE(EmptyText(form.VATLiabilitiesGrid), QStringLiteral("No liabilities in this period."));
+        QCOMPARE(EmptyText(form.VATOpenObligationsGrid), QString());
         QCOMPARE(Queries("obligations").size(), 2);
         QVERIFY(Queries("obligations")[0].endsWith(QStringLiteral("status=O")));
         QVERIFY(Queries("obligations")[1].endsWith(QStringLiteral("status=F")));
@@ -174,6 +180,8 @@ private slots:
         QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), 0);
         QVERIFY(!form.VATSubmit->isEnabled());
         QVERIFY(!form.VATView->isEnabled());
+        QCOMPARE(EmptyText(form.VATOpenObligationsGrid),
+                 QStringLiteral("No open obligations in this period."));
         QCOMPARE(Column(data.PaymentsDataSet, QStringLiteral("amount")), QStringList({"1000", "5", "50"}));
         QCOMPARE(Column(data.PaymentsDataSet, QStringLiteral("received")),
                  QStringList({"", "2017-05-11", "2017-06-11"}));
