@@ -5,6 +5,7 @@
 #include "UrlEncoding.h"
 #include "app/Config.h"
 #include "app/FileVersion.h"
+#include "app/StartupTrace.h"
 #include "base/Error.h"
 
 #include <QRegularExpression>
@@ -472,6 +473,13 @@ void TRESTRequest::execute()
         code = curl_easy_perform(curl);
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     });
+    if (StartupTraced()) {
+        double seconds = 0;
+        curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME, &seconds);
+        // The path only: queries name businesses.
+        TraceStartup(
+            QStringLiteral("request %1 ms %2").arg(seconds * 1000.0, 0, 'f', 1).arg(QUrl(url).path()));
+    }
     // The handle must not keep pointers into this frame; its connections stay.
     curl_easy_reset(curl);
     if (code != CURLE_OK)

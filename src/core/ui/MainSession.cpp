@@ -5,6 +5,7 @@
 #include "app/Global.h"
 #include "app/Messages.h"
 #include "app/Settings.h"
+#include "app/StartupTrace.h"
 #include "platform/SafeFile.h"
 #include "records/ClientIO.h"
 #include "vendor/UpdateCheck.h"
@@ -56,6 +57,7 @@ TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AContr
     // A data file that cannot be read is reported and ends start-up, as a failed step does.
     try {
         ClientIO.LoadData();
+        TraceStartup(QStringLiteral("store loaded"));
     } catch (const EQuillonError& error) {
         ShowMessageBox(error.message(), TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok,
                        MainWindowOrActive());

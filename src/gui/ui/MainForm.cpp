@@ -17,6 +17,7 @@
 #include "app/Messages.h"
 #include "app/Prompts.h"
 #include "app/Settings.h"
+#include "app/StartupTrace.h"
 #include "figures/SubmitReturnDialog.h"
 #include "figures/ViewReturnDialog.h"
 #include "hmrc/OAuthDialog.h"
@@ -114,6 +115,7 @@ QHBoxLayout* ButtonRow(QPushButton* button)
 TMainForm::TMainForm(TMainDataModule* dataModule, QWidget* parent)
     : QMainWindow(parent), m_dataModule(dataModule)
 {
+    TraceStartup(QStringLiteral("window creating"));
     setObjectName(QStringLiteral("MainForm"));
     setMinimumSize(1000, 600);
     BuildControls();
@@ -121,7 +123,9 @@ TMainForm::TMainForm(TMainDataModule* dataModule, QWidget* parent)
     resize(1100, 720);
     SetMainWindow(this);
     ConnectControls();
+    TraceStartup(QStringLiteral("controls built"));
     FormCreate();
+    TraceStartup(QStringLiteral("window created"));
 }
 
 TMainForm::~TMainForm()
@@ -445,6 +449,7 @@ void TMainForm::FormCreate()
 void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    TraceStartup(QStringLiteral("window shown"));
     if (m_session.ApplicationStartup())
         QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(WM_FORM_STARTUP)));
 }
@@ -483,6 +488,7 @@ void TMainForm::FormStartup()
         RefreshAccountLabel();
     LoadBusinesses();
     RestoreSelection();
+    TraceStartup(QStringLiteral("start-up finished"));
     // A store without a single record (deleted ones count) starts with adding a business.
     if (ClientIO.Clients().isEmpty())
         ClientAdd->click();
