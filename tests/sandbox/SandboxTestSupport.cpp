@@ -2,6 +2,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <atomic>
 
 std::unique_ptr<sandbox::TSandboxServer> SandboxTest::s_server;
@@ -89,7 +90,7 @@ THttpResult SandboxTest::Send(const THttpRequest& request)
     for (const std::string& header : request.headers)
         headers = curl_slist_append(headers, header.c_str());
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CAINFO, s_server->CaPath().c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, (request.ca.empty() ? s_server->CaPath() : request.ca).c_str());
     curl_easy_setopt(curl, CURLOPT_SSLVERSION,
                      static_cast<long>(CURL_SSLVERSION_TLSv1_2) |
                          static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
@@ -173,6 +174,13 @@ std::string SandboxTest::NewVrn()
 sandbox::TTokenPair SandboxTest::TokensFor(const std::string& vrn)
 {
     return Service().IssueTokens({vrn});
+}
+
+std::string PasswordDigest(const std::string& password)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
 }
 
 std::string ReturnBody(const std::string& periodKey, const std::string& box1, const std::string& box2,

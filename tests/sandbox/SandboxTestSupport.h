@@ -31,6 +31,7 @@ struct THttpRequest
     std::string body;
     bool hasBody = false;
     long timeoutMs = 20000;
+    std::string ca; // the CA to trust; empty: the suite's sandbox's
 };
 
 // A sandbox started once for a test suite, and helpers to talk to it.
@@ -67,6 +68,9 @@ protected:
 private:
     static std::unique_ptr<sandbox::TSandboxServer> s_server;
 };
+
+// The vendor's password digest: SHA-256 hex.
+std::string PasswordDigest(const std::string& password);
 
 std::string ReturnBody(const std::string& periodKey, const std::string& box1 = "105.50",
                        const std::string& box2 = "-100.45", const std::string& box3 = "5.05",

@@ -1,16 +1,8 @@
 #include "SandboxTestSupport.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 
 namespace {
-
-std::string Digest(const std::string& password)
-{
-    return QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
 
 class VendorTest : public SandboxTest
 {
@@ -24,7 +16,7 @@ protected:
     static std::string Account()
     {
         return "e=" + sandbox::FormEncode(Server().AccountEmail()) +
-               "&p=" + Digest(Server().AccountPassword());
+               "&p=" + PasswordDigest(Server().AccountPassword());
     }
     static void SetForm(const std::string& form)
     {
@@ -78,7 +70,7 @@ TEST_F(VendorTest, ServerDateIsDayMonthYearWithHyphens)
 TEST_F(VendorTest, AccountCodes)
 {
     Service().AddVendorAccount("Sleeping@Example.com", "pw", false);
-    const std::string good = Digest(Server().AccountPassword());
+    const std::string good = PasswordDigest(Server().AccountPassword());
     const struct
     {
         std::string form;
@@ -89,8 +81,8 @@ TEST_F(VendorTest, AccountCodes)
         {"e=not-an-address&p=" + good, "-1"},
         {"p=" + good, "-1"},
         {"e=nobody%40example.com&p=" + good, "-2"},
-        {"e=sleeping%40example.com&p=" + Digest("pw"), "-2"},
-        {"e=" + sandbox::FormEncode(Server().AccountEmail()) + "&p=" + Digest("wrong"), "-3"},
+        {"e=sleeping%40example.com&p=" + PasswordDigest("pw"), "-2"},
+        {"e=" + sandbox::FormEncode(Server().AccountEmail()) + "&p=" + PasswordDigest("wrong"), "-3"},
         {"e=" + sandbox::FormEncode(Server().AccountEmail()) + "&p=", "-4"},
     };
     for (const char* form : {"json", "text"}) {
@@ -109,17 +101,17 @@ TEST_F(VendorTest, AccountCodes)
 
 TEST_F(VendorTest, ReceiptArchiveRoundTrip)
 {
-    const std::string guid = Digest("123456789");
+    const std::string guid = PasswordDigest("123456789");
     EXPECT_EQ(
         PostForm(Paths().vendorQueryReceipt, Account() + "&guid=" + guid + "&pk=18A1").json().str("code"),
         "0");
     EXPECT_EQ(PostForm(Paths().vendorQueryReceipt, Account() + "&pk=18A1").json().str("code"), "-5");
     EXPECT_EQ(PostForm(Paths().vendorQueryReceipt, Account() + "&guid=" + guid).json().str("code"), "-6");
-    EXPECT_EQ(
-        PostForm(Paths().vendorQueryReceipt, "e=x%40y.com&p=" + Digest("a") + "&guid=" + guid + "&pk=18A1")
-            .json()
-            .str("code"),
-        "-2");
+    EXPECT_EQ(PostForm(Paths().vendorQueryReceipt,
+                       "e=x%40y.com&p=" + PasswordDigest("a") + "&guid=" + guid + "&pk=18A1")
+                  .json()
+                  .str("code"),
+              "-2");
 
     const std::string fields =
         "&guid=" + guid +

@@ -112,6 +112,13 @@ TSandboxService::TTestUser TSandboxService::CreateTestOrganisationLocked()
     user.line1 = std::to_string(QRandomGenerator::system()->bounded(1, 200)) + " " + pick(streets);
     user.line2 = pick(towns);
     user.postcode = "TS1 1PA";
+    AddTestUserLocked(user);
+    Business(user.vrn);
+    return user;
+}
+
+void TSandboxService::AddTestUserLocked(const TTestUser& user)
+{
     m_testUsers[user.userId] = user;
     TCompany company;
     company.name = user.organisationName;
@@ -119,20 +126,32 @@ TSandboxService::TTestUser TSandboxService::CreateTestOrganisationLocked()
     company.line2 = user.line2;
     company.postcode = user.postcode;
     m_companies[user.vrn] = company;
-    Business(user.vrn);
-    return user;
 }
 
 TSandboxService::TTestUser TSandboxService::CreateTestOrganisation()
 {
-    std::lock_guard lock(m_mutex);
-    return CreateTestOrganisationLocked();
+    TTestUser user;
+    {
+        std::lock_guard lock(m_mutex);
+        user = CreateTestOrganisationLocked();
+    }
+    StateChanged();
+    return user;
 }
 
 void TSandboxService::SetSignInUser(const TTestUser& user)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_signInUser = user;
+    }
+    StateChanged();
+}
+
+std::optional<TSandboxService::TTestUser> TSandboxService::SignInUser() const
+{
     std::lock_guard lock(m_mutex);
-    m_signInUser = user;
+    return m_signInUser;
 }
 
 TSandboxReply TSandboxService::CreateTestUser(const TSandboxRequest& request)

@@ -303,22 +303,32 @@ TTokenPair TSandboxService::IssueTokensLocked(const std::shared_ptr<TGrant>& gra
 
 std::string TSandboxService::IssueCode(const std::vector<std::string>& vrns, const std::string& scope)
 {
-    std::lock_guard lock(m_mutex);
-    auto grant = std::make_shared<TGrant>();
-    grant->vrns.insert(vrns.begin(), vrns.end());
-    grant->scope = scope;
-    grant->authorityExpires = Now().addMonths(18);
-    return IssueCodeLocked(grant, m_credentials.sandboxClientId, "urn:ietf:wg:oauth:2.0:oob", {});
+    std::string code;
+    {
+        std::lock_guard lock(m_mutex);
+        auto grant = std::make_shared<TGrant>();
+        grant->vrns.insert(vrns.begin(), vrns.end());
+        grant->scope = scope;
+        grant->authorityExpires = Now().addMonths(18);
+        code = IssueCodeLocked(grant, m_credentials.sandboxClientId, "urn:ietf:wg:oauth:2.0:oob", {});
+    }
+    StateChanged();
+    return code;
 }
 
 TTokenPair TSandboxService::IssueTokens(const std::vector<std::string>& vrns, const std::string& scope)
 {
-    std::lock_guard lock(m_mutex);
-    auto grant = std::make_shared<TGrant>();
-    grant->vrns.insert(vrns.begin(), vrns.end());
-    grant->scope = scope;
-    grant->authorityExpires = Now().addMonths(18);
-    return IssueTokensLocked(grant, true);
+    TTokenPair pair;
+    {
+        std::lock_guard lock(m_mutex);
+        auto grant = std::make_shared<TGrant>();
+        grant->vrns.insert(vrns.begin(), vrns.end());
+        grant->scope = scope;
+        grant->authorityExpires = Now().addMonths(18);
+        pair = IssueTokensLocked(grant, true);
+    }
+    StateChanged();
+    return pair;
 }
 
 const TSandboxService::TAccess* TSandboxService::FindAccess(const std::string& authorization) const

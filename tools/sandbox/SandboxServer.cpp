@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <httplib.h>
 #include <sys/socket.h>
@@ -132,6 +134,11 @@ std::string TSandboxServer::CaPath() const
     return m_folder + "/ca.pem";
 }
 
+std::string TSandboxServer::StatePath() const
+{
+    return m_folder + "/state.json";
+}
+
 bool TSandboxServer::Start(std::string* error, int port, int signInPort)
 {
     // A client that goes away while we write must not end the process.
@@ -189,17 +196,34 @@ bool TSandboxServer::Start(std::string* error, int port, int signInPort)
     TSandboxEndpoints endpoints;
     endpoints.baseUrl = BaseUrl();
     m_service = std::make_unique<TSandboxService>(endpoints);
-    m_testUser = m_service->CreateTestOrganisation();
-    m_service->SetSignInUser(m_testUser);
-    m_accountEmail = "sandbox.user@example.com";
-    m_accountPassword = "Pw-" + m_testUser.password;
-    m_service->AddVendorAccount(m_accountEmail, m_accountPassword);
-    if (!WriteConfig(error))
+    if (!SetUpState(error) || !WriteConfig(error))
         return false;
 
     Listen(server, m_thread);
     Listen(signIn, m_signInThread);
     return true;
+}
+
+// The test organisation and vendor account to sign in with: those kept from the last start, else
+// new ones; then the state file, when it is kept, is written from here on.
+bool TSandboxServer::SetUpState(std::string* error)
+{
+    std::error_code missing;
+    const bool restore = m_keepState && std::filesystem::symlink_status(StatePath(), missing).type() !=
+                                            std::filesystem::file_type::not_found;
+    if (restore && !m_service->LoadState(StatePath(), error))
+        return false;
+    const std::optional<TSandboxService::TTestUser> kept =
+        restore ? m_service->SignInUser() : std::optional<TSandboxService::TTestUser>();
+    m_testUser = kept ? *kept : m_service->CreateTestOrganisation();
+    m_accountEmail = "sandbox.user@example.com";
+    m_accountPassword = "Pw-" + m_testUser.password;
+    if (!kept) {
+        m_service->SetSignInUser(m_testUser);
+        m_service->AddVendorAccount(m_accountEmail, m_accountPassword);
+    }
+    m_keeping = m_keepState && m_service->KeepStateIn(StatePath(), error);
+    return m_keeping || !m_keepState;
 }
 
 void TSandboxServer::Stop()
@@ -214,6 +238,13 @@ void TSandboxServer::Stop()
         m_thread.join();
     if (m_signInThread.joinable())
         m_signInThread.join();
+    if (m_keeping) {
+        m_keeping = false;
+        std::string error;
+        if (!m_service->SaveState(StatePath(), &error))
+            std::fprintf(stderr, "quillon-sandbox: %s\n", error.c_str());
+        m_service->KeepStateIn({});
+    }
 }
 
 bool TSandboxServer::WriteConfig(std::string* error) const

@@ -22,6 +22,10 @@ public:
     TSandboxServer(const TSandboxServer&) = delete;
     TSandboxServer& operator=(const TSandboxServer&) = delete;
 
+    // Before Start: keep the state in <folder>/state.json, taken up at start when it is there
+    // (Start fails, leaving it as it is, when it cannot be read) and written after every change and
+    // at Stop. The certificates are still made afresh; Quillon.conf names the kept credentials.
+    void KeepState(bool keep) { m_keepState = keep; }
     bool Start(std::string* error = nullptr, int port = 0, int signInPort = 0);
     void Stop();
 
@@ -31,6 +35,7 @@ public:
     std::string SignInBaseUrl() const; // http://127.0.0.1:<signInPort>: GET and POST /oauth/authorize
     std::string ConfigPath() const;    // <folder>/Quillon.conf
     std::string CaPath() const;        // <folder>/ca.pem
+    std::string StatePath() const;     // <folder>/state.json
     const std::string& Folder() const { return m_folder; }
     TSandboxService& Service() { return *m_service; }
 
@@ -42,6 +47,7 @@ public:
 
 private:
     bool WriteConfig(std::string* error) const;
+    bool SetUpState(std::string* error);
 
     struct TImpl;
     std::unique_ptr<TImpl> m_impl;
@@ -51,6 +57,8 @@ private:
     std::string m_folder;
     int m_port = 0;
     int m_signInPort = 0;
+    bool m_keepState = false;
+    bool m_keeping = false; // the state file is being written
     TSandboxService::TTestUser m_testUser;
     std::string m_accountEmail;
     std::string m_accountPassword;

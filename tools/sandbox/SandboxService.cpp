@@ -122,6 +122,13 @@ void TSandboxService::Interrupt()
 
 TSandboxReply TSandboxService::Handle(const TSandboxRequest& request)
 {
+    TSandboxReply reply = HandleRequest(request);
+    StateChanged();
+    return reply;
+}
+
+TSandboxReply TSandboxService::HandleRequest(const TSandboxRequest& request)
+{
     if (request.path.rfind("/__control/", 0) == 0)
         return Control(request);
 
@@ -307,24 +314,33 @@ void TSandboxService::ClearRequests()
 
 void TSandboxService::AdvanceClock(long long seconds)
 {
-    std::lock_guard lock(m_mutex);
-    m_clockOffset += seconds;
+    {
+        std::lock_guard lock(m_mutex);
+        m_clockOffset += seconds;
+    }
+    StateChanged();
 }
 
 void TSandboxService::ExpireAccessTokens()
 {
-    std::lock_guard lock(m_mutex);
-    const QDateTime now = Now();
-    for (auto& entry : m_access)
-        entry.second.expires = now.addSecs(-1);
+    {
+        std::lock_guard lock(m_mutex);
+        const QDateTime now = Now();
+        for (auto& entry : m_access)
+            entry.second.expires = now.addSecs(-1);
+    }
+    StateChanged();
 }
 
 void TSandboxService::ExpireAuthority()
 {
-    std::lock_guard lock(m_mutex);
-    const QDateTime now = Now();
-    for (auto& entry : m_refresh)
-        entry.second.grant->authorityExpires = now.addSecs(-1);
+    {
+        std::lock_guard lock(m_mutex);
+        const QDateTime now = Now();
+        for (auto& entry : m_refresh)
+            entry.second.grant->authorityExpires = now.addSecs(-1);
+    }
+    StateChanged();
 }
 
 void TSandboxService::SetVendor(const TVendorSettings& settings)

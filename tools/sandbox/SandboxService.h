@@ -117,6 +117,7 @@ public:
     TTestUser CreateTestOrganisation();
     // The test organisation the sign-in page tells a person to sign in with.
     void SetSignInUser(const TTestUser& user);
+    std::optional<TTestUser> SignInUser() const;
     std::vector<TNameValues> ErrorReports() const;
     // HMRC's validator answer for a set of request headers, and for the last recorded request
     // whose path matches (Null when there is none): what the validator would say of a request
@@ -128,6 +129,16 @@ public:
     std::optional<std::string> FiledReturnBody(const std::string& vrn, const std::string& periodKey) const;
     QDateTime Now() const;
     QDate Today() const;
+
+    // The state a practice keeps across restarts (credentials, test organisations, grants and
+    // tokens, businesses and their returns, vendor accounts, archived receipts, error reports; not
+    // the controls, request log or rate limit), as state.json (SandboxState.cpp). SaveState writes
+    // it atomically, readable by the owner only; LoadState replaces the state with the file's, or
+    // leaves it as it was and gives the reason when the file cannot be read or is no such state.
+    bool SaveState(const std::string& path, std::string* error = nullptr);
+    bool LoadState(const std::string& path, std::string* error = nullptr);
+    // Writes the state to `path` now and after every change from now on (empty: no longer).
+    bool KeepStateIn(const std::string& path, std::string* error = nullptr);
 
     // Waits, but no longer than until Interrupt(): a server being stopped ends its delays.
     void Pause(int milliseconds) const;
@@ -195,6 +206,7 @@ private:
         std::regex regex;
     };
 
+    TSandboxReply HandleRequest(const TSandboxRequest& request);
     TSandboxReply Route(const TSandboxRequest& request);
     TSandboxReply Control(const TSandboxRequest& request);
     TSandboxReply Relay(const TSandboxRequest& request);
@@ -237,6 +249,11 @@ private:
     std::vector<TCharge> FiledCharges(const std::string& vrn);
     std::string RandomText(int length, const char* alphabet) const;
     TTestUser CreateTestOrganisationLocked();
+    void AddTestUserLocked(const TTestUser& user);
+    // State kept in a file: its JSON (under m_mutex), and its writing after each change.
+    TJson StateJson() const;
+    bool RestoreState(const TJson& state, std::string* error);
+    void StateChanged();
     static std::string CorrelationId();
 
     TSandboxEndpoints m_endpoints;
@@ -259,6 +276,9 @@ private:
     std::vector<TRule> m_rules;
     int m_nextRuleId = 1;
     std::vector<TRecordedRequest> m_requests;
+    std::mutex m_saveMutex; // one writer of the state file at a time, taken before m_mutex
+    std::string m_statePath;
+    std::string m_savedState; // the text last written there
 };
 
 // Date helpers shared by the services.

@@ -33,8 +33,11 @@ std::string Page(const std::string& title, const std::string& content)
 
 void TSandboxService::AddVendorAccount(const std::string& email, const std::string& password, bool activated)
 {
-    std::lock_guard lock(m_mutex);
-    m_accounts[LowerCase(email)] = TVendorAccount{Sha256Hex(password), activated};
+    {
+        std::lock_guard lock(m_mutex);
+        m_accounts[LowerCase(email)] = TVendorAccount{Sha256Hex(password), activated};
+    }
+    StateChanged();
 }
 
 int TSandboxService::AccountCode(const TSandboxRequest& request) const
@@ -66,7 +69,7 @@ TSandboxReply TSandboxService::VendorAnswer(const TNameValues& members) const
     }
     // name=value pairs joined by "&", values as they are.
     for (const auto& [name, value] : members)
-        reply.body += (reply.body.empty() ? "" : "&") + name + "=" + value;
+        reply.body.append(reply.body.empty() ? "" : "&").append(name).append("=").append(value);
     if (m_vendor.answerForm == "html")
         reply.contentType = "text/html; charset=UTF-8";
     else if (m_vendor.answerForm == "text")

@@ -13,11 +13,14 @@ namespace {
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: quillon-sandbox [--folder DIR] [--port N] [--signin-port M]\n"
+    std::fprintf(stderr, "usage: quillon-sandbox [--folder DIR] [--keep-state] [--port N] [--signin-port M]\n"
                          "                       [--proxy [--proxy-credentials U:P]] [--rate-limit]\n"
                          "  DIR receives ca.pem, the server certificate and Quillon.conf (default: a new\n"
                          "  folder under the temporary folder); N is the HTTPS port and M the plain HTTP\n"
                          "  port of the sign-in page for the browser (default: any free one).\n"
+                         "  --keep-state keeps the state (credentials, test user, vendor account, tokens,\n"
+                         "  filed returns, ...) in DIR/state.json across restarts: taken up at start when\n"
+                         "  it is there, written after every change and at the stop.\n"
                          "  --proxy also starts an HTTP proxy on 127.0.0.1 that tunnels to the sandbox,\n"
                          "  asking for the given Basic credentials when they are set.\n"
                          "  --rate-limit refuses API calls over HMRC's 3 a second with 429.\n");
@@ -33,6 +36,7 @@ int main(int argc, char** argv)
     int signInPort = 0;
     bool withProxy = false;
     bool rateLimit = false;
+    bool keepState = false;
     std::string proxyCredentials;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -48,6 +52,8 @@ int main(int argc, char** argv)
             proxyCredentials = argv[++i];
         } else if (argument == "--rate-limit") {
             rateLimit = true;
+        } else if (argument == "--keep-state") {
+            keepState = true;
         } else {
             Usage();
             return argument == "--help" || argument == "-h" ? 0 : 2;
@@ -72,6 +78,7 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     sandbox::TSandboxServer server(folder);
+    server.KeepState(keepState);
     std::string error;
     if (!server.Start(&error, port, signInPort)) {
         std::fprintf(stderr, "quillon-sandbox: %s\n", error.c_str());
