@@ -1,5 +1,6 @@
 // The yardstick for the program's start-up: a Qt Widgets program that shows one window, notes
-// the moment it is shown (as the program does, in QUILLON_STARTUP_TRACE) and ends.
+// the moment it is shown and painted (in QUILLON_STARTUP_TRACE, as the program notes its steps)
+// and ends.
 #include "app/StartupTrace.h"
 
 #include <QApplication>
@@ -14,12 +15,18 @@ public:
     using QLabel::QLabel;
 
 protected:
-    void showEvent(QShowEvent* event) override
+    void paintEvent(QPaintEvent* event) override
     {
-        QLabel::showEvent(event);
+        QLabel::paintEvent(event);
+        if (m_painted)
+            return;
+        m_painted = true;
         TraceStartup(QStringLiteral("window shown"));
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
+
+private:
+    bool m_painted = false;
 };
 
 } // namespace

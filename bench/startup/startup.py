@@ -64,7 +64,12 @@ def run_program(build, env, work, prefix=()):
     proc = subprocess.Popen(list(prefix) + [os.path.join(build, "src/quillon"), "-sandbox"], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait_for(trace, "start-up finished", proc)
-    proc.send_signal(signal.SIGTERM)
+    # Under strace the program is strace's child: it is the one to close.
+    target = proc.pid
+    if prefix:
+        with open(f"/proc/{proc.pid}/task/{proc.pid}/children") as f:
+            target = int(f.read().split()[0])
+    os.kill(target, signal.SIGTERM)
     if proc.wait(timeout=30) != 0:
         sys.exit(f"the program ended with {proc.returncode}")
     return start, read_trace(trace)

@@ -7,14 +7,23 @@
 #include "vendor/WWWQuillon.h"
 
 #include <algorithm>
+#include <vector>
 
 QList<TClientListItem> SortedClientList()
 {
-    QList<TClientListItem> items = ClientIO.ListClients();
-    std::stable_sort(items.begin(), items.end(), [](const TClientListItem& a, const TClientListItem& b) {
-        return a.SearchRef.compare(b.SearchRef, Qt::CaseInsensitive) < 0;
-    });
-    return items;
+    const QList<TClientListItem> items = ClientIO.ListClients();
+    // Folded once per name rather than at every comparison: a store may hold 10,000 businesses.
+    std::vector<std::pair<QString, qsizetype>> keys;
+    keys.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        keys.emplace_back(items.at(i).SearchRef.toCaseFolded(), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<TClientListItem> sorted;
+    sorted.reserve(items.size());
+    for (const auto& key : keys)
+        sorted.append(items.at(key.second));
+    return sorted;
 }
 
 QString ClientInfoText(const TJSON_Client* AClient)

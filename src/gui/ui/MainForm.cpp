@@ -46,6 +46,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -519,9 +520,20 @@ void TMainForm::HelpShowHintsClick()
 
 void TMainForm::RefreshBusinessList()
 {
-    ClientCombo->clear();
-    for (const TClientListItem& item : SortedClientList())
-        ClientCombo->addItem(item.SearchRef, item.Index);
+    // A new model filled in one insertion: adding 10,000 items one by one costs the list a
+    // notification and a layout each. The combo box deletes the model it owned before.
+    const QList<TClientListItem> list = SortedClientList();
+    QList<QStandardItem*> items;
+    items.reserve(list.size());
+    for (const TClientListItem& item : list) {
+        auto* row = new QStandardItem(item.SearchRef);
+        row->setData(item.Index, Qt::UserRole);
+        items.append(row);
+    }
+    auto* model = new QStandardItemModel(ClientCombo);
+    if (!items.isEmpty())
+        model->appendColumn(items);
+    ClientCombo->setModel(model);
     ClientCombo->setCurrentIndex(-1);
 }
 
