@@ -9,6 +9,25 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// The name as compared ignoring case. Most names are plain ASCII, where folding is lowering
+// A-Z, done here directly: Qt's full folding costs a table lookup per character.
+QString FoldedName(const QString& name)
+{
+    QString folded = name;
+    for (QChar& c : folded) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return name.toCaseFolded();
+        if (u >= u'A' && u <= u'Z')
+            c = QChar(static_cast<char16_t>(u + (u'a' - u'A')));
+    }
+    return folded;
+}
+
+} // namespace
+
 QList<TClientListItem> SortedClientList()
 {
     const QList<TClientListItem> items = ClientIO.ListClients();
@@ -16,7 +35,7 @@ QList<TClientListItem> SortedClientList()
     std::vector<std::pair<QString, qsizetype>> keys;
     keys.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
-        keys.emplace_back(items.at(i).SearchRef.toCaseFolded(), i);
+        keys.emplace_back(FoldedName(items.at(i).SearchRef), i);
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<TClientListItem> sorted;

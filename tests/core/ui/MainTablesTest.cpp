@@ -164,9 +164,9 @@ TEST(MainTables, BusinessListIsSortedIgnoringCaseAndKeepsStorePositions)
 {
     FreshDataFolder();
     ClientIO.LoadData();
-    for (const char* name : {"beta", "Alpha", "gamma", "alpha"}) {
+    for (const char* name : {"beta", "Alpha", "gamma", "alpha", "Émile", "eagle", "éclair", "Zeta"}) {
         TJSON_Client business;
-        business.SearchRef = QString::fromLatin1(name);
+        business.SearchRef = QString::fromUtf8(name);
         business.Vrn = QStringLiteral("123456789");
         business.Deleted = name == std::string("gamma");
         ClientIO.AddClient(business);
@@ -177,8 +177,9 @@ TEST(MainTables, BusinessListIsSortedIgnoringCaseAndKeepsStorePositions)
         names << item.SearchRef;
         positions << item.Index;
     }
-    EXPECT_EQ(names, QStringList({"Alpha", "alpha", "beta"}));
-    EXPECT_EQ(positions, QList<int>({1, 3, 0}));
+    // Case is ignored for accented letters too; they sort after the plain ones, by code.
+    EXPECT_EQ(names, QStringList({"Alpha", "alpha", "beta", "eagle", "Zeta", "éclair", "Émile"}));
+    EXPECT_EQ(positions, QList<int>({1, 3, 0, 5, 7, 6, 4}));
 
     TJSON_Client business;
     business.Vrn = QStringLiteral("123456789");
