@@ -39,7 +39,7 @@ done < <(grep -vE '^/(usr/?.*)?$' <<<"$files" || true)
 # Depends: runtime packages only, Qt's among them.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-names=$(tr ',|' '\n\n' <<<"$depends" | sed -E 's/\(.*\)//; s/[[:space:]]//g; s/:.*//' | grep -v '^$')
+names=$(tr ',|' '\n' <<<"$depends" | sed -E 's/\(.*\)//; s/[[:space:]]//g; s/:.*//' | grep -v '^$')
 while read -r name; do
     problem "a development package is a dependency: $name"
 done < <(grep -E -- '-dev$' <<<"$names" || true)
