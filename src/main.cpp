@@ -5,6 +5,7 @@
 #include "app/PromptLog.h"
 #include "app/QtDisplayFacts.h"
 #include "app/SignalCloser.h"
+#include "app/VersionOption.h"
 #include "app/VisualStyle.h"
 #include "app/WaitingTransfer.h"
 #include "platform/SingleInstance.h"
@@ -17,6 +18,9 @@
 
 int main(int argc, char* argv[])
 {
+    // Before QApplication: `quillon --version` needs no display.
+    if (PrintVersionWhenAsked(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setOrganizationName(QStringLiteral("Brindle Software"));

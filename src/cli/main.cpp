@@ -2,6 +2,7 @@
 #include "SheetCommand.h"
 #include "app/FileVersion.h"
 #include "app/FormatSettings.h"
+#include "app/VersionOption.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -9,6 +10,8 @@
 // Scriptable commands over the program's own non-window code.
 int main(int argc, char* argv[])
 {
+    if (PrintVersionWhenAsked(argc, argv))
+        return 0;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
     ApplyFormatSettings();
@@ -22,7 +25,7 @@ int main(int argc, char* argv[])
         return RunFiguresCommand(arguments.mid(1));
     if (command == QLatin1String("sheet"))
         return RunSheetCommand(arguments.mid(1));
-    QTextStream(stderr) << "usage: quillon-cli version\n"
+    QTextStream(stderr) << "usage: quillon-cli version | --version\n"
                            "       quillon-cli figures FILE [--box N=SHEET!CELL]... [--json]\n"
                            "       quillon-cli sheet FILE [--sheet NAME] [--json]\n";
     return 2;
