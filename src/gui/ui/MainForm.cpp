@@ -7,6 +7,7 @@
 #include "DataFolderDialog.h"
 #include "GridCellDelegate.h"
 #include "ProxyDialog.h"
+#include "app/AccessibleNames.h"
 #include "app/Config.h"
 #include "app/ErrorDisplay.h"
 #include "app/FormHelpers.h"
@@ -149,6 +150,7 @@ void TMainForm::BuildControls()
     ClientCombo->setMaxVisibleItems(64);
     ClientCombo->setPlaceholderText(QStringLiteral(" Please select..."));
     ClientCombo->setMinimumWidth(320);
+    ClientCombo->setAccessibleName(QStringLiteral("Business list"));
     ClientAdd = NewButton(ClientGroup, QStringLiteral("ClientAdd"), QStringLiteral("Add"));
     ClientAuthority = NewButton(ClientGroup, QStringLiteral("ClientAuthority"), QStringLiteral("Authority"));
     ClientModify = NewButton(ClientGroup, QStringLiteral("ClientModify"), QStringLiteral("Modify"));
@@ -177,6 +179,9 @@ void TMainForm::BuildControls()
     VATYearReset->setObjectName(QStringLiteral("VATYearReset"));
     VATYearReset->setText(QStringLiteral("Reset"));
     VATYearReset->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    // The button shows only its icon once the window is made.
+    VATYearReset->setAccessibleName(QStringLiteral("Reset year"));
+    yearLabel->setBuddy(VATYearTo);
     VATYearGet = NewButton(VATDetailsGroup, QStringLiteral("VATYearGet"), QStringLiteral("Get"));
     VATYearGet->setDefault(true);
     auto* yearRow = new QHBoxLayout;
@@ -228,6 +233,9 @@ void TMainForm::BuildControls()
     topRow->addWidget(OpenObligationsGroup);
     topRow->addWidget(FulfilledObligationsGroup);
     topRow->addWidget(PaymentsGroup, 1);
+    for (QTableView* grid :
+         {VATOpenObligationsGrid, VATFulfilledObligationsGrid, VATPaymentsGrid, VATLiabilitiesGrid})
+        NameAfterGroup(grid, static_cast<QGroupBox*>(grid->parentWidget()));
     auto* detailsLayout = new QVBoxLayout(VATDetailsGroup);
     detailsLayout->addLayout(yearRow);
     detailsLayout->addWidget(TopRowPanel);
@@ -244,6 +252,8 @@ void TMainForm::BuildControls()
     linkFont.setUnderline(true);
     AccountEmailLabel->setFont(linkFont);
     AccountEmailLabel->setForegroundRole(QPalette::Link);
+    AccountEmailLabel->setAccessibleDescription(AccountEmailLabel->toolTip());
+    ActivateOnKeys(AccountEmailLabel, [this] { SettingsAccountClick(); });
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(accountCaption);
     bottom->addWidget(AccountEmailLabel);
