@@ -44,6 +44,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -313,6 +314,11 @@ void TMainForm::BuildMenus()
     };
     for (const auto& [action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
+
+    // The menu captions carry no mnemonics; F10 opens the first menu, as on the desktop, and the
+    // arrow keys move on from there.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(SettingsMenu->menuAction()); });
 
     connect(HelpTopics, &QAction::triggered, this, [this] { OpenSitePage(QStringLiteral("/help/index3")); });
     connect(HelpStepByStepGuide, &QAction::triggered, this,

@@ -356,12 +356,21 @@ def walk():
     screenshot("preview")
     for box, row in ((1, 1), (4, 4), (6, 6), (7, 7)):
         cell = poll(f"cell B{row + 1}", lambda: sheet.queryTable().getAccessibleAt(row, 1))
-        x, y = centre(cell)
-        xdotool("mousemove", str(x), str(y), "click", "3")
-        # The cell's menu is not on the accessibility bus while it is open: the keyboard picks the box.
-        time.sleep(1)
-        xdotool("key", "--delay", "100", *(["Down"] * box), "Return")
-        poll(f"box {box}'s cell", lambda: text_of(control(submit, "text", f"Box {box} cell")) == f"B{row + 1}")
+        box_cell = control(submit, "text", f"Box {box} cell")
+        for attempt in range(3):
+            x, y = centre(cell)
+            xdotool("mousemove", str(x), str(y), "click", "3")
+            # The cell's menu is not on the accessibility bus while it is open: the keyboard picks
+            # the box once the menu has had time to show.
+            time.sleep(1 + attempt)
+            xdotool("key", "--delay", "100", *(["Down"] * box), "Return")
+            try:
+                poll(f"box {box}'s cell", lambda: text_of(box_cell) == f"B{row + 1}", timeout=10)
+                break
+            except StepFailed:
+                if attempt == 2:
+                    raise
+                xdotool("key", "Escape")
     screenshot("boxes-picked")
     press(control(preview, "push button", "Close"))
 

@@ -1,6 +1,7 @@
 // Every control of every window reads a name of its own to assistive technology: not empty, and
 // not just the title of the group box around it (what a control without a name of its own gets),
-// except a grid, which is named after its group. Controls that look clickable take the keyboard.
+// except a grid, which is named after its group. Controls that look clickable take the keyboard, and
+// so do the menus.
 #include "SandboxServer.h"
 #include "app/Global.h"
 #include "app/InfoDialog.h"
@@ -35,6 +36,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -187,6 +189,20 @@ private slots:
                                                            QStringLiteral("{}"), false,
                                                            QStringLiteral("MTD Retrieve"));
         });
+    }
+
+    void menusOpenFromTheKeyboard()
+    {
+        TScriptedPrompts prompts;
+        TMainForm form(data.get());
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_F10);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(form.SettingsMenu));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(form.HelpMenu));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     }
 
     void everyControlHasItsOwnName()
