@@ -49,6 +49,9 @@ def poll(what, probe, timeout=TIMEOUT):
     end = time.monotonic() + timeout
     last_error = None
     while time.monotonic() < end:
+        ended = next((p for p in processes if p.poll() is not None), None)
+        if ended:
+            raise StepFailed(f"{step}: {ended.args[0]} ended with {ended.returncode} while waiting for {what}")
         try:
             found = probe()
             if found:
@@ -221,6 +224,7 @@ def close_program(process):
         code = process.wait(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         raise StepFailed(f"{step}: the program did not close")
+    processes.remove(process)
     if code != 0:
         raise StepFailed(f"{step}: the program ended with {code}")
 

@@ -3,8 +3,6 @@
 #   walkthrough.sh QUILLON SANDBOX WORKBOOK OUTPUT_FOLDER
 set -eu
 script="$(dirname "$0")/walkthrough.py"
-# The desktop libraries the program loads for the accessibility bus keep memory to the end.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
 unset AT_SPI_BUS_ADDRESS
 exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh -c '
     /usr/libexec/at-spi-bus-launcher --launch-immediately &
