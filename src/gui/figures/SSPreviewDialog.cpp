@@ -83,8 +83,11 @@ void TSSPreviewDialog::Preview(const QString& AFileName)
     {
         // The first page is loaded below, where a failure reaches the caller.
         const QSignalBlocker quiet(Sheets);
-        for (int sheet = 0; sheet < FXls->sheetCount(); ++sheet)
-            Sheets->addTab(NewGrid(), QLatin1Char(' ') + FXls->sheetName(sheet) + QLatin1Char(' '));
+        for (int sheet = 0; sheet < FXls->sheetCount(); ++sheet) {
+            QTableView* grid = NewGrid();
+            grid->setAccessibleName(FXls->sheetName(sheet));
+            Sheets->addTab(grid, QLatin1Char(' ') + FXls->sheetName(sheet) + QLatin1Char(' '));
+        }
     }
     setWindowTitle(QStringLiteral("  ") + AFileName);
     SheetsChange(Sheets->currentIndex());

@@ -41,6 +41,7 @@ TSubmitReturnDeclarationDialog::TSubmitReturnDeclarationDialog(QWidget* owner, b
     DeclarationLabel->setObjectName(QStringLiteral("DeclarationLabel"));
     DeclarationLabel->setWordWrap(true);
     DeclarationLabel->setBuddy(DeclarationCheckBox);
+    DeclarationCheckBox->setAccessibleName(DeclarationLabel->text());
     DeclarationLabel->installEventFilter(this);
     auto* declaration = new QHBoxLayout(DeclarationGroupBox);
     declaration->addWidget(DeclarationCheckBox, 0, Qt::AlignTop);

@@ -5,6 +5,7 @@
 #include "LegendBox.h"
 #include "SSPreviewDialog.h"
 #include "SubmitReturnDeclarationDialog.h"
+#include "app/AccessibleNames.h"
 #include "app/ErrorDisplay.h"
 #include "app/FormHelpers.h"
 #include "app/FormatSettings.h"
@@ -108,9 +109,12 @@ void TSubmitReturnDialog::BuildControls()
     FileImport = new QToolButton(FileGroupBox);
     FileImport->setObjectName(QStringLiteral("FileImport"));
     FileImport->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    FileImport->setAccessibleName(QStringLiteral("Reload file"));
     FileFind = new QPushButton(QStringLiteral("Find"), FileGroupBox);
     FileFind->setObjectName(QStringLiteral("FileFind"));
     FileFind->setDefault(true);
+    FileName->setAccessibleName(QStringLiteral("Figures file"));
+    FileFind->setAccessibleName(QStringLiteral("Find file"));
     NilVATReturn = new QCheckBox(QStringLiteral(" Nil VAT Return "), FileGroupBox);
     NilVATReturn->setObjectName(QStringLiteral("NilVATReturn"));
     OpenFiguresFile = new QLabel(QStringLiteral("View in default application"), FileGroupBox);
@@ -120,6 +124,7 @@ void TSubmitReturnDialog::BuildControls()
     OpenFiguresFile->setFont(link);
     OpenFiguresFile->setForegroundRole(QPalette::Link);
     OpenFiguresFile->setCursor(Qt::PointingHandCursor);
+    ActivateOnKeys(OpenFiguresFile, [this] { OpenFiguresFileClick(); });
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(FileName, 1);
     fileRow->addWidget(FileImport);
@@ -208,6 +213,8 @@ QGroupBox* TSubmitReturnDialog::BuildSettingsGroup()
         BoxSheetName[box - 1] = sheet;
         BoxCell[box - 1] = cell;
         grid->addWidget(new QLabel(QStringLiteral("Box %1").arg(box), group), box, 0);
+        sheet->setAccessibleName(QStringLiteral("Box %1 sheet name").arg(box));
+        cell->setAccessibleName(QStringLiteral("Box %1 cell").arg(box));
         grid->addWidget(sheet, box, 1);
         grid->addWidget(cell, box, 2);
 
@@ -226,6 +233,7 @@ QGroupBox* TSubmitReturnDialog::BuildSettingsGroup()
     ViewSS = new QPushButton(QStringLiteral("View"), group);
     ViewSS->setObjectName(QStringLiteral("ViewSS"));
     ViewSS->setAutoDefault(false);
+    ViewSS->setAccessibleName(QStringLiteral("View spreadsheet"));
     grid->addWidget(DuplicateSheetNames, kBoxCount + 1, 0, 1, 2);
     grid->addWidget(ViewSS, kBoxCount + 1, 2);
     grid->setRowStretch(kBoxCount + 2, 1);

@@ -26,6 +26,7 @@ TAccountDialog::TAccountDialog(QWidget* owner) : QDialog(owner)
     emailGroup->setObjectName(QStringLiteral("EmailGroup"));
     EmailEdit = MakeSettingsEdit(emailGroup, QStringLiteral("EmailEdit"), 48, QStringLiteral("EmailEditBox"));
     EmailEdit->setMinimumWidth(300);
+    EmailEdit->setAccessibleName(QStringLiteral("Account email"));
     auto* emailRow = new QHBoxLayout(emailGroup);
     emailRow->addWidget(EmailEdit);
 
@@ -34,10 +35,12 @@ TAccountDialog::TAccountDialog(QWidget* owner) : QDialog(owner)
     PasswordEdit = MakeSettingsEdit(passwordGroup, QStringLiteral("PasswordEdit"), 32,
                                     QStringLiteral("PasswordEditBox"));
     SetPasswordMask(PasswordEdit);
+    PasswordEdit->setAccessibleName(QStringLiteral("Account password"));
     // The link's address is opened through the prompt handler, not by the label itself.
     ForgotPasswordLabel = new QLabel(QStringLiteral("<a href=\"#reset\">Forgot Password</a>"), passwordGroup);
     ForgotPasswordLabel->setObjectName(QStringLiteral("ForgotPasswordLabel"));
     ForgotPasswordLabel->setTextFormat(Qt::RichText);
+    ForgotPasswordLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     ForgotPasswordLabel->setToolTip(GetHint(QStringLiteral("ForgotPasswordLink")));
     auto* passwordRow = new QHBoxLayout(passwordGroup);
     passwordRow->addWidget(PasswordEdit, 1);

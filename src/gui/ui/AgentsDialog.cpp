@@ -113,6 +113,10 @@ void TAgentsDialog::CreateControls()
     QFont bold = AgentDelete->font();
     bold.setBold(true);
     AgentDelete->setFont(bold);
+    // The buttons show only a symbol.
+    AgentAdd->setAccessibleName(QStringLiteral("Add agent"));
+    AgentDelete->setAccessibleName(QStringLiteral("Delete agent"));
+    AgentCombo->setAccessibleName(QStringLiteral("Agent list"));
     for (QPushButton* button : {AgentAdd, AgentDelete})
         button->setFixedWidth(button->sizeHint().height());
     auto* agentRow = new QHBoxLayout(AgentGroup);

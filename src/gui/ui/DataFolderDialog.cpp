@@ -25,8 +25,10 @@ TDataFolderDialog::TDataFolderDialog(QWidget* owner) : QDialog(owner)
     FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
     FolderEdit->setToolTip(GetHint(QStringLiteral("PathNameEditBox")));
     FolderEdit->setMinimumWidth(360);
+    FolderEdit->setAccessibleName(QStringLiteral("Data folder"));
     FolderFind = MakeSettingsButton(group, QStringLiteral("Find"), QStringLiteral("FolderFind"),
                                     QStringLiteral("FindButtonDataFolder"));
+    FolderFind->setAccessibleName(QStringLiteral("Find folder"));
     auto* row = new QHBoxLayout(group);
     row->addWidget(FolderEdit, 1);
     row->addWidget(FolderFind);

@@ -17,6 +17,7 @@ TInformationForm::TInformationForm(QWidget* owner) : QDialog(owner)
     InformationMemo->setObjectName(QStringLiteral("InformationMemo"));
     InformationMemo->setReadOnly(true);
     InformationMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    InformationMemo->setAccessibleName(QStringLiteral("Information"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(InformationMemo);

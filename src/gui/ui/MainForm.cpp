@@ -8,6 +8,7 @@
 #include "DataGrid.h"
 #include "GridCellDelegate.h"
 #include "ProxyDialog.h"
+#include "app/AccessibleNames.h"
 #include "app/Config.h"
 #include "app/ErrorDisplay.h"
 #include "app/FormHelpers.h"
@@ -46,6 +47,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
@@ -156,6 +158,7 @@ void TMainForm::BuildControls()
     ClientCombo->setMaxVisibleItems(64);
     ClientCombo->setPlaceholderText(QStringLiteral(" Please select..."));
     ClientCombo->setMinimumWidth(320);
+    ClientCombo->setAccessibleName(QStringLiteral("Business list"));
     ClientAdd = NewButton(ClientGroup, QStringLiteral("ClientAdd"), QStringLiteral("Add"));
     ClientAuthority = NewButton(ClientGroup, QStringLiteral("ClientAuthority"), QStringLiteral("Authority"));
     ClientModify = NewButton(ClientGroup, QStringLiteral("ClientModify"), QStringLiteral("Modify"));
@@ -184,6 +187,9 @@ void TMainForm::BuildControls()
     VATYearReset->setObjectName(QStringLiteral("VATYearReset"));
     VATYearReset->setText(QStringLiteral("Reset"));
     VATYearReset->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    // The button shows only its icon once the window is made.
+    VATYearReset->setAccessibleName(QStringLiteral("Reset year"));
+    yearLabel->setBuddy(VATYearTo);
     VATYearGet = NewButton(VATDetailsGroup, QStringLiteral("VATYearGet"), QStringLiteral("Get"));
     VATYearGet->setDefault(true);
     auto* yearRow = new QHBoxLayout;
@@ -235,6 +241,9 @@ void TMainForm::BuildControls()
     topRow->addWidget(OpenObligationsGroup);
     topRow->addWidget(FulfilledObligationsGroup);
     topRow->addWidget(PaymentsGroup, 1);
+    for (QTableView* grid :
+         {VATOpenObligationsGrid, VATFulfilledObligationsGrid, VATPaymentsGrid, VATLiabilitiesGrid})
+        NameAfterGroup(grid, static_cast<QGroupBox*>(grid->parentWidget()));
     auto* detailsLayout = new QVBoxLayout(VATDetailsGroup);
     detailsLayout->addLayout(yearRow);
     detailsLayout->addWidget(TopRowPanel);
@@ -251,6 +260,8 @@ void TMainForm::BuildControls()
     linkFont.setUnderline(true);
     AccountEmailLabel->setFont(linkFont);
     AccountEmailLabel->setForegroundRole(QPalette::Link);
+    AccountEmailLabel->setAccessibleDescription(AccountEmailLabel->toolTip());
+    ActivateOnKeys(AccountEmailLabel, [this] { SettingsAccountClick(); });
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(accountCaption);
     bottom->addWidget(AccountEmailLabel);
@@ -310,6 +321,11 @@ void TMainForm::BuildMenus()
     };
     for (const auto& [action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
+
+    // The menu captions carry no mnemonics; F10 opens the first menu, as on the desktop, and the
+    // arrow keys move on from there.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(SettingsMenu->menuAction()); });
 
     connect(HelpTopics, &QAction::triggered, this, [this] { OpenSitePage(QStringLiteral("/help/index3")); });
     connect(HelpStepByStepGuide, &QAction::triggered, this,

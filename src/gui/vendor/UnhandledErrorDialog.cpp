@@ -80,6 +80,7 @@ TUnhandledErrorDialog::TUnhandledErrorDialog(int AStatusCode, const QString& ASt
     ErrorMemo->setReadOnly(true);
     ErrorMemo->setFrameShape(QFrame::NoFrame);
     ErrorMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ErrorMemo->setAccessibleName(QStringLiteral("Error details"));
     auto* errorLayout = new QVBoxLayout(ErrorTabSheet);
     errorLayout->addWidget(ErrorMemo);
 
@@ -120,6 +121,7 @@ TUnhandledErrorDialog::TUnhandledErrorDialog(int AStatusCode, const QString& ASt
     InfoLabel2->setObjectName(QStringLiteral("InfoLabel2"));
     AdditionalInfo = new QLineEdit(ReportTabSheet);
     AdditionalInfo->setObjectName(QStringLiteral("AdditionalInfo"));
+    InfoLabel2->setBuddy(AdditionalInfo);
     AdditionalInfo->setMaxLength(TWWW_ErrorReport::kMaxAdditionalInfo);
     ButtonSendReport = new QPushButton(QStringLiteral("Send Error Report"), ReportTabSheet);
     ButtonSendReport->setObjectName(QStringLiteral("ButtonSendReport"));

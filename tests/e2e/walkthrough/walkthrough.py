@@ -1,0 +1,476 @@
+#!/usr/bin/python3
+"""The whole workflow through the real program, as assistive technology drives it: every step finds
+the windows' controls on the accessibility bus by role and name and uses them.
+
+Run inside a virtual display and a private session bus (walkthrough.sh does both):
+    walkthrough.py QUILLON SANDBOX WORKBOOK OUTPUT_FOLDER
+"""
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import urllib.parse
+import urllib.request
+
+import pyatspi
+
+QUILLON, SANDBOX, WORKBOOK, OUTPUT = sys.argv[1:5]
+TIMEOUT = 60
+SHOTS = os.path.join(OUTPUT, "screenshots")
+ROOT = tempfile.mkdtemp(prefix="quillon-walkthrough-")
+PROMPT_LOG = os.path.join(ROOT, "prompts.jsonl")
+processes = []
+step = "start"
+shot_count = 0
+
+
+class StepFailed(Exception):
+    pass
+
+
+def note(text):
+    print(f"[{time.strftime('%H:%M:%S')}] {text}", flush=True)
+
+
+def begin(name):
+    global step
+    step = name
+    note("step: " + name)
+
+
+def poll(what, probe, timeout=TIMEOUT):
+    """Calls probe until it gives something true; fails the step with `what` after the timeout."""
+    end = time.monotonic() + timeout
+    last_error = None
+    while time.monotonic() < end:
+        ended = next((p for p in processes if p.poll() is not None), None)
+        if ended:
+            raise StepFailed(f"{step}: {ended.args[0]} ended with {ended.returncode} while waiting for {what}")
+        try:
+            found = probe()
+            if found:
+                return found
+        except Exception as error:  # the tree changes under the walk while windows open and close
+            last_error = error
+        time.sleep(0.25)
+    raise StepFailed(f"{step}: timed out waiting for {what}" + (f" (last error: {last_error})" if last_error else ""))
+
+
+def screenshot(name):
+    global shot_count
+    if shot_count == 0:
+        shutil.rmtree(SHOTS, ignore_errors=True)
+    shot_count += 1
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, f"{shot_count:02d}-{name}.png")
+    subprocess.run(["import", "-window", "root", path], check=False, timeout=60)
+
+
+# ---- the accessibility tree ----
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name.lower() == "quillon":
+            return app
+    return None
+
+
+def role_of(acc):
+    return acc.getRoleName()
+
+
+def name_of(acc):
+    return (acc.name or "").strip()
+
+
+def descendants(acc, depth=0):
+    """Every accessible below acc, without going into tables (a sheet has a million cells)."""
+    if depth > 40:
+        return
+    for child in acc:
+        if child is None:
+            continue
+        yield child
+        if child.getRole() not in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
+            yield from descendants(child, depth + 1)
+
+
+def windows():
+    app = application()
+    return [w for w in app if w is not None] if app else []
+
+
+def window(title):
+    return poll(f'the window "{title}"', lambda: next((w for w in windows() if name_of(w) == title and
+                                                         w.getState().contains(pyatspi.STATE_SHOWING)), None))
+
+
+def window_gone(title):
+    poll(f'the window "{title}" to close',
+         lambda: not any(name_of(w) == title and w.getState().contains(pyatspi.STATE_SHOWING) for w in windows()))
+
+
+def control(root, role, name, timeout=TIMEOUT):
+    return poll(f'a {role} named "{name}" in "{name_of(root)}"',
+                lambda: next((c for c in descendants(root) if role_of(c) == role and name_of(c) == name), None),
+                timeout)
+
+
+def enabled(acc):
+    return acc.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def press(acc):
+    poll(f'"{name_of(acc)}" to be enabled', lambda: enabled(acc))
+    actions = acc.queryAction()
+    for i in range(actions.nActions):
+        if actions.getName(i).lower() in ("press", "click", "activate", "toggle"):
+            actions.doAction(i)
+            return
+    actions.doAction(0)
+
+
+def set_text(acc, text):
+    acc.queryEditableText().setTextContents(text)
+
+
+def text_of(acc):
+    try:
+        t = acc.queryText()
+        return t.getText(0, t.characterCount)
+    except NotImplementedError:
+        return name_of(acc)
+
+
+def table_rows(table):
+    t = table.queryTable()
+    rows = []
+    for r in range(t.nRows):
+        rows.append([name_of(t.getAccessibleAt(r, c)) for c in range(t.nColumns)])
+    return rows
+
+
+def centre(acc):
+    box = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=30)
+
+
+def dump_tree():
+    for w in windows():
+        print(f"--- window {role_of(w)} {name_of(w)!r}")
+        for c in descendants(w):
+            try:
+                print(f"    {role_of(c)} {name_of(c)!r} enabled={enabled(c)}")
+            except Exception:
+                pass
+
+
+# ---- the program, its sandbox and its prompts ----
+
+def prompts():
+    try:
+        with open(PROMPT_LOG, encoding="utf-8") as log:
+            return [json.loads(line) for line in log if line.strip()]
+    except FileNotFoundError:
+        return []
+
+
+def start_sandbox():
+    folder = os.path.join(ROOT, "sandbox")
+    os.makedirs(folder)
+    process = subprocess.Popen([SANDBOX, "--folder", folder], stdout=subprocess.PIPE, text=True)
+    processes.append(process)
+    facts = {}
+    while "account-password" not in facts:
+        line = process.stdout.readline()
+        if not line:
+            raise StepFailed("the sandbox ended before it printed its facts")
+        key, _, value = line.strip().partition("=")
+        facts[key] = value
+    return facts
+
+
+def start_program(config, data, instance):
+    env = dict(os.environ)
+    env.pop("AT_SPI_BUS_ADDRESS", None)
+    env.update({
+        "QUILLON_CONFIG": config,
+        "XDG_DATA_HOME": data,
+        "QUILLON_INSTANCE_FOLDER": instance,
+        "QUILLON_PROMPT_LOG": PROMPT_LOG,
+        "QT_QPA_PLATFORM": "xcb",
+        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+        "QT_ACCESSIBILITY": "1",
+    })
+    process = subprocess.Popen([QUILLON, "-sandbox"], env=env)
+    processes.append(process)
+    return process
+
+
+def close_program(process):
+    # SIGTERM closes the main window the ordinary way, as the desktop's close would.
+    process.send_signal(signal.SIGTERM)
+    try:
+        code = process.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise StepFailed(f"{step}: the program did not close")
+    processes.remove(process)
+    if code != 0:
+        raise StepFailed(f"{step}: the program ended with {code}")
+
+
+def sign_in(address, user_id, password):
+    """Signs in on the authorisation page the program opened, as a person would, and gives the code."""
+    parts = urllib.parse.urlsplit(address)
+    form = dict(urllib.parse.parse_qsl(parts.query))
+    form.update({"userId": user_id, "password": password, "decision": "grant"})
+    target = urllib.parse.urlunsplit((parts.scheme, parts.netloc, parts.path, "", ""))
+    with urllib.request.urlopen(target, data=urllib.parse.urlencode(form).encode(), timeout=30) as answer:
+        page = answer.read().decode("utf-8")
+    start = page.find("Success code=")
+    if start < 0:
+        raise StepFailed(f"{step}: the sign-in page gave no code:\n{page[:2000]}")
+    return page[start + len("Success code="):page.index("<", start)].strip()
+
+
+def set_clipboard(text):
+    subprocess.run(["xclip", "-selection", "clipboard", "-i", "-loops", "0"], input=text.encode(), check=True,
+                   timeout=30, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, close_fds=True)
+
+
+def clipboard():
+    return subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, timeout=30).stdout.decode()
+
+
+def fill_account_if_asked(facts):
+    """The vendor's account, when the program asks for it in its Account window."""
+    account = next((w for w in windows() if name_of(w) == "Account" and
+                    w.getState().contains(pyatspi.STATE_SHOWING)), None)
+    if not account:
+        return False
+    set_text(control(account, "text", "Account email"), facts["account-email"])
+    set_text(control(account, "password text", "Account password"), facts["account-password"])
+    press(control(account, "push button", "Ok"))
+    window_gone("Account")
+    return True
+
+
+# ---- the walk ----
+
+def walk():
+    begin("start the sandbox")
+    facts = start_sandbox()
+    data = os.path.join(ROOT, "data")
+    instance = os.path.join(ROOT, "instance")
+    os.makedirs(data)
+    os.makedirs(instance)
+
+    begin("start the program on an empty data folder")
+    program = start_program(facts["config"], data, instance)
+    poll("the program on the accessibility bus", application)
+    main_title = poll("the main window", lambda: next((name_of(w) for w in windows()
+                                                        if name_of(w).startswith("Quillon")), None))
+
+    begin("the Add Business window opens by itself")
+    business = window("Add Business")
+    screenshot("add-business")
+    press(control(business, "push button", "Create"))
+    address = control(business, "text", "Address")
+    address_text = poll("the test organisation's address", lambda: "Password: " in text_of(address) and text_of(address))
+    lines = {k.strip(): v.strip() for k, _, v in (l.partition(":") for l in address_text.splitlines()) if v}
+    user_id, user_password = lines["UserId"], lines["Password"]
+    vrn = text_of(control(business, "text", "VAT Registration Number"))
+    name = text_of(control(business, "text", "Name"))
+    note(f"test organisation {name} {vrn} user {user_id}")
+    screenshot("business-created")
+    press(control(business, "push button", "Save"))
+    window_gone("Add Business")
+
+    begin("grant authority")
+    main = window(main_title)
+    press(control(main, "push button", "Authority"))
+    opened = poll("the sign-in page opened", lambda: next((p["open"] for p in prompts() if "open" in p and
+                                                            "oauth/authorize" in p["open"]), None))
+    grant = window("Grant Authority to Quillon")
+    screenshot("grant-authority")
+    set_clipboard(sign_in(opened, user_id, user_password))
+    press(control(grant, "push button", "Paste Code"))
+    code_edit = control(grant, "text", "Code:")
+    poll("the pasted code", lambda: text_of(code_edit).strip())
+    press(control(grant, "push button", "Grant Authority"))
+    window_gone("Grant Authority to Quillon")
+    poll('the "Authority Granted" message', lambda: any(p.get("caption", "").strip() == "Authority Granted"
+                                                         for p in prompts()))
+
+    begin("get the VAT details")
+    press(control(main, "push button", "Get"))
+    open_grid = control(main, "table", "Open Obligations")
+    fulfilled_grid = control(main, "table", "Fulfilled Obligations")
+    poll("open obligations in the grid", lambda: table_rows(open_grid))
+    fulfilled_before = len(table_rows(fulfilled_grid))
+    screenshot("main-window")
+
+    begin("submit the first open obligation")
+    first_open = table_rows(open_grid)[0]
+    note(f"first open obligation: {first_open}")
+    open_grid.queryTable().getAccessibleAt(0, 0).queryComponent().grabFocus()
+    submit_title = "Submit VAT Return"
+
+    def submit_window():
+        # The first Submit asks for the vendor's account and ends there; the next one opens the window.
+        if fill_account_if_asked(facts):
+            press(control(main, "push button", "Submit"))
+        return next((w for w in windows() if name_of(w) == submit_title and
+                     w.getState().contains(pyatspi.STATE_SHOWING)), None)
+
+    press(control(main, "push button", "Submit"))
+    submit = poll("the submit window", submit_window)
+    press(control(submit, "push button", "Find file"))
+
+    begin("choose the figures file in the file picker")
+    picker = window("Figures File")
+    screenshot("file-picker")
+    file_name = poll("the file name field", lambda: next(
+        (c for c in descendants(picker) if role_of(c) == "text" and "file name" in name_of(c).lower()), None))
+    set_text(file_name, WORKBOOK)
+    press(control(picker, "push button", "Open"))
+    window_gone("Figures File")
+
+    begin("pick the boxes' cells in the preview")
+    press(control(submit, "push button", "View spreadsheet"))
+    preview = poll("the preview window", lambda: next((w for w in windows() if "return.xlsx" in name_of(w) or
+                                                       name_of(w).endswith(".xlsx")), None))
+    # The first preview explains itself in a window of its own.
+    instructions = window("View")
+    screenshot("preview-instructions")
+    press(control(instructions, "push button", "Ok"))
+    window_gone("View")
+    press(control(preview, "page tab", "VAT Return"))
+    sheet = control(preview, "table", "VAT Return")
+    screenshot("preview")
+    for box, row in ((1, 1), (4, 4), (6, 6), (7, 7)):
+        cell = poll(f"cell B{row + 1}", lambda: sheet.queryTable().getAccessibleAt(row, 1))
+        box_cell = control(submit, "text", f"Box {box} cell")
+        for attempt in range(3):
+            x, y = centre(cell)
+            xdotool("mousemove", str(x), str(y), "click", "3")
+            # The cell's menu is not on the accessibility bus while it is open: the keyboard picks
+            # the box once the menu has had time to show.
+            time.sleep(1 + attempt)
+            xdotool("key", "--delay", "100", *(["Down"] * box), "Return")
+            try:
+                poll(f"box {box}'s cell", lambda: text_of(box_cell) == f"B{row + 1}", timeout=10)
+                break
+            except StepFailed:
+                if attempt == 2:
+                    raise
+                xdotool("key", "Escape")
+    screenshot("boxes-picked")
+    press(control(preview, "push button", "Close"))
+
+    begin("submit the return")
+    screenshot("submit-return")
+    press(control(submit, "push button", "Submit"))
+    declaration = window("Submission")
+    checkbox = poll("the declaration tick box", lambda: next(
+        (c for c in descendants(declaration) if role_of(c) == "check box"), None))
+    press(checkbox)
+    poll("the declaration ticked", lambda: checkbox.getState().contains(pyatspi.STATE_CHECKED))
+    screenshot("declaration")
+    press(control(declaration, "push button", "Submit"))
+    poll('the "VAT Return Submitted" message', lambda: any(p.get("caption", "").strip() == "VAT Return Submitted"
+                                                            for p in prompts()))
+    window_gone(submit_title)
+    poll("the filed period among the fulfilled obligations",
+         lambda: len(table_rows(fulfilled_grid)) == fulfilled_before + 1)
+
+    begin("view the filed return")
+    rows = table_rows(fulfilled_grid)
+    filed = next(i for i, r in enumerate(rows) if r[:2] == first_open[:2])
+    fulfilled_grid.queryTable().getAccessibleAt(filed, 0).queryComponent().grabFocus()
+    xdotool("mousemove", *map(str, centre(fulfilled_grid.queryTable().getAccessibleAt(filed, 0))), "click", "1")
+    press(control(main, "push button", "View"))
+    view = window("View VAT Return")
+    copy = control(view, "push button", "Copy")
+    poll("the return and its receipt", lambda: enabled(copy))
+    receipt_panel = control(view, "panel", "HMRC Submission Receipt")
+    poll("the receipt's ID", lambda: any(re.fullmatch(r"[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}", name_of(c))
+                                         for c in descendants(receipt_panel) if role_of(c) == "label"))
+    screenshot("view-return")
+
+    begin("copy the return")
+    press(copy)
+    poll("the copied return on the clipboard", lambda: clipboard().startswith("VAT Return Submission"))
+
+    begin("print the return to a PDF file")
+    pdf = os.path.join(OUTPUT, "walkthrough-return.pdf")
+    if os.path.exists(pdf):
+        os.remove(pdf)
+    press(control(view, "push button", "Print"))
+    printer = poll("the print dialog", lambda: next((w for w in windows() if name_of(w) in ("Print", "Print Document")), None))
+    screenshot("print-dialog")
+    output = poll("the output file field", lambda: next(
+        (c for c in descendants(printer) if role_of(c) == "text" and "file" in name_of(c).lower()), None))
+    set_text(output, pdf)
+    press(control(printer, "push button", "Print"))
+    poll("the printed PDF", lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 1000)
+    press(control(view, "push button", "Close"))
+    window_gone("View VAT Return")
+
+    begin("close the program")
+    screenshot("before-close")
+    close_program(program)
+
+    begin("start the program again on the same data folder")
+    program = start_program(facts["config"], data, instance)
+    main = window(main_title)
+    # On this bus a combo box reads its current text as its name.
+    control(main, "combo box", name)
+    fulfilled_grid = control(main, "table", "Fulfilled Obligations")
+    poll("the filed period among the fulfilled obligations",
+         lambda: any(r[:2] == first_open[:2] for r in table_rows(fulfilled_grid)))
+    screenshot("restarted")
+    close_program(program)
+    note("walk complete")
+
+
+def main():
+    code = 0
+    try:
+        walk()
+    except Exception as error:
+        code = 1
+        print(f"FAILED at step {step!r}: {error}", flush=True)
+        traceback.print_exc()
+        try:
+            screenshot("failure")
+        except Exception:
+            pass
+        print("--- prompt log")
+        for entry in prompts():
+            print(json.dumps(entry))
+        try:
+            dump_tree()
+        except Exception as dump_error:
+            print(f"(no accessible tree: {dump_error})")
+    finally:
+        for process in reversed(processes):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        shutil.rmtree(ROOT, ignore_errors=True)
+    return code
+
+
+if __name__ == "__main__":
+    sys.exit(main())
