@@ -2,8 +2,10 @@
 """The whole workflow through the real program, as assistive technology drives it: every step finds
 the windows' controls on the accessibility bus by role and name and uses them.
 
+It starts the offline practice mode (the quillon-practice launcher: the sandbox keeping its state,
+the program in sandbox mode) on an empty data folder, and again at the end to find everything kept.
 Run inside a virtual display and a private session bus (walkthrough.sh does both):
-    walkthrough.py QUILLON SANDBOX WORKBOOK OUTPUT_FOLDER
+    walkthrough.py QUILLON SANDBOX LAUNCHER WORKBOOK OUTPUT_FOLDER
 """
 import json
 import os
@@ -20,7 +22,7 @@ import urllib.request
 
 import pyatspi
 
-QUILLON, SANDBOX, WORKBOOK, OUTPUT = sys.argv[1:5]
+QUILLON, SANDBOX, LAUNCHER, WORKBOOK, OUTPUT = sys.argv[1:6]
 TIMEOUT = 60
 SHOTS = os.path.join(OUTPUT, "screenshots")
 ROOT = tempfile.mkdtemp(prefix="quillon-walkthrough-")
@@ -185,40 +187,41 @@ def prompts():
         return []
 
 
-def start_sandbox():
-    folder = os.path.join(ROOT, "sandbox")
-    os.makedirs(folder)
-    process = subprocess.Popen([SANDBOX, "--folder", folder], stdout=subprocess.PIPE, text=True)
-    processes.append(process)
-    facts = {}
-    while "account-password" not in facts:
-        line = process.stdout.readline()
-        if not line:
-            raise StepFailed("the sandbox ended before it printed its facts")
-        key, _, value = line.strip().partition("=")
-        facts[key] = value
-    return facts
+PRACTICE = os.path.join(ROOT, "practice")
 
 
-def start_program(config, data, instance):
+def start_practice(instance):
+    """The practice mode as its desktop entry starts it; gives the launcher and the sandbox's facts."""
     env = dict(os.environ)
     env.pop("AT_SPI_BUS_ADDRESS", None)
     env.update({
-        "QUILLON_CONFIG": config,
-        "XDG_DATA_HOME": data,
+        "QUILLON_PRACTICE_HOME": PRACTICE,
+        "QUILLON_PROGRAM": QUILLON,
+        "QUILLON_SANDBOX": SANDBOX,
         "QUILLON_INSTANCE_FOLDER": instance,
         "QUILLON_PROMPT_LOG": PROMPT_LOG,
         "QT_QPA_PLATFORM": "xcb",
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         "QT_ACCESSIBILITY": "1",
     })
-    process = subprocess.Popen([QUILLON, "-sandbox"], env=env)
+    process = subprocess.Popen([LAUNCHER], env=env, stdout=subprocess.DEVNULL)
     processes.append(process)
-    return process
+    facts_file = os.path.join(PRACTICE, "sandbox", "sandbox.out")
+
+    def facts():
+        try:
+            with open(facts_file, encoding="utf-8") as out:
+                lines = dict(l.rstrip("\n").partition("=")[::2] for l in out if "=" in l)
+        except FileNotFoundError:
+            return None
+        return lines if "account-password" in lines else None
+
+    return process, poll("the practice sandbox's facts", facts)
 
 
 def close_program(process):
-    # SIGTERM closes the main window the ordinary way, as the desktop's close would.
+    # SIGTERM to the launcher closes the main window the ordinary way, as the desktop's close
+    # would, and then stops the practice sandbox.
     process.send_signal(signal.SIGTERM)
     try:
         code = process.wait(timeout=TIMEOUT)
@@ -268,15 +271,12 @@ def fill_account_if_asked(facts):
 # ---- the walk ----
 
 def walk():
-    begin("start the sandbox")
-    facts = start_sandbox()
-    data = os.path.join(ROOT, "data")
+    begin("start the practice mode on an empty data folder")
     instance = os.path.join(ROOT, "instance")
-    os.makedirs(data)
     os.makedirs(instance)
-
-    begin("start the program on an empty data folder")
-    program = start_program(facts["config"], data, instance)
+    # An existing practice data folder is never seeded: this one starts empty.
+    os.makedirs(os.path.join(PRACTICE, "data"))
+    program, facts = start_practice(instance)
     poll("the program on the accessibility bus", application)
     main_title = poll("the main window", lambda: next((name_of(w) for w in windows()
                                                         if name_of(w).startswith("Quillon")), None))
@@ -431,8 +431,8 @@ def walk():
     screenshot("before-close")
     close_program(program)
 
-    begin("start the program again on the same data folder")
-    program = start_program(facts["config"], data, instance)
+    begin("start the practice mode again: the same data and the sandbox's kept state")
+    program, _ = start_practice(instance)
     main = window(main_title)
     # On this bus a combo box reads its current text as its name.
     control(main, "combo box", name)

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs walkthrough.py on a virtual display with a private session bus and its own accessibility bus.
-#   walkthrough.sh QUILLON SANDBOX WORKBOOK OUTPUT_FOLDER
+#   walkthrough.sh QUILLON SANDBOX LAUNCHER WORKBOOK OUTPUT_FOLDER
 set -eu
 script="$(dirname "$0")/walkthrough.py"
 unset AT_SPI_BUS_ADDRESS
