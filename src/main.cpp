@@ -5,6 +5,7 @@
 #include "app/PromptLog.h"
 #include "app/QtDisplayFacts.h"
 #include "app/SignalCloser.h"
+#include "app/StartupTrace.h"
 #include "app/VersionOption.h"
 #include "app/VisualStyle.h"
 #include "app/WaitingTransfer.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char* argv[])
 {
+    TraceStartup(QStringLiteral("main"));
     // Before QApplication: `quillon --version` needs no display.
     if (PrintVersionWhenAsked(argc, argv))
         return 0;

@@ -33,6 +33,7 @@ private:
 
 int main(int argc, char* argv[])
 {
+    TraceStartup(QStringLiteral("main"));
     QApplication app(argc, argv);
     TShownWindow window(QStringLiteral("One window"));
     window.resize(1100, 720);

@@ -83,14 +83,16 @@ def run_minimal(build, env, work):
     subprocess.run([os.path.join(build, "bench/startup/bench_minimal_window")],
                    env=dict(env, QUILLON_STARTUP_TRACE=trace), check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return read_trace(trace)[0][0] - start
+    at = {step: ms for ms, step in read_trace(trace)}
+    return at["main"] - start, at["window shown"] - start
 
 
 def parts(start, steps):
     """Milliseconds of each part of one run, in the order they happen."""
     at = {step: ms for ms, step in steps}
     result = {
-        "process start to window creation (Qt, program set-up)": at["window creating"] - start,
+        "process start to main (loading the libraries)": at["main"] - start,
+        "main to window creation (Qt, program set-up)": at["window creating"] - at["main"],
         "window controls built": at["controls built"] - at["window creating"],
         "window creation, rest (settings, server date)": at["window created"] - at["controls built"],
         "window created to shown": at["window shown"] - at["window created"],
@@ -136,8 +138,9 @@ def main():
         for r in runs:
             request_total.append(sum(r[1].values()))
         total = statistics.median(r[0]["TOTAL: process start to start-up finished"] for r in runs)
-        yardstick = statistics.median(minimal)
+        yardstick = statistics.median(m[1] for m in minimal)
         requests = statistics.median(request_total)
+        print(f"{statistics.median(m[0] for m in minimal):9.1f}  minimal Qt Widgets program: process start to main")
         print(f"{yardstick:9.1f}  minimal Qt Widgets program: process start to its window shown")
         print(f"{requests:9.1f}  all requests of start-up")
         budget = 2 * yardstick + requests
