@@ -1,8 +1,12 @@
 #include "TestSandbox.h"
 
 #include "SandboxServer.h"
+#include "SandboxText.h"
 #include "TestEnvironment.h"
 #include "app/Config.h"
+#include "app/Settings.h"
+#include "records/ClientIO.h"
+#include "vendor/WWWQuillon.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,4 +46,23 @@ void UseConfig(const QString& path)
 void UseTestSandbox()
 {
     UseConfig(TestSandboxConfig());
+}
+
+std::string AddAuthorisedBusiness(const QString& name)
+{
+    ClientIO.LoadData();
+    const std::string vrn = NewVrn();
+    TJSON_Client business;
+    business.SearchRef = name;
+    business.Vrn = Q(vrn);
+    ClientIO.SetClientIndex(ClientIO.AddClient(business));
+    const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({vrn});
+    ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+    return vrn;
+}
+
+void UseSandboxAccount()
+{
+    WriteSetting(TSettingKey::Email, Q(TestSandbox().AccountEmail()));
+    WriteSetting(TSettingKey::Password, Sha256Hex(Q(TestSandbox().AccountPassword())));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 namespace sandbox {
 class TSandboxServer;
@@ -19,3 +20,10 @@ QString TestSandboxConfig();
 void UseConfig(const QString& path);
 // The same for the test sandbox's configuration.
 void UseTestSandbox();
+
+// A new business named `name` in the store (loaded afresh), with a VAT number no other test has
+// used and tokens the test sandbox issued for it; it is left selected. Gives its VAT number.
+std::string AddAuthorisedBusiness(const QString& name);
+
+// The test sandbox's vendor account as the program's stored account.
+void UseSandboxAccount();

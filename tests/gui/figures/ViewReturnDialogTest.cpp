@@ -146,24 +146,17 @@ class ViewReturnDialogTest : public QObject
     void FileOneReturn()
     {
         FreshDataFolder();
-        ClientIO.LoadData();
-        vrn = NewVrn();
-        TJSON_Client business;
-        business.SearchRef = QStringLiteral("Viewing & Co");
-        business.Vrn = Q(vrn);
-        ClientIO.SetClientIndex(ClientIO.AddClient(business));
-        const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({vrn});
-        ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
-        WriteSetting(TSettingKey::Email, Q(TestSandbox().AccountEmail()));
-        WriteSetting(TSettingKey::Password, Sha256Hex(Q(TestSandbox().AccountPassword())));
+        vrn = AddAuthorisedBusiness(QStringLiteral("Viewing & Co"));
+        UseSandboxAccount();
 
         const QDate today = TestSandboxService().Today();
         QString correlationId;
         QString content;
         int status = 0;
         bool notAuthorised = false;
-        QVERIFY(RestrictedRetrieve(TVATRequestKind::vrkOpenObligations, Q(vrn), Q(tokens.accessToken),
-                                   today.addYears(-1), today, Q(tokens.refreshToken), correlationId, content,
+        QVERIFY(RestrictedRetrieve(TVATRequestKind::vrkOpenObligations, Q(vrn),
+                                   ClientIO.GetToken(TClientIO_Token::ciotAccess), today.addYears(-1), today,
+                                   ClientIO.GetToken(TClientIO_Token::ciotRefresh), correlationId, content,
                                    status, true, notAuthorised));
         const QJsonObject first = QJsonDocument::fromJson(content.toUtf8())
                                       .object()

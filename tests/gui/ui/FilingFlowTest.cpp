@@ -57,18 +57,10 @@ class FilingFlowTest : public QObject
     void SetUpBusiness()
     {
         FreshDataFolder();
-        ClientIO.LoadData();
-        vrn = NewVrn();
-        TJSON_Client business;
-        business.SearchRef = QStringLiteral("Filing Ltd");
-        business.Vrn = Q(vrn);
-        ClientIO.SetClientIndex(ClientIO.AddClient(business));
-        const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({vrn});
-        ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+        vrn = AddAuthorisedBusiness(QStringLiteral("Filing Ltd"));
         ClientIO.SetClientIndex(-1);
         WriteSetting(TSettingKey::Client, QStringLiteral("Filing Ltd"));
-        WriteSetting(TSettingKey::Email, Q(TestSandbox().AccountEmail()));
-        WriteSetting(TSettingKey::Password, Sha256Hex(Q(TestSandbox().AccountPassword())));
+        UseSandboxAccount();
     }
 
     // Shows the main window, which fetches the business's obligations; gives the first open one's key.
