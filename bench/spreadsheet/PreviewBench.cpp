@@ -3,8 +3,8 @@
 // shown and painted. Run on a Release build (bench/spreadsheet/preview.sh does):
 //   bench_preview FILE SHEET [rounds] [screen.png]
 
-#include "figures/SSPreviewDialog.h"
 #include "figures/SheetPreview.h"
+#include "gui/figures/SSPreviewDialog.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestEnvironment.h"
-#include "app/WaitingTransfer.h"
+#include "gui/app/WaitingTransfer.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "AccessibleNames.h"
+#include "gui/app/AccessibleNames.h"
 
 #include <QEvent>
 #include <QGroupBox>

@@ -1,4 +1,4 @@
-#include "FormHelpers.h"
+#include "gui/app/FormHelpers.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

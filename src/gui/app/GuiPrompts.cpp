@@ -1,7 +1,7 @@
-#include "GuiPrompts.h"
+#include "gui/app/GuiPrompts.h"
 
-#include "FormHelpers.h"
-#include "InfoDialog.h"
+#include "gui/app/FormHelpers.h"
+#include "gui/app/InfoDialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>

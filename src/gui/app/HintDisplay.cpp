@@ -1,4 +1,4 @@
-#include "HintDisplay.h"
+#include "gui/app/HintDisplay.h"
 
 #include "app/WindowMessages.h"
 

@@ -1,8 +1,8 @@
-#include "InfoDialog.h"
+#include "gui/app/InfoDialog.h"
 
-#include "FormHelpers.h"
-#include "HintDisplay.h"
 #include "app/Hints.h"
+#include "gui/app/FormHelpers.h"
+#include "gui/app/HintDisplay.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

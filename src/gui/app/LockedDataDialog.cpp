@@ -1,4 +1,4 @@
-#include "LockedDataDialog.h"
+#include "gui/app/LockedDataDialog.h"
 
 #include "app/InfoWindow.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InfoDialog.h"
+#include "gui/app/InfoDialog.h"
 
 // Tells the user that another user holds the data folder; the program ends when it closes.
 class TLockedDataDialog : public TInfoDialog

@@ -1,4 +1,4 @@
-#include "QtDisplayFacts.h"
+#include "gui/app/QtDisplayFacts.h"
 
 #include <QGuiApplication>
 #include <QScreen>

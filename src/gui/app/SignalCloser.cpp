@@ -1,4 +1,4 @@
-#include "SignalCloser.h"
+#include "gui/app/SignalCloser.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -1,4 +1,4 @@
-#include "VisualStyle.h"
+#include "gui/app/VisualStyle.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "WaitingTransfer.h"
+#include "gui/app/WaitingTransfer.h"
 
 #include "app/WindowMessages.h"
 

@@ -1,4 +1,4 @@
-#include "BoxFiguresFrame.h"
+#include "gui/figures/BoxFiguresFrame.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

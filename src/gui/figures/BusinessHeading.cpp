@@ -1,4 +1,4 @@
-#include "BusinessHeading.h"
+#include "gui/figures/BusinessHeading.h"
 
 #include "figures/ViewReturnText.h"
 #include "records/ClientIO.h"

@@ -1,6 +1,6 @@
-#include "LegendBox.h"
+#include "gui/figures/LegendBox.h"
 
-#include "BoxFiguresFrame.h"
+#include "gui/figures/BoxFiguresFrame.h"
 
 #include <QPainter>
 

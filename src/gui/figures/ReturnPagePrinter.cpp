@@ -1,4 +1,4 @@
-#include "ReturnPagePrinter.h"
+#include "gui/figures/ReturnPagePrinter.h"
 
 #include <QPageLayout>
 #include <QPainter>

@@ -1,13 +1,13 @@
-#include "SSPreviewDialog.h"
+#include "gui/figures/SSPreviewDialog.h"
 
-#include "SSPreviewInfoDialog.h"
-#include "SheetCellDelegate.h"
 #include "app/ErrorDisplay.h"
-#include "app/FormHelpers.h"
-#include "app/HintDisplay.h"
 #include "app/Settings.h"
 #include "app/WindowMessages.h"
 #include "figures/SheetPreview.h"
+#include "gui/app/FormHelpers.h"
+#include "gui/app/HintDisplay.h"
+#include "gui/figures/SSPreviewInfoDialog.h"
+#include "gui/figures/SheetCellDelegate.h"
 #include "spreadsheet/Workbook.h"
 
 #include <QCoreApplication>

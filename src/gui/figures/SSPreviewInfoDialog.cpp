@@ -1,9 +1,9 @@
-#include "SSPreviewInfoDialog.h"
+#include "gui/figures/SSPreviewInfoDialog.h"
 
-#include "app/FormHelpers.h"
-#include "app/HintDisplay.h"
 #include "app/Settings.h"
 #include "app/WindowMessages.h"
+#include "gui/app/FormHelpers.h"
+#include "gui/app/HintDisplay.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

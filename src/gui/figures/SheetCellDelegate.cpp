@@ -1,4 +1,4 @@
-#include "SheetCellDelegate.h"
+#include "gui/figures/SheetCellDelegate.h"
 
 #include "figures/SheetPreview.h"
 

@@ -1,10 +1,10 @@
-#include "SubmitReturnDeclarationDialog.h"
+#include "gui/figures/SubmitReturnDeclarationDialog.h"
 
-#include "app/FormHelpers.h"
-#include "app/HintDisplay.h"
 #include "app/Hints.h"
 #include "app/WindowMessages.h"
 #include "figures/SubmitReturnFlow.h"
+#include "gui/app/FormHelpers.h"
+#include "gui/app/HintDisplay.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

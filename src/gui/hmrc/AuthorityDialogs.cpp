@@ -1,4 +1,4 @@
-#include "AuthorityDialogs.h"
+#include "gui/hmrc/AuthorityDialogs.h"
 
 #include "hmrc/AuthorityWindows.h"
 

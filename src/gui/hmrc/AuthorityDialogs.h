@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/InfoDialog.h"
+#include "gui/app/InfoDialog.h"
 
 // The authority windows; what their buttons lead to is decided where they are shown.
 class TAuthorityRequiredDialog : public TInfoDialog

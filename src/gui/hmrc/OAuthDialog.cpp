@@ -1,13 +1,13 @@
-#include "OAuthDialog.h"
+#include "gui/hmrc/OAuthDialog.h"
 
 #include "app/ErrorDisplay.h"
-#include "app/FormHelpers.h"
-#include "app/HintDisplay.h"
 #include "app/Hints.h"
 #include "app/InfoWindow.h"
 #include "app/Messages.h"
 #include "app/Prompts.h"
 #include "app/WindowMessages.h"
+#include "gui/app/FormHelpers.h"
+#include "gui/app/HintDisplay.h"
 #include "hmrc/AuthorisationPage.h"
 #include "hmrc/GrantAuthority.h"
 

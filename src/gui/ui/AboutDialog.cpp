@@ -1,13 +1,13 @@
-#include "AboutDialog.h"
+#include "gui/ui/AboutDialog.h"
 
-#include "InformationForm.h"
 #include "app/ErrorDisplay.h"
 #include "app/FileVersion.h"
-#include "app/FormHelpers.h"
 #include "app/Global.h"
-#include "app/HintDisplay.h"
 #include "app/Hints.h"
 #include "app/WindowMessages.h"
+#include "gui/app/FormHelpers.h"
+#include "gui/app/HintDisplay.h"
+#include "gui/ui/InformationForm.h"
 #include "ui/AboutInfo.h"
 
 #include <QCoreApplication>

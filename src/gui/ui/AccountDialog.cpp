@@ -1,12 +1,12 @@
-#include "AccountDialog.h"
+#include "gui/ui/AccountDialog.h"
 
-#include "SettingsDialogParts.h"
 #include "app/ErrorDisplay.h"
-#include "app/FormHelpers.h"
 #include "app/Hints.h"
 #include "app/Messages.h"
 #include "app/Prompts.h"
 #include "app/Settings.h"
+#include "gui/app/FormHelpers.h"
+#include "gui/ui/SettingsDialogParts.h"
 #include "ui/AccountEntry.h"
 #include "vendor/WWWQuillon.h"
 

@@ -1,9 +1,9 @@
-#include "DataFolderDialog.h"
+#include "gui/ui/DataFolderDialog.h"
 
-#include "SettingsDialogParts.h"
 #include "app/Global.h"
 #include "app/Hints.h"
 #include "app/Messages.h"
+#include "gui/ui/SettingsDialogParts.h"
 #include "ui/DataFolderSwitch.h"
 
 #include <QDir>

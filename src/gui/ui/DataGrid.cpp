@@ -1,4 +1,4 @@
-#include "DataGrid.h"
+#include "gui/ui/DataGrid.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "GridCellDelegate.h"
+#include "gui/ui/GridCellDelegate.h"
 
 #include "ui/GridCells.h"
 #include "ui/JsonDataSet.h"

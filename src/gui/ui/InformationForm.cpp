@@ -1,8 +1,8 @@
-#include "InformationForm.h"
+#include "gui/ui/InformationForm.h"
 
-#include "app/FormHelpers.h"
-#include "app/HintDisplay.h"
 #include "app/WindowMessages.h"
+#include "gui/app/FormHelpers.h"
+#include "gui/app/HintDisplay.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>

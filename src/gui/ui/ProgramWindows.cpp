@@ -1,7 +1,7 @@
-#include "ProgramWindows.h"
+#include "gui/ui/ProgramWindows.h"
 
-#include "app/GuiPrompts.h"
-#include "vendor/UnhandledErrorDialog.h"
+#include "gui/app/GuiPrompts.h"
+#include "gui/vendor/UnhandledErrorDialog.h"
 
 void RegisterProgramWindows(TGuiPrompts& prompts)
 {

@@ -1,7 +1,7 @@
-#include "ProxyDialog.h"
+#include "gui/ui/ProxyDialog.h"
 
-#include "SettingsDialogParts.h"
 #include "app/ErrorDisplay.h"
+#include "gui/ui/SettingsDialogParts.h"
 #include "net/ProxySettings.h"
 #include "ui/ProxyEntry.h"
 

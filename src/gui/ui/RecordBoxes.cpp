@@ -1,4 +1,4 @@
-#include "RecordBoxes.h"
+#include "gui/ui/RecordBoxes.h"
 
 #include "records/ClientIO.h"
 #include "ui/VrnLookup.h"

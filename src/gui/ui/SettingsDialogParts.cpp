@@ -1,9 +1,9 @@
-#include "SettingsDialogParts.h"
+#include "gui/ui/SettingsDialogParts.h"
 
-#include "app/FormHelpers.h"
-#include "app/HintDisplay.h"
 #include "app/Hints.h"
 #include "app/WindowMessages.h"
+#include "gui/app/FormHelpers.h"
+#include "gui/app/HintDisplay.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
-#include "UnhandledErrorDialog.h"
+#include "gui/vendor/UnhandledErrorDialog.h"
 
 #include "app/ErrorDisplay.h"
-#include "app/FormHelpers.h"
-#include "app/HintDisplay.h"
 #include "app/Hints.h"
 #include "app/Messages.h"
 #include "app/WindowMessages.h"
+#include "gui/app/FormHelpers.h"
+#include "gui/app/HintDisplay.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QFormLayout>

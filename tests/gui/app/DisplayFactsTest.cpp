@@ -1,4 +1,4 @@
-#include "app/QtDisplayFacts.h"
+#include "gui/app/QtDisplayFacts.h"
 #include "hmrc/FraudPrevention.h"
 #include "support/QtTestMain.h"
 

@@ -1,7 +1,7 @@
-#include "app/FormHelpers.h"
+#include "gui/app/FormHelpers.h"
 
-#include "app/GuiPrompts.h"
-#include "app/LockedDataDialog.h"
+#include "gui/app/GuiPrompts.h"
+#include "gui/app/LockedDataDialog.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 

@@ -1,10 +1,10 @@
-#include "app/WaitingTransfer.h"
+#include "gui/app/WaitingTransfer.h"
 
 #include "SandboxServer.h"
-#include "app/GuiPrompts.h"
-#include "app/SignalCloser.h"
 #include "app/WindowMessages.h"
 #include "base/Error.h"
+#include "gui/app/GuiPrompts.h"
+#include "gui/app/SignalCloser.h"
 #include "net/RestClient.h"
 #include "support/LocalPort.h"
 #include "support/QtTestMain.h"

@@ -1,6 +1,6 @@
-#include "figures/BoxFiguresFrame.h"
+#include "gui/figures/BoxFiguresFrame.h"
 
-#include "app/HintDisplay.h"
+#include "gui/app/HintDisplay.h"
 #include "support/QtTestMain.h"
 
 #include <QFrame>

@@ -1,12 +1,12 @@
 // The submit-return window and its declaration through the real windows, without filing: files
 // found, dropped and reloaded, nil returns, the settings kept on closing, and bad input.
-#include "figures/SubmitReturnDialog.h"
+#include "gui/figures/SubmitReturnDialog.h"
 
 #include "app/Global.h"
 #include "app/Settings.h"
-#include "figures/BoxFiguresFrame.h"
-#include "figures/LegendBox.h"
-#include "figures/SubmitReturnDeclarationDialog.h"
+#include "gui/figures/BoxFiguresFrame.h"
+#include "gui/figures/LegendBox.h"
+#include "gui/figures/SubmitReturnDeclarationDialog.h"
 #include "platform/SafeFile.h"
 #include "records/ClientIO.h"
 #include "support/QtTestMain.h"

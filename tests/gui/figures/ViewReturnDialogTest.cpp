@@ -1,13 +1,13 @@
 // The submitted-return view against the in-process sandbox: a return is filed, then viewed with
 // its receipt kept locally, kept only in the vendor's archive, or nowhere.
-#include "figures/ViewReturnDialog.h"
+#include "gui/figures/ViewReturnDialog.h"
 
 #include "SandboxServer.h"
 #include "app/Global.h"
 #include "app/Settings.h"
-#include "figures/BoxFiguresFrame.h"
 #include "figures/ReturnPageLayout.h"
 #include "figures/SubmitReturnFlow.h"
+#include "gui/figures/BoxFiguresFrame.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
 #include "support/QtTestMain.h"

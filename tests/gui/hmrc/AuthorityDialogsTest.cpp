@@ -1,5 +1,5 @@
 // The authority windows as the program shows them, closed without a button.
-#include "app/GuiPrompts.h"
+#include "gui/app/GuiPrompts.h"
 #include "hmrc/AuthorityWindows.h"
 #include "support/QtTestMain.h"
 

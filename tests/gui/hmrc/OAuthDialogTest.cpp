@@ -1,6 +1,6 @@
 // The grant window against the in-process sandbox: the page it opens is signed in on as a person
 // would, and the code comes back through the clipboard and "Paste Code".
-#include "hmrc/OAuthDialog.h"
+#include "gui/hmrc/OAuthDialog.h"
 
 #include "SandboxServer.h"
 #include "app/Config.h"

@@ -1,17 +1,17 @@
 // The about window through the real window class, against the in-process sandbox and its
 // fraud-prevention header validator.
-#include "ui/AboutDialog.h"
+#include "gui/ui/AboutDialog.h"
 
 #include "SandboxServer.h"
 #include "app/FileVersion.h"
 #include "app/Global.h"
-#include "app/QtDisplayFacts.h"
 #include "app/Settings.h"
+#include "gui/app/QtDisplayFacts.h"
+#include "gui/ui/InformationForm.h"
 #include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
-#include "ui/InformationForm.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

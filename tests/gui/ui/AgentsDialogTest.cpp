@@ -1,6 +1,6 @@
 // The agents window through the real window: adding, renaming, cancelling, deleting and Lookup
 // against the in-process sandbox, with what reaches Agents.dat and Clients.dat.
-#include "ui/AgentsDialog.h"
+#include "gui/ui/AgentsDialog.h"
 
 #include "SandboxService.h"
 #include "app/Global.h"

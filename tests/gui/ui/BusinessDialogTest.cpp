@@ -1,9 +1,10 @@
 // The business window through the real window against the in-process sandbox: creation by mode,
 // Create, Lookup and the proof of check, the agent box, Manage, the save steps and closing.
-#include "ui/BusinessDialog.h"
+#include "gui/ui/BusinessDialog.h"
 
 #include "SandboxService.h"
 #include "app/Global.h"
+#include "gui/ui/AgentsDialog.h"
 #include "records/ClientIO.h"
 #include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
@@ -11,7 +12,6 @@
 #include "support/TestSandbox.h"
 #include "support/VatNumberLookups.h"
 #include "text/CommaText.h"
-#include "ui/AgentsDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,13 +1,14 @@
-#include "ui/MainForm.h"
+#include "gui/ui/MainForm.h"
 
 #include "MainWindowStart.h"
 #include "SandboxServer.h"
 #include "app/Config.h"
 #include "app/DataLock.h"
 #include "app/Global.h"
-#include "app/HintDisplay.h"
 #include "app/IniAccess.h"
 #include "app/Settings.h"
+#include "gui/app/HintDisplay.h"
+#include "gui/ui/DataGrid.h"
 #include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "records/ClientIO.h"
@@ -15,7 +16,6 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
-#include "ui/DataGrid.h"
 #include "ui/MainDataModule.h"
 
 #include <QAction>

@@ -4,7 +4,12 @@
 #include "SandboxServer.h"
 #include "app/Global.h"
 #include "app/Settings.h"
-#include "hmrc/OAuthDialog.h"
+#include "gui/hmrc/OAuthDialog.h"
+#include "gui/ui/AccountDialog.h"
+#include "gui/ui/BusinessDialog.h"
+#include "gui/ui/DataFolderDialog.h"
+#include "gui/ui/DataGrid.h"
+#include "gui/ui/MainForm.h"
 #include "platform/SafeFile.h"
 #include "records/ClientIO.h"
 #include "support/ModalWindows.h"
@@ -13,13 +18,8 @@
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
-#include "ui/AccountDialog.h"
-#include "ui/BusinessDialog.h"
-#include "ui/DataFolderDialog.h"
-#include "ui/DataGrid.h"
 #include "ui/GridCells.h"
 #include "ui/MainDataModule.h"
-#include "ui/MainForm.h"
 
 #include <QApplication>
 #include <QClipboard>

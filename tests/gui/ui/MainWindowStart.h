@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/BusinessDialog.h"
-#include "ui/MainForm.h"
+#include "gui/ui/BusinessDialog.h"
+#include "gui/ui/MainForm.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -4,9 +4,12 @@
 #include "SandboxServer.h"
 #include "app/DataLock.h"
 #include "app/Global.h"
-#include "app/HintDisplay.h"
 #include "app/Settings.h"
 #include "app/WindowMessages.h"
+#include "gui/app/HintDisplay.h"
+#include "gui/ui/AccountDialog.h"
+#include "gui/ui/DataFolderDialog.h"
+#include "gui/ui/ProxyDialog.h"
 #include "net/ProxySettings.h"
 #include "platform/SafeFile.h"
 #include "platform/UserName.h"
@@ -14,9 +17,6 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
-#include "ui/AccountDialog.h"
-#include "ui/DataFolderDialog.h"
-#include "ui/ProxyDialog.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QApplication>

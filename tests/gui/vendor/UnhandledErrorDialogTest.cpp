@@ -1,15 +1,15 @@
-#include "vendor/UnhandledErrorDialog.h"
+#include "gui/vendor/UnhandledErrorDialog.h"
 
 #include "SandboxServer.h"
 #include "app/Config.h"
 #include "app/Global.h"
-#include "app/GuiPrompts.h"
 #include "app/IniAccess.h"
 #include "app/Settings.h"
+#include "gui/app/GuiPrompts.h"
+#include "gui/ui/ProgramWindows.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
-#include "ui/ProgramWindows.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QDir>
