@@ -1,6 +1,5 @@
 #include "Tokens.h"
 
-#include "AuthorityWindows.h"
 #include "MTDVAT.h"
 #include "app/Config.h"
 #include "app/Global.h"
@@ -25,9 +24,8 @@ QString AuthoritySubject()
     return QStringLiteral("agent \"%1\"").arg(client->AgentRef);
 }
 
-bool RefreshTokens(QString& AAccessToken, QString& ARefreshToken, bool& AExpired)
+TOutcome<TTokenPair> RefreshTokens(const QString& ARefreshToken)
 {
-    AExpired = false;
     const QString origin = QStringLiteral("Refresh Tokens");
     TMTDVAT mtd;
     mtd.SetTarget(TRESTRequestMethod::Post, QStringLiteral("/oauth/token"));
@@ -41,24 +39,23 @@ bool RefreshTokens(QString& AAccessToken, QString& ARefreshToken, bool& AExpired
         mtd.Execute();
     }
 
+    TRequestFailure failure = mtd.Failure(origin);
     if (!mtd.RelayFailed() && mtd.StatusCode() == 200) {
-        const QString accessToken = mtd.BodyValue(QStringLiteral("access_token"));
-        const QString refreshToken = mtd.BodyValue(QStringLiteral("refresh_token"));
+        TTokenPair tokens{mtd.BodyValue(QStringLiteral("access_token")),
+                          mtd.BodyValue(QStringLiteral("refresh_token"))};
         // An answer without both tokens is a failure without a message; the caller's tokens stay.
-        if (accessToken.isEmpty() || refreshToken.isEmpty())
-            return false;
-        AAccessToken = accessToken;
-        ARefreshToken = refreshToken;
-        ClientIO.UpdateTokens(AAccessToken, ARefreshToken);
-        return true;
+        if (tokens.accessToken.isEmpty() || tokens.refreshToken.isEmpty()) {
+            failure.kind = TFailureKind::Untold;
+            return failure;
+        }
+        ClientIO.UpdateTokens(tokens.accessToken, tokens.refreshToken);
+        return tokens;
     }
     if (!mtd.RelayFailed() && mtd.StatusCode() == 400 &&
         mtd.BodyValue(QStringLiteral("error")).compare(QLatin1String("invalid_grant"), Qt::CaseInsensitive) ==
             0) {
-        ShowAuthorityExpired(AuthoritySubject());
-        AExpired = true;
-        return false;
+        failure.kind = TFailureKind::AuthorityExpired;
+        failure.code = mtd.BodyValue(QStringLiteral("error"));
     }
-    mtd.ReportFailure(origin);
-    return false;
+    return failure;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/RequestResult.h"
+
 #include <QString>
 
 // HMRC's OAuth tokens: the application's credentials, the token refresh, and whom the authority
@@ -15,7 +17,13 @@ QString GetClientSecret();
 // business acts through an agent.
 QString AuthoritySubject();
 
-// Asks HMRC for new tokens with the refresh token. On success both tokens are replaced, stored in
-// the business store and true is given. "invalid_grant" shows the authority-expired window and sets
-// AExpired; other failures show their message or the error window. Transport failures raise.
-bool RefreshTokens(QString& AAccessToken, QString& ARefreshToken, bool& AExpired);
+struct TTokenPair
+{
+    QString accessToken;
+    QString refreshToken;
+};
+
+// Asks HMRC for new tokens with the refresh token. On success both are stored in the business
+// store and given. "invalid_grant" fails as AuthorityExpired, an answer without both tokens as
+// Untold, anything else as the answer ("MTD Refresh Tokens"). Transport failures raise.
+TOutcome<TTokenPair> RefreshTokens(const QString& ARefreshToken);

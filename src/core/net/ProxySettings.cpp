@@ -106,7 +106,7 @@ bool SaveProxySettings(const QString& userName, const QString& password, const Q
     return true;
 }
 
-void LoadProxySettings(QString& userName, QString& password, QString& server, QString& port)
+TProxySettings LoadProxySettings()
 {
     const QString stored = ReadSetting(TSettingKey::Proxy);
     TProxySettings settings;
@@ -117,22 +117,15 @@ void LoadProxySettings(QString& userName, QString& password, QString& server, QS
                            "enter the proxy settings again (Settings, Proxy)."),
             TMsgKind::Warning, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(), QStringLiteral(" Proxy"));
     }
-    userName = settings.userName;
-    password = settings.password;
-    server = settings.server;
-    port = settings.port;
+    return settings;
 }
 
 void ApplyProxySettings(TRESTClient& client)
 {
-    QString userName;
-    QString password;
-    QString server;
-    QString port;
-    LoadProxySettings(userName, password, server, port);
-    client.proxyPassword = password;
-    if (!port.isEmpty())
-        client.proxyPort = port.toInt();
-    client.proxyServer = server;
-    client.proxyUsername = userName;
+    const TProxySettings settings = LoadProxySettings();
+    client.proxyPassword = settings.password;
+    if (!settings.port.isEmpty())
+        client.proxyPort = settings.port.toInt();
+    client.proxyServer = settings.server;
+    client.proxyUsername = settings.userName;
 }

@@ -34,6 +34,6 @@ bool SaveProxySettings(const QString& userName, const QString& password, const Q
                        const QString& port);
 // The four stored values; four empty values when nothing is stored. A stored value that cannot be
 // read counts as no proxy; the user is told so once per run.
-void LoadProxySettings(QString& userName, QString& password, QString& server, QString& port);
+TProxySettings LoadProxySettings();
 // Sets the client's proxy from the stored setting; an empty server means no proxy.
 void ApplyProxySettings(TRESTClient& client);

@@ -1,6 +1,7 @@
 #include "AboutInfo.h"
 
 #include "app/Settings.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/SandboxUtilities.h"
 #include "vendor/WWWQuillon.h"
 
@@ -12,10 +13,13 @@ QString AboutEmailText()
 
 bool FraudHeadersReport(QString& AReport, const TFraudPreventionSources& ASources)
 {
-    QString headers;
-    QString response;
-    if (!CheckConnection() || !ValidateFraudHeaders(headers, response, ASources))
+    if (!CheckConnection())
         return false;
-    AReport = headers + QStringLiteral("\r\n") + response;
+    const TOutcome<TFraudHeadersVerdict> verdict = ValidateFraudHeaders(ASources);
+    if (!verdict) {
+        ReportFailure(verdict.Failure());
+        return false;
+    }
+    AReport = verdict->headers + QStringLiteral("\r\n") + verdict->response;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "BusinessEditing.h"
 
 #include "base/Error.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/VatNumberChecks.h"
 #include "records/ClientIO.h"
 #include "text/AsciiText.h"
@@ -94,21 +95,28 @@ QStringList TestOrganisationAddressLines(const QString& ALine1, const QString& A
 
 QString FetchCheckProof(const QString& AVrn, const QString& AAgentText, bool AWithFirstLookup)
 {
-    QString name, line1, line2, line3, postcode, countryCode, processingDate;
+    // The proof is fetched on the way: a number nobody knows just leaves it empty.
+    const auto reportUnlessNotFound = [](const TRequestFailure& failure) {
+        if (failure.kind != TFailureKind::VrnNotFound)
+            ReportFailure(failure);
+    };
     if (AWithFirstLookup) {
-        if (!IsValidVrn(AVrn, true) || !CheckVrnSimple(AVrn, AccessToken(), name, line1, line2, line3,
-                                                       postcode, countryCode, processingDate, true))
+        if (!IsValidVrn(AVrn))
             return QString();
+        if (const TOutcome<TVrnDetails> found = CheckVrnSimple(AVrn, AccessToken()); !found) {
+            reportUnlessNotFound(found.Failure());
+            return QString();
+        }
     }
     const TNamedAgent agent = NamedAgent(AAgentText);
-    if (!agent.Found || !IsValidVrn(agent.Vrn, true))
+    if (!agent.Found || !IsValidVrn(agent.Vrn))
         return QString();
-    QString consultationNumber;
-    bool notFound = false;
-    if (!CheckVrnVerified(AVrn, agent.Vrn, AccessToken(), name, line1, line2, line3, postcode, countryCode,
-                          consultationNumber, processingDate, notFound, true))
+    const TOutcome<TVrnDetails> verified = CheckVrnVerified(AVrn, agent.Vrn, AccessToken());
+    if (!verified) {
+        reportUnlessNotFound(verified.Failure());
         return QString();
-    return consultationNumber;
+    }
+    return verified->consultationNumber;
 }
 
 QString ProofAfterAgentChange(const QString& AVrn, const QString& AAgentText, const QString& AProof,
@@ -119,7 +127,7 @@ QString ProofAfterAgentChange(const QString& AVrn, const QString& AAgentText, co
     if (!agent.Found || agent.GUID != AGUID)
         proof.clear();
     AGUID = agent.Found ? agent.GUID : QString();
-    if (proof.isEmpty() && agent.Found && IsValidVrn(agent.Vrn, true))
+    if (proof.isEmpty() && agent.Found && IsValidVrn(agent.Vrn))
         proof = FetchCheckProof(AVrn, AAgentText, true);
     return proof;
 }

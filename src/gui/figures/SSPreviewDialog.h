@@ -33,10 +33,6 @@ public:
     QMenu* PopupMenu = nullptr;
     QPushButton* ButtonCancel = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
     QTableView* NewGrid();
     void SheetsChange(int index);
@@ -46,5 +42,4 @@ private:
 
     std::shared_ptr<const TWorkbook> FXls;
     TSSSelect FSSSelect;
-    bool m_startupPosted = false;
 };

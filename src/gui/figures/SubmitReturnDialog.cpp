@@ -14,6 +14,7 @@
 #include "gui/figures/LegendBox.h"
 #include "gui/figures/SSPreviewDialog.h"
 #include "gui/figures/SubmitReturnDeclarationDialog.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
 
@@ -437,7 +438,18 @@ void TSubmitReturnDialog::ButtonSubmitClick()
     for (int i = 0; i < kBoxCount; ++i)
         shown[i] = BoxFiguresFrame->ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))->text();
     bool filed = false;
-    RunEvent([&] { filed = FileReturn(FObligation, shown, PeriodFrom->text(), PeriodTo->text(), this); });
+    bool grant = false;
+    RunEvent([&] {
+        const TOutcome<TFiledReturn> outcome =
+            FileReturn(FObligation, shown, PeriodFrom->text(), PeriodTo->text());
+        filed = static_cast<bool>(outcome);
+        if (filed)
+            ShowReturnSubmitted(this);
+        else
+            grant = ReportFailure(outcome.Failure()) == TFailureAnswer::GrantAuthority;
+    });
+    if (grant)
+        emit GrantAuthorityAsked();
     if (!filed)
         return;
     FSubmissionCompleted = true;

@@ -46,15 +46,19 @@ public:
     QPushButton* ButtonCopy = nullptr;
     QPushButton* ButtonClose = nullptr;
 
+signals:
+    // HMRC's answer was told in a window whose button asked to grant authority now.
+    void GrantAuthorityAsked();
+
 protected:
     void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void BuildControls(const QString& AStart, const QString& AEnd);
     QGroupBox* BuildReceipt();
     void FormStartup();
-    void FetchFigures();
+    // The return's figures into the boxes; true when the user asked to grant authority instead.
+    bool FetchFigures();
     void ShowReceipt(const TWWW_Receipt& AReceipt);
     void ButtonPrintClick();
     void ButtonEmailClick();
@@ -62,5 +66,4 @@ private:
     void SetOutputsEnabled(bool enabled);
 
     QString FPeriodKey;
-    bool FStartupPosted = false;
 };

@@ -163,12 +163,17 @@ void TMTDVAT_OAuthDialog::ButtonGrantAuthorityClick()
         break;
     case TGrantResult::StayOpen:
         break;
+    case TGrantResult::GrantAsked:
+        if (GrantAgain)
+            GrantAgain();
+        break;
     }
 }
 
-bool GrantAuthority(QString& AAccessToken, QString& ARefreshToken)
+bool GrantAuthority(QString& AAccessToken, QString& ARefreshToken, std::function<void()> AGrantAgain)
 {
     TMTDVAT_OAuthDialog dialog(qobject_cast<QWidget*>(MainWindowOrActive()));
+    dialog.GrantAgain = std::move(AGrantAgain);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     AAccessToken = dialog.FAccessToken;

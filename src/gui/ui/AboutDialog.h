@@ -26,10 +26,6 @@ public:
     // Where "Fraud Headers" takes the machine's facts from: this machine unless a test says otherwise.
     TFraudPreventionSources FraudSources = TFraudPreventionSources::system();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
     void FormStartup();
     void ButtonFraudHeadersClick();

@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "app/StartupTrace.h"
 #include "gui/app/AccessibleNames.h"
+#include "gui/app/DeferredStartup.h"
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
 #include "gui/figures/SubmitReturnDialog.h"
@@ -126,6 +127,9 @@ TMainForm::TMainForm(TMainDataModule* dataModule, QWidget* parent)
     resize(1100, 720);
     SetMainWindow(this);
     ConnectControls();
+    // A window shown twice before its start-up ran starts up once.
+    new TDeferredStartup(
+        this, [this] { FormStartup(); }, [this] { return m_session.ApplicationStartup(); });
     TraceStartup(QStringLiteral("controls built"));
     FormCreate();
     TraceStartup(QStringLiteral("window created"));
@@ -467,23 +471,6 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     TraceStartup(QStringLiteral("window shown"));
-    if (m_session.ApplicationStartup())
-        QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(WM_FORM_STARTUP)));
-}
-
-bool TMainForm::event(QEvent* event)
-{
-    if (event->type() == static_cast<QEvent::Type>(WM_FORM_STARTUP)) {
-        // A window shown twice before the message arrives posts it twice; it runs once.
-        if (m_session.ApplicationStartup())
-            FormStartup();
-        return true;
-    }
-    if (event->type() == static_cast<QEvent::Type>(WM_GRANT_AUTHORITY)) {
-        ClientAuthority->click(); // does nothing while no business is selected
-        return true;
-    }
-    return QMainWindow::event(event);
 }
 
 void TMainForm::FormStartup()
@@ -605,7 +592,8 @@ void TMainForm::ClientAuthorityClick()
 {
     QString accessToken;
     QString refreshToken;
-    if (!GrantAuthority(accessToken, refreshToken) || accessToken.isEmpty() || refreshToken.isEmpty())
+    if (!GrantAuthority(accessToken, refreshToken, [this] { ClientAuthority->click(); }) ||
+        accessToken.isEmpty() || refreshToken.isEmpty())
         return;
     if (!RunEvent([&] { ClientIO.UpdateTokens(accessToken, refreshToken); }))
         return;
@@ -638,19 +626,24 @@ void TMainForm::VATYearResetClick()
 void TMainForm::VATYearGetClick(bool AAll)
 {
     QDate yearTo = VATYearTo->date();
+    TVatDetailsResult result = TVatDetailsResult::Stopped;
     RunEvent([&] {
-        GetVatDetails(*m_dataModule, yearTo, AAll, [this](const QDate& date) { VATYearTo->setDate(date); });
+        result = GetVatDetails(*m_dataModule, yearTo, AAll,
+                               [this](const QDate& date) { VATYearTo->setDate(date); });
     });
+    if (result == TVatDetailsResult::GrantAuthority)
+        ClientAuthority->click(); // does nothing while no business is selected
 }
 
 void TMainForm::VATSubmitClick()
 {
     TSubmitCheck check = TSubmitCheck::PeriodNotEnded;
     if (!RunEvent([&] {
-            check = CheckSubmitAllowed(
-                m_dataModule->OpenObligationsDataSet->CurrentValue(QStringLiteral("end")), this);
+            check =
+                CheckSubmitAllowed(m_dataModule->OpenObligationsDataSet->CurrentValue(QStringLiteral("end")));
         }))
         return;
+    ShowSubmitRefused(check, this);
     if (check == TSubmitCheck::AccountNotSpecified) {
         SettingsAccountClick();
         return;
@@ -661,6 +654,7 @@ void TMainForm::VATSubmitClick()
     TSubmitReturnDialog dialog(this, {open->CurrentValue(QStringLiteral("periodKey")),
                                       open->CurrentValue(QStringLiteral("start")),
                                       open->CurrentValue(QStringLiteral("end"))});
+    connect(&dialog, &TSubmitReturnDialog::GrantAuthorityAsked, ClientAuthority, &QPushButton::click);
     dialog.exec();
     if (dialog.FSubmissionCompleted) {
         VATYearGetClick(false);
@@ -674,6 +668,7 @@ void TMainForm::VATViewClick()
     TViewReturnDialog dialog(this, fulfilled->CurrentValue(QStringLiteral("periodKey")),
                              fulfilled->CurrentValue(QStringLiteral("start")),
                              fulfilled->CurrentValue(QStringLiteral("end")));
+    connect(&dialog, &TViewReturnDialog::GrantAuthorityAsked, ClientAuthority, &QPushButton::click);
     dialog.exec();
 }
 

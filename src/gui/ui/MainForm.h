@@ -78,7 +78,6 @@ public:
     QWidget* TopRowPanel = nullptr; // the three upper groups
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

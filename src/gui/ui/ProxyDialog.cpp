@@ -49,8 +49,7 @@ TProxyDialog::TProxyDialog(QWidget* owner) : QDialog(owner)
 
     connect(ButtonOk, &QPushButton::clicked, this, [this] { RunEvent([this] { ButtonOkClick(); }); });
 
-    TProxySettings stored;
-    LoadProxySettings(stored.userName, stored.password, stored.server, stored.port);
+    const TProxySettings stored = LoadProxySettings();
     UserNameEdit->setText(stored.userName);
     PasswordEdit->setText(stored.password);
     ServerEdit->setText(stored.server);

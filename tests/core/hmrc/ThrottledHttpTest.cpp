@@ -7,6 +7,7 @@
 #include "app/Global.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
+#include "support/ReportedOutcome.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -48,11 +49,11 @@ protected:
 
     static bool Retrieve(TVATRequestKind kind, int& status)
     {
-        QString correlationId, content;
-        bool notAuthorised = false;
-        return RestrictedRetrieve(kind, ClientIO.Client()->Vrn, Access(),
-                                  QDate::currentDate().addYears(-1).addDays(1), QDate::currentDate(),
-                                  Refresh(), correlationId, content, status, false, notAuthorised);
+        const TOutcome<TRetrievedList> retrieved = Reported(RestrictedRetrieve(
+            kind, ClientIO.Client()->Vrn, Access(), QDate::currentDate().addYears(-1).addDays(1),
+            QDate::currentDate(), Refresh()));
+        status = retrieved ? retrieved->statusCode : retrieved.Failure().statusCode;
+        return static_cast<bool>(retrieved);
     }
 
     TScriptedPrompts prompts;
@@ -73,10 +74,7 @@ TEST_P(Throttled, ACallOverTheLimitShowsHmrcsAnswerInTheErrorWindow)
     int status = 0;
     EXPECT_FALSE(Retrieve(TVATRequestKind::vrkLiabilities, status));
     EXPECT_EQ(status, 429);
-    QString correlationId;
-    TVatReturnBoxes boxes;
-    EXPECT_FALSE(ViewReturn(ClientIO.Client()->Vrn, QStringLiteral("18A1"), Access(), Refresh(),
-                            correlationId, boxes));
+    EXPECT_FALSE(Reported(ViewReturn(ClientIO.Client()->Vrn, QStringLiteral("18A1"), Access(), Refresh())));
 
     // One error window each, naming the operation, the status and HMRC's code and reason.
     ASSERT_EQ(prompts.prompts.size(), 2);

@@ -96,10 +96,9 @@ TEST(ProxySettings, OnlyPortsThatReadBackAreSaved)
         prompts.prompts.clear();
         ASSERT_TRUE(
             SaveProxySettings(QString(), QString(), QStringLiteral("proxy"), QString::fromLatin1(port)));
-        QString u, p, s, read;
-        LoadProxySettings(u, p, s, read);
-        EXPECT_EQ(s, QStringLiteral("proxy"));
-        EXPECT_EQ(read, QString::fromLatin1(port));
+        const TProxySettings read = LoadProxySettings();
+        EXPECT_EQ(read.server, QStringLiteral("proxy"));
+        EXPECT_EQ(read.port, QString::fromLatin1(port));
         EXPECT_TRUE(prompts.prompts.isEmpty());
     }
 }
@@ -150,9 +149,9 @@ TEST(ProxySettings, SavedSettingsAreAppliedToEveryClient)
     EXPECT_EQ(defaultPort.proxyPort, 0);
     ASSERT_TRUE(SaveProxySettings(QString(), QString(), QString(), QString()));
     EXPECT_EQ(StoredProxy().size(), 6);
-    QString u, p, s, port;
-    LoadProxySettings(u, p, s, port);
-    EXPECT_TRUE(u.isEmpty() && p.isEmpty() && s.isEmpty() && port.isEmpty());
+    const TProxySettings read = LoadProxySettings();
+    EXPECT_TRUE(read.userName.isEmpty() && read.password.isEmpty() && read.server.isEmpty() &&
+                read.port.isEmpty());
     EXPECT_TRUE(prompts.prompts.isEmpty());
 }
 

@@ -167,9 +167,8 @@ private slots:
             dialog.ButtonOk->click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
-        QString user, password, server, port;
-        LoadProxySettings(user, password, server, port);
-        QCOMPARE((QStringList{user, password, server, port}), values);
+        const TProxySettings loaded = LoadProxySettings();
+        QCOMPARE((QStringList{loaded.userName, loaded.password, loaded.server, loaded.port}), values);
         QVERIFY(!StoredProxy().isEmpty()); // even all four empty keep their separators
         // The next opening shows them as stored.
         TProxyDialog again;
