@@ -13,10 +13,8 @@ class ConfigFileTest : public SandboxTest
 
 TEST_F(ConfigFileTest, TheProgramsConfigurationReadsEveryEndpointFromIt)
 {
-    const QByteArray previous = qgetenv("QUILLON_CONFIG");
-    qputenv("QUILLON_CONFIG", QFile::encodeName(QString::fromStdString(Server().ConfigPath())));
-    ReloadConfig();
-    const auto value = [](TConfigKey key) { return ConfigValue(key).toStdString(); };
+    const TConfig config(QString::fromStdString(Server().ConfigPath()));
+    const auto value = [&config](TConfigKey key) { return config.Value(key).toStdString(); };
     const std::string base = Server().BaseUrl();
     const auto& endpoints = Service().Endpoints();
     const auto credentials = Service().Credentials();
@@ -41,8 +39,6 @@ TEST_F(ConfigFileTest, TheProgramsConfigurationReadsEveryEndpointFromIt)
     EXPECT_EQ(value(TConfigKey::VendorAccount), endpoints.vendorAccount);
     EXPECT_EQ(value(TConfigKey::CaBundle), Server().CaPath());
     EXPECT_EQ(value(TConfigKey::AuthorisationPageUrl), Server().SignInBaseUrl());
-    qputenv("QUILLON_CONFIG", previous);
-    ReloadConfig();
 
     // It holds secrets: the owner alone may read it.
     EXPECT_EQ(QFile::permissions(QString::fromStdString(Server().ConfigPath())),

@@ -182,16 +182,17 @@ QString EnvironmentUserName()
     return name.isEmpty() ? qEnvironmentVariable("USER") : name;
 }
 
-QString AccountEmailOrAnonymous()
+QString AccountEmailOrAnonymous(const TSettings& ASettings)
 {
-    const QString email = ReadSetting(TSettingKey::Email);
+    const QString email = ASettings.ReadSetting(TSettingKey::Email);
     return email.isEmpty() ? AnonymousAccountEmail : email;
 }
 
-TFraudPreventionSources TFraudPreventionSources::system()
+TFraudPreventionSources TFraudPreventionSources::system(const TSettings& ASettings)
 {
     TFraudPreventionSources sources;
-    sources.deviceId = GetDeviceId;
+    // The settings are copied in: the sources may be used on another thread than their maker's.
+    sources.deviceId = [ASettings] { return GetDeviceId(ASettings); };
     sources.ipAddresses = [] { return InterfaceIPv4Addresses(NetworkLinks()); };
     sources.macAddresses = OperationalMacAddresses;
     sources.now = [] { return QDateTime::currentDateTime(); };
@@ -199,7 +200,7 @@ TFraudPreventionSources TFraudPreventionSources::system()
     sources.os = ReadOSInfo;
     sources.manufacturerAndModel = GetManufacturerAndModel;
     sources.osUser = EnvironmentUserName;
-    sources.accountEmail = AccountEmailOrAnonymous;
+    sources.accountEmail = [ASettings] { return AccountEmailOrAnonymous(ASettings); };
     sources.windowSize = [] { return DisplayFacts().mainWindowSize(); };
     sources.version = [] { return GetFileVersion().text(); };
     return sources;

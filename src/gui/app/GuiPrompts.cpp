@@ -54,9 +54,9 @@ int ShowStandardMessage(const TPromptRequest& request, QWidget* owner)
 
 } // namespace
 
-void TGuiPrompts::registerWindow(const QString& kind, TWindowFactory factory)
+void TGuiPrompts::registerWindow(const QString& kind, const TWindowFactory& factory)
 {
-    m_windows.insert(kind, std::move(factory));
+    m_windows.insert(kind, factory);
 }
 
 int TGuiPrompts::prompt(const TPromptRequest& request)
@@ -67,7 +67,7 @@ int TGuiPrompts::prompt(const TPromptRequest& request)
         return (*window)(request, owner);
     // The named windows of the program describe themselves; message boxes are the standard one.
     if (request.data.contains(QStringLiteral("names"))) {
-        TInfoDialog dialog(owner, request);
+        TInfoDialog dialog(owner, request, m_vendorSite);
         return dialog.exec();
     }
     return ShowStandardMessage(request, owner);

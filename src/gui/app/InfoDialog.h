@@ -15,7 +15,8 @@ class TInfoDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TInfoDialog(QWidget* owner, const TPromptRequest& request);
+    // ASiteUrl: the vendor's site, which the Learn More article's address is on.
+    TInfoDialog(QWidget* owner, const TPromptRequest& request, const QString& ASiteUrl = QString());
 
     QPushButton* button(const QString& name) const;
     int exec() override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -19,7 +21,7 @@ class TSSPreviewDialog : public QDialog
 public:
     using TSSSelect = std::function<void(int ABox, const QString& ASheetName, const QString& ACellRef)>;
 
-    TSSPreviewDialog(QWidget* owner, TSSSelect ASSSelect);
+    TSSPreviewDialog(TSession& ASession, QWidget* owner, TSSSelect ASSSelect);
     ~TSSPreviewDialog() override;
 
     // Opens the workbook and makes one page per sheet, showing the first; raises EQuillonError
@@ -38,6 +40,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    TSession& m_session;
     QTableView* NewGrid();
     void SheetsChange(int index);
     void GridContextMenu(QTableView* grid, const QPoint& position);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -12,7 +14,7 @@ class TSSPreviewInfoDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TSSPreviewInfoDialog(QWidget* owner);
+    explicit TSSPreviewInfoDialog(TSession& ASession, QWidget* owner);
 
     QGroupBox* InstructionsGroup = nullptr;
     QLabel* Instructions = nullptr;
@@ -20,5 +22,6 @@ public:
     QPushButton* ButtonOk = nullptr;
 
 private:
+    TSession& m_session;
     void DoNotShowAgainClick();
 };

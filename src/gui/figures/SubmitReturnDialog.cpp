@@ -15,7 +15,7 @@
 #include "gui/figures/SSPreviewDialog.h"
 #include "gui/figures/SubmitReturnDeclarationDialog.h"
 #include "hmrc/Retrieval.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,8 +67,9 @@ std::pair<QString, QString> SettingHints(int ABox)
 
 } // namespace
 
-TSubmitReturnDialog::TSubmitReturnDialog(QWidget* owner, const TObligationToFile& AObligation)
-    : QDialog(owner), FObligation(AObligation)
+TSubmitReturnDialog::TSubmitReturnDialog(TSession& ASession, QWidget* owner,
+                                         const TObligationToFile& AObligation)
+    : QDialog(owner), m_session(ASession), FObligation(AObligation)
 {
     setObjectName(QStringLiteral("SubmitReturnDialog"));
     setWindowTitle(QStringLiteral(" Submit VAT Return"));
@@ -93,7 +94,8 @@ TSubmitReturnDialog::TSubmitReturnDialog(QWidget* owner, const TObligationToFile
 
 void TSubmitReturnDialog::BuildControls()
 {
-    const TBusinessHeading heading = BuildBusinessHeading(this, FObligation.start, FObligation.end);
+    const TBusinessHeading heading =
+        BuildBusinessHeading(m_session, this, FObligation.start, FObligation.end);
     ClientGroupBox = heading.group;
     ClientLabel = heading.client;
     VRN = heading.vrn;
@@ -262,7 +264,7 @@ void TSubmitReturnDialog::AssignHints()
 
 void TSubmitReturnDialog::LoadSettings()
 {
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = m_session.Store().Client();
     if (!client)
         return;
     const TFiguresSheetSettings settings = LoadSpreadsheetSettings(*client);
@@ -338,7 +340,7 @@ void TSubmitReturnDialog::ReloadFigures()
 
 void TSubmitReturnDialog::FileFindClick()
 {
-    const QString folder = ReadSetting(TSettingKey::ImportDirectory);
+    const QString folder = m_session.Settings().ReadSetting(TSettingKey::ImportDirectory);
     const QString chosen =
         ChooseFiguresFile ? ChooseFiguresFile(folder)
                           : QFileDialog::getOpenFileName(this, QStringLiteral(" Figures File"), folder,
@@ -346,7 +348,8 @@ void TSubmitReturnDialog::FileFindClick()
                                                                         "*.xlsm *.xlsx)"));
     if (chosen.isEmpty())
         return;
-    WriteSetting(TSettingKey::ImportDirectory, QFileInfo(chosen).absolutePath() + QLatin1Char('/'));
+    m_session.Settings().WriteSetting(TSettingKey::ImportDirectory,
+                                      QFileInfo(chosen).absolutePath() + QLatin1Char('/'));
     // The same file again: imported afresh, so figures changed since are picked up.
     if (chosen.compare(FileName->text(), Qt::CaseInsensitive) == 0) {
         FileNameChange();
@@ -389,9 +392,10 @@ void TSubmitReturnDialog::OpenFiguresFileClick()
 
 void TSubmitReturnDialog::ViewSSClick()
 {
-    TSSPreviewDialog preview(this, [this](int ABox, const QString& ASheetName, const QString& ACellRef) {
-        SSSelect(ABox, ASheetName, ACellRef);
-    });
+    TSSPreviewDialog preview(m_session, this,
+                             [this](int ABox, const QString& ASheetName, const QString& ACellRef) {
+                                 SSSelect(ABox, ASheetName, ACellRef);
+                             });
     if (RunEvent([&] { preview.Preview(FileName->text()); }))
         preview.exec();
 }
@@ -427,7 +431,7 @@ void TSubmitReturnDialog::BoxSheetNameEdited(int ABox)
 void TSubmitReturnDialog::ButtonSubmitClick()
 {
     FSubmissionCompleted = false;
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = m_session.Store().Client();
     TSubmitReturnDeclarationDialog declaration(this, !BoxFiguresFrame->BoxWarnings().isEmpty(),
                                                NilVATReturn->isChecked(),
                                                client && !client->AgentRef.isEmpty());
@@ -437,7 +441,9 @@ void TSubmitReturnDialog::ButtonSubmitClick()
     for (int i = 0; i < kBoxCount; ++i)
         shown[i] = BoxFiguresFrame->ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))->text();
     bool filed = false;
-    RunEvent([&] { filed = FileReturn(FObligation, shown, PeriodFrom->text(), PeriodTo->text(), this); });
+    RunEvent([&] {
+        filed = FileReturn(m_session, FObligation, shown, PeriodFrom->text(), PeriodTo->text(), this);
+    });
     if (!filed)
         return;
     FSubmissionCompleted = true;
@@ -453,7 +459,8 @@ void TSubmitReturnDialog::ShowBoxMessage(const QString& AHint)
 void TSubmitReturnDialog::done(int result)
 {
     // Every closing keeps the spreadsheet settings with the business; a failed save keeps the window.
-    if (ClientIO.Client() && !RunEvent([this] { SaveSpreadsheetSettings(ClientIO, CurrentSettings()); }))
+    if (m_session.Store().Client() &&
+        !RunEvent([this] { SaveSpreadsheetSettings(m_session.Store(), CurrentSettings()); }))
         return;
     QDialog::done(result);
 }

@@ -2,6 +2,7 @@
 
 #include "figures/SpreadsheetSettings.h"
 #include "figures/SubmitReturnFlow.h"
+#include "records/Session.h"
 
 #include <QDialog>
 #include <array>
@@ -25,7 +26,7 @@ class TSubmitReturnDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TSubmitReturnDialog(QWidget* owner, const TObligationToFile& AObligation);
+    TSubmitReturnDialog(TSession& ASession, QWidget* owner, const TObligationToFile& AObligation);
 
     // True once HMRC accepted the return in this window's life.
     bool FSubmissionCompleted = false;
@@ -68,6 +69,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    TSession& m_session;
     void BuildControls();
     QGroupBox* BuildSettingsGroup();
     void AssignHints();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "figures/ViewReturnText.h"
+#include "records/Session.h"
 
 #include <QDialog>
 #include <functional>
@@ -19,7 +20,8 @@ class TViewReturnDialog : public QDialog
 
 public:
     // The period dates are "yyyy-mm-dd", as the fulfilled obligation gives them.
-    TViewReturnDialog(QWidget* owner, const QString& APeriodKey, const QString& AStart, const QString& AEnd);
+    TViewReturnDialog(TSession& ASession, QWidget* owner, const QString& APeriodKey, const QString& AStart,
+                      const QString& AEnd);
 
     // What the window shows, as the outputs take it.
     TViewedReturn Viewed() const;
@@ -51,6 +53,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    TSession& m_session;
     void BuildControls(const QString& AStart, const QString& AEnd);
     QGroupBox* BuildReceipt();
     void FormStartup();

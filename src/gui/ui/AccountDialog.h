@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -12,7 +14,7 @@ class TAccountDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TAccountDialog(QWidget* owner = nullptr);
+    explicit TAccountDialog(TSession& ASession, QWidget* owner = nullptr);
 
     QLineEdit* EmailEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;
@@ -22,10 +24,11 @@ public:
     QPushButton* ButtonCancel = nullptr;
 
 private:
+    TSession& m_session;
     void ButtonOkClick();
 };
 
 // Checks the connection to the vendor's service (no window when it fails), opens the account
 // window over `owner` and, on OK, stores the e-mail and the password's digest. True when a new
 // account was stored: the main window then shows it in its account label.
-bool RunAccountFlow(QWidget* owner);
+bool RunAccountFlow(TSession& ASession, QWidget* owner);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -19,7 +21,7 @@ class TAgentsDialog : public QDialog
 public:
     // AAgent is the agent to show first (empty for none). Centred on the main window when that is
     // the owner, otherwise 32 pixels right of and below the owner's top-left corner.
-    TAgentsDialog(QWidget* owner, const QString& AAgent);
+    TAgentsDialog(TSession& ASession, QWidget* owner, const QString& AAgent);
 
     QGroupBox* AgentGroup = nullptr;
     QComboBox* AgentCombo = nullptr;
@@ -38,6 +40,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    TSession& m_session;
     void CreateControls();
     void PlaceWindow(QWidget* owner);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -18,7 +20,7 @@ class TBusinessDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TBusinessDialog(QWidget* owner, bool AAdd);
+    TBusinessDialog(TSession& ASession, QWidget* owner, bool AAdd);
 
     QGroupBox* DetailsGroup = nullptr;
     QLineEdit* VrnEdit = nullptr;
@@ -37,6 +39,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    TSession& m_session;
     void CreateControls();
     void AssignHints();
     void FillAgentList();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowMessages.h"
+#include "records/Session.h"
 #include "ui/MainSession.h"
 
 #include <QMainWindow>
@@ -21,11 +22,11 @@ class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TMainForm(TMainDataModule* dataModule, QWidget* parent = nullptr);
+    explicit TMainForm(TSession& ASession, TMainDataModule* dataModule, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    bool applicationStartup() const { return m_session.ApplicationStartup(); }
-    bool initialised() const { return m_session.Initialised(); }
+    bool applicationStartup() const { return m_mainSession.ApplicationStartup(); }
+    bool initialised() const { return m_mainSession.Initialised(); }
 
     // What the rest of the program asks of the main window.
     void RefreshBusinessList();
@@ -84,6 +85,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    TSession& m_session;
     void FormCreate();
     void FormStartup();
     void BuildControls();
@@ -120,5 +122,5 @@ private:
     QString m_clientInfo; // the business line before it is cut to the window's width
 
     TMainDataModule* m_dataModule;
-    TMainSession m_session;
+    TMainSession m_mainSession;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -12,7 +14,7 @@ class TProxyDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TProxyDialog(QWidget* owner = nullptr);
+    explicit TProxyDialog(TSession& ASession, QWidget* owner = nullptr);
 
     QLineEdit* UserNameEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;
@@ -22,5 +24,6 @@ public:
     QPushButton* ButtonCancel = nullptr;
 
 private:
+    TSession& m_session;
     void ButtonOkClick();
 };

@@ -189,7 +189,7 @@ TEST(FraudPrevention, LocalIPsAgreeWithTheSystemInterfaceList)
         expected.append(QString::fromLatin1(text));
     }
     ::freeifaddrs(list);
-    EXPECT_EQ(TFraudPreventionSources::system().ipAddresses(), expected);
+    EXPECT_EQ(TFraudPreventionSources::system(TestSession().Settings()).ipAddresses(), expected);
 }
 
 TEST(FraudPrevention, AllTwelveHeadersInOrder)
@@ -252,10 +252,11 @@ TEST(FraudPrevention, GatheredFromThisMachine)
 {
     FreshDataFolder();
     qputenv("USERNAME", "Jo Bloggs");
-    const TFraudPreventionHeaders headers = FraudPreventionHeaders();
+    const TFraudPreventionHeaders headers =
+        FraudPreventionHeaders(TFraudPreventionSources::system(TestSession().Settings()));
     ASSERT_EQ(headers.size(), 12);
     // Sent as a UUID; the settings file keeps the 32 digits it always held.
-    const QString stored = ReadSetting(TSettingKey::DeviceId);
+    const QString stored = TestSession().Settings().ReadSetting(TSettingKey::DeviceId);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(stored).hasMatch())
         << stored.toStdString();
     EXPECT_TRUE(
@@ -276,9 +277,10 @@ TEST(FraudPrevention, GatheredFromThisMachine)
     for (const QString& ip : headers.at(2).second.split(QLatin1Char(','), Qt::SkipEmptyParts))
         EXPECT_FALSE(IsPublicIPv4(ip)) << ip.toStdString();
 
-    WriteSetting(TSettingKey::Email, QStringLiteral("Jo@Example.com"));
+    TestSession().Settings().WriteSetting(TSettingKey::Email, QStringLiteral("Jo@Example.com"));
     qunsetenv("USERNAME");
-    const TFraudPreventionHeaders again = FraudPreventionHeaders();
+    const TFraudPreventionHeaders again =
+        FraudPreventionHeaders(TFraudPreventionSources::system(TestSession().Settings()));
     ASSERT_EQ(again.size(), 12);
     EXPECT_EQ(again.at(1).second, headers.at(1).second); // the device keeps its identifier
     EXPECT_EQ(again.at(8).second,

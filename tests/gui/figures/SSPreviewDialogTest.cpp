@@ -73,12 +73,12 @@ private slots:
     void init()
     {
         FreshDataFolder();
-        WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
     }
 
     void pagesLoadTheirSheetWhenFirstShown()
     {
-        TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+        TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Preview"));
         QCOMPARE(dialog.size(), QSize(564, 441));
         QCOMPARE(dialog.ButtonCancel->text(), QStringLiteral("Close"));
@@ -126,7 +126,7 @@ private slots:
         QFETCH(int, box);
         QFETCH(QString, sheet);
         QList<TPick> picks;
-        TSSPreviewDialog dialog(nullptr,
+        TSSPreviewDialog dialog(TestSession(), nullptr,
                                 [&picks](int ABox, const QString& ASheetName, const QString& ACellRef) {
                                     picks.append({ABox, ASheetName, ACellRef});
                                 });
@@ -161,7 +161,7 @@ private slots:
 
     void cellsArePlacedAsTheSpreadsheetPlacesThem()
     {
-        TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+        TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         dialog.Preview(kWorkbook);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -192,7 +192,7 @@ private slots:
 
     void instructionsUnlessSwitchedOff()
     {
-        WriteBoolSetting(TSettingKey::NoSSPreviewInfo, false);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, false);
         QStringList seen;
         QList<bool> written;
         QTimer watch;
@@ -205,25 +205,25 @@ private slots:
             QVERIFY(info->ButtonOk->isDefault());
             for (int click = 0; click < 3; ++click) {
                 QTest::mouseClick(info->DoNotShowAgain, Qt::LeftButton);
-                written << ReadBoolSetting(TSettingKey::NoSSPreviewInfo);
+                written << TestSession().Settings().ReadBoolSetting(TSettingKey::NoSSPreviewInfo);
             }
             QTest::mouseClick(info->ButtonOk, Qt::LeftButton);
         });
         watch.start(10);
 
         {
-            TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+            TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
             dialog.Preview(kWorkbook);
             dialog.show();
             QCoreApplication::sendPostedEvents(&dialog, WM_FORM_STARTUP);
         }
         QCOMPARE(seen, QStringList({" View", " Instructions ", " Do Not Show Again "}));
         QCOMPARE(written, QList<bool>({true, false, true}));
-        QVERIFY(ReadBoolSetting(TSettingKey::NoSSPreviewInfo));
+        QVERIFY(TestSession().Settings().ReadBoolSetting(TSettingKey::NoSSPreviewInfo));
 
         // Switched off: the preview opens alone.
         seen.clear();
-        TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+        TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         dialog.Preview(kWorkbook);
         dialog.show();
         QCoreApplication::sendPostedEvents(&dialog, WM_FORM_STARTUP);
@@ -248,7 +248,7 @@ private slots:
         QFile::remove(path);
         if (!content.isEmpty())
             QVERIFY(WriteFileAtomically(path, content));
-        TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+        TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         QVERIFY_THROWS_EXCEPTION(EQuillonError, dialog.Preview(path));
         QVERIFY(!dialog.isVisible());
         QVERIFY(prompts.prompts.isEmpty());
@@ -262,7 +262,7 @@ private slots:
             path,
             XlsxWithSheets({{QStringLiteral("Ledger"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
                             {QStringLiteral("Notes"), "<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>"}})));
-        TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+        TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         dialog.Preview(path);
         QVERIFY(prompts.prompts.isEmpty());
         dialog.Sheets->setCurrentIndex(1);

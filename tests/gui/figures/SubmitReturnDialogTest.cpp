@@ -44,7 +44,7 @@ QString WriteFile(const QString& name, const QByteArray& bytes)
 void SelectBusiness(const QString& agent = {})
 {
     FreshDataFolder();
-    ClientIO.LoadData();
+    TestSession().Store().LoadData();
     TJSON_Client business;
     business.SearchRef = QStringLiteral("Figures Ltd");
     business.Vrn = QStringLiteral("123456789");
@@ -54,7 +54,7 @@ void SelectBusiness(const QString& agent = {})
     business.Excel4 = QStringLiteral("VAT Return|B5");
     business.Excel6 = QStringLiteral("VAT Return|B7");
     business.Excel7 = QStringLiteral("VAT Return|B8");
-    ClientIO.SetClientIndex(ClientIO.AddClient(business));
+    TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
 }
 
 const TObligationToFile kObligation{QStringLiteral("24A1"), QStringLiteral("2024-01-01"),
@@ -72,7 +72,7 @@ private slots:
     void headingAndStartingState()
     {
         TScriptedPrompts prompts;
-        TSubmitReturnDialog dialog(nullptr, kObligation);
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Submit VAT Return"));
         // 884 x 671, taller only where this system's fonts need it to show every row whole.
         QCOMPARE(dialog.width(), 884);
@@ -97,7 +97,7 @@ private slots:
     void workbookFoundImportsFromItsSettings()
     {
         TScriptedPrompts prompts;
-        TSubmitReturnDialog dialog(nullptr, kObligation);
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         dialog.ChooseFiguresFile = [](const QString&) { return kReturnXlsx; };
         dialog.FileFind->click();
         QCOMPARE(dialog.FileName->text(), kReturnXlsx);
@@ -112,7 +112,8 @@ private slots:
         QCOMPARE(dialog.InfoPaintBox->LineTexts(),
                  QStringList({"Orange boxes are warnings.",
                               "Place your mouse cursor over a box figure for an explanation."}));
-        QCOMPARE(ReadSetting(TSettingKey::ImportDirectory), QFileInfo(kReturnXlsx).absolutePath() + "/");
+        QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::ImportDirectory),
+                 QFileInfo(kReturnXlsx).absolutePath() + "/");
         QVERIFY(prompts.prompts.isEmpty());
 
         // The message line follows the box row under the mouse.
@@ -141,7 +142,7 @@ private slots:
     void filesOfOtherKindsAndFilesThatGoAway()
     {
         TScriptedPrompts prompts;
-        TSubmitReturnDialog dialog(nullptr, kObligation);
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         const QString csv = WriteFile(QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\n100\n0\n0\n");
         const QString docx = WriteFile(QStringLiteral("letter.docx"), "not figures");
         QString chosen = csv;
@@ -193,7 +194,7 @@ private slots:
     void droppedFilesUseOnlyTheFirstAndNeverAFolder()
     {
         TScriptedPrompts prompts;
-        TSubmitReturnDialog dialog(nullptr, kObligation);
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         dialog.show(); // takes drops once shown
         const QString csv = WriteFile(QStringLiteral("drop.csv"), "1\n0\n1\n0\n1\n1\n1\n0\n0\n");
         const QString folder = TestRoot() + QStringLiteral("/folder.csv");
@@ -219,7 +220,7 @@ private slots:
     void nilReturnDisablesTheFileAndUntickingReimports()
     {
         TScriptedPrompts prompts;
-        TSubmitReturnDialog dialog(nullptr, kObligation);
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         dialog.FileName->setText(kReturnXlsx);
         dialog.NilVATReturn->click();
         QVERIFY(dialog.ButtonSubmit->isEnabled());
@@ -238,7 +239,7 @@ private slots:
     {
         TScriptedPrompts prompts;
         {
-            TSubmitReturnDialog dialog(nullptr, kObligation);
+            TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
             dialog.FileName->setText(kReturnXlsx);
             dialog.show();
             QTest::keyClicks(dialog.BoxCell[8], QStringLiteral("b|9"));
@@ -247,19 +248,19 @@ private slots:
             dialog.ButtonClose->click();
             QVERIFY(!dialog.isVisible());
         }
-        ClientIO.SetClientIndex(ClientIO.ClientIndex());
-        QCOMPARE(ClientIO.Client()->Excel9, QStringLiteral("VAT Return|B9"));
-        QCOMPARE(ClientIO.Client()->Excel2, QStringLiteral("|"));
+        TestSession().Store().SetClientIndex(TestSession().Store().ClientIndex());
+        QCOMPARE(TestSession().Store().Client()->Excel9, QStringLiteral("VAT Return|B9"));
+        QCOMPARE(TestSession().Store().Client()->Excel2, QStringLiteral("|"));
 
         // A business file that cannot be written keeps the window open.
-        TSubmitReturnDialog dialog(nullptr, kObligation);
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         dialog.show();
-        const QString saved = DataFolder;
-        DataFolder = DataFolder + QStringLiteral("/gone");
+        const QString saved = TestSession().DataFolder();
+        TestSession().SetDataFolder(TestSession().DataFolder() + QStringLiteral("/gone"));
         dialog.ButtonClose->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(prompts.prompts.last().kind, QStringLiteral("error"));
-        DataFolder = saved;
+        TestSession().SetDataFolder(saved);
         dialog.ButtonClose->click();
         QVERIFY(!dialog.isVisible());
     }

@@ -154,10 +154,11 @@ class ViewReturnDialogTest : public QObject
         QString content;
         int status = 0;
         bool notAuthorised = false;
-        QVERIFY(RestrictedRetrieve(TVATRequestKind::vrkOpenObligations, Q(vrn),
-                                   ClientIO.GetToken(TClientIO_Token::ciotAccess), today.addYears(-1), today,
-                                   ClientIO.GetToken(TClientIO_Token::ciotRefresh), correlationId, content,
-                                   status, true, notAuthorised));
+        QVERIFY(RestrictedRetrieve(TestSession(), TVATRequestKind::vrkOpenObligations, Q(vrn),
+                                   TestSession().Store().GetToken(TClientIO_Token::ciotAccess),
+                                   today.addYears(-1), today,
+                                   TestSession().Store().GetToken(TClientIO_Token::ciotRefresh),
+                                   correlationId, content, status, true, notAuthorised));
         const QJsonObject first = QJsonDocument::fromJson(content.toUtf8())
                                       .object()
                                       .value(QStringLiteral("obligations"))
@@ -169,7 +170,7 @@ class ViewReturnDialogTest : public QObject
                  first.value(QStringLiteral("end")).toString()};
         QVERIFY(!filed.periodKey.isEmpty());
         TScriptedPrompts prompts;
-        QVERIFY(FileReturn(filed,
+        QVERIFY(FileReturn(TestSession(), filed,
                            {QStringLiteral("1234.50"), QStringLiteral("0.00"), QStringLiteral("1234.50"),
                             QStringLiteral("2000.00"), QStringLiteral("765.50"), QStringLiteral("12345"),
                             QStringLiteral("7000"), QStringLiteral("0"), QStringLiteral("0")},
@@ -180,7 +181,7 @@ private slots:
     void initTestCase()
     {
         UseTestSandbox();
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     void init()
@@ -200,16 +201,18 @@ private slots:
     void viewsFiguresAndReceipt()
     {
         QFETCH(int, place);
-        const TJSON_ClientSubmissionReceipt stored = ClientIO.Client()->SubmissionReceipts.first();
+        const TJSON_ClientSubmissionReceipt stored =
+            TestSession().Store().Client()->SubmissionReceipts.first();
         if (place != int(TReceiptPlace::Local)) {
-            ClientIO.Client()->SubmissionReceipts.clear();
-            ClientIO.WriteBackClient();
+            TestSession().Store().Client()->SubmissionReceipts.clear();
+            TestSession().Store().WriteBackClient();
         }
         if (place == int(TReceiptPlace::Nowhere))
-            WriteSetting(TSettingKey::Email, QString()); // no account: the archive is not asked
+            TestSession().Settings().WriteSetting(TSettingKey::Email,
+                                                  QString()); // no account: the archive is not asked
 
         TScriptedPrompts prompts;
-        TViewReturnDialog dialog(nullptr, filed.periodKey, filed.start, filed.end);
+        TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
         QVERIFY(!dialog.ButtonCopy->isEnabled());
         dialog.show();
         QVERIFY(QTest::qWaitFor([&] { return dialog.ButtonCopy->isEnabled(); }));
@@ -263,7 +266,7 @@ private slots:
         QFile::remove(pdf);
 
         TScriptedPrompts prompts;
-        TViewReturnDialog dialog(nullptr, filed.periodKey, filed.start, filed.end);
+        TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
         dialog.ChoosePrinter = [&](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
@@ -272,7 +275,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitFor([&] { return dialog.ButtonPrint->isEnabled(); }));
         // The agent only now: its authority is not what this test is about.
-        ClientIO.Client()->AgentRef = agent;
+        TestSession().Store().Client()->AgentRef = agent;
         dialog.ButtonPrint->click();
 
         int pages = 0;
@@ -292,7 +295,8 @@ private slots:
         };
 
         // Text lines from 65 mm, their top edge 1.1 mm above the design's line.
-        const TJSON_ClientSubmissionReceipt& receipt = ClientIO.Client()->SubmissionReceipts.first();
+        const TJSON_ClientSubmissionReceipt& receipt =
+            TestSession().Store().Client()->SubmissionReceipts.first();
         const QString vrnLine = agent.isEmpty() ? Q(vrn) : Q(vrn) + QStringLiteral(" | Agent Name: ") + agent;
         QCOMPARE(lineAt(65.0, 25.775 - 1.1), QStringLiteral("Viewing & Co"));
         QCOMPARE(lineAt(65.0, 32.0 - 1.1), vrnLine);
@@ -344,10 +348,11 @@ private slots:
         unavailable.body = "{}";
         TestSandboxService().AddOverride(unavailable);
         TScriptedPrompts prompts;
-        TViewReturnDialog dialog(nullptr, filed.periodKey, filed.start, filed.end);
+        TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
         dialog.show();
         QVERIFY(QTest::qWaitFor([&] { return !dialog.ReceiptIDValue->text().isEmpty(); }));
-        QCOMPARE(dialog.ReceiptIDValue->text(), ClientIO.Client()->SubmissionReceipts.first().ReceiptID);
+        QCOMPARE(dialog.ReceiptIDValue->text(),
+                 TestSession().Store().Client()->SubmissionReceipts.first().ReceiptID);
         QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox1)->text(), QString());
         QVERIFY(!dialog.ButtonCopy->isEnabled());
         QVERIFY(!dialog.ButtonEmail->isEnabled());

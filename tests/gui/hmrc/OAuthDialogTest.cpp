@@ -28,12 +28,12 @@ class OAuthDialogTest : public QObject
     static void SelectBusiness(bool testOrganisation)
     {
         FreshDataFolder();
-        ClientIO.LoadData();
+        TestSession().Store().LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Test Business");
         business.Vrn = testOrganisation ? QString::fromStdString(TestSandbox().TestUser().vrn)
                                         : QStringLiteral("999999973");
-        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+        TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
     }
 
     // Signs in on the page the window opened last and pastes the code into it.
@@ -52,7 +52,7 @@ class OAuthDialogTest : public QObject
     void GrantWithThePagesCode(TMTDVAT_OAuthDialog& window)
     {
         QCOMPARE(window.windowTitle(), QStringLiteral(" Grant Authority to Quillon"));
-        QCOMPARE(prompts->opened, QStringList{AuthorisationPageAddress()});
+        QCOMPARE(prompts->opened, QStringList{AuthorisationPageAddress(TestSession())});
         QVERIFY(!window.ButtonGrantAuthority->isEnabled());
         PasteCodeFromPage(window);
         QVERIFY(window.ButtonGrantAuthority->isEnabled());
@@ -64,9 +64,9 @@ private slots:
     {
         UseTestSandbox();
         // The sandbox's own credentials, which its sign-in page accepts.
-        SetCommandLine({QStringLiteral("/SANDBOX")});
+        TestSession().SetCommandLine({QStringLiteral("/SANDBOX")});
     }
-    void cleanupTestCase() { SetCommandLine({}); }
+    void cleanupTestCase() { TestSession().SetCommandLine({}); }
     void init() { prompts = std::make_unique<TScriptedPrompts>(); }
     void cleanup() { prompts.reset(); }
 
@@ -82,7 +82,7 @@ private slots:
             if (window->isVisible())
                 window->reject(); // a check above failed: end the window's loop
         });
-        QVERIFY(GrantAuthority(access, refresh));
+        QVERIFY(GrantAuthority(TestSession(), access, refresh));
         QVERIFY(prompts->prompts.isEmpty());
         QVERIFY(!access.isEmpty() && access != QLatin1String("untouched"));
         QVERIFY(!refresh.isEmpty() && refresh != QLatin1String("untouched"));
@@ -99,14 +99,14 @@ private slots:
             QVERIFY(window);
             QTest::mouseClick(window->ButtonCancel, Qt::LeftButton);
         });
-        QVERIFY(!GrantAuthority(access, refresh));
+        QVERIFY(!GrantAuthority(TestSession(), access, refresh));
         QCOMPARE(access, QStringLiteral("untouched"));
         QCOMPARE(refresh, QStringLiteral("untouched"));
     }
 
     void theCodeCannotBeTyped()
     {
-        TMTDVAT_OAuthDialog window;
+        TMTDVAT_OAuthDialog window(TestSession());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.CodeEdit->setFocus();
@@ -139,7 +139,7 @@ private slots:
     {
         QFETCH(QString, clipboard);
         QFETCH(bool, enabled);
-        TMTDVAT_OAuthDialog window;
+        TMTDVAT_OAuthDialog window(TestSession());
         window.show();
         // Pasting replaces what the box held.
         QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
@@ -154,7 +154,7 @@ private slots:
     void anInvalidCodeIsEmptiedAndFocused()
     {
         SelectBusiness(true);
-        TMTDVAT_OAuthDialog window;
+        TMTDVAT_OAuthDialog window(TestSession());
         window.show();
         QGuiApplication::clipboard()->setText(QStringLiteral("not-a-code"));
         QTest::mouseClick(window.CodePaste, Qt::LeftButton);
@@ -182,7 +182,7 @@ private slots:
         QFETCH(bool, stillOpen);
         QFETCH(int, pagesOpened);
         SelectBusiness(false);
-        TMTDVAT_OAuthDialog window;
+        TMTDVAT_OAuthDialog window(TestSession());
         window.show();
         PasteCodeFromPage(window);
         prompts->answers = {answer};
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(prompts->prompts.size(), 1);
         QCOMPARE(prompts->prompts[0].kind, QStringLiteral("authorisationFailed"));
         QCOMPARE(prompts->opened.size(), pagesOpened);
-        QCOMPARE(prompts->opened.last(), AuthorisationPageAddress());
+        QCOMPARE(prompts->opened.last(), AuthorisationPageAddress(TestSession()));
         QCOMPARE(window.isVisible(), stillOpen);
         if (stillOpen) {
             QCOMPARE(window.CodeEdit->text(), QString());
@@ -201,11 +201,11 @@ private slots:
 
     void learnMoreOpensTheArticle()
     {
-        TMTDVAT_OAuthDialog window;
+        TMTDVAT_OAuthDialog window(TestSession());
         window.show();
         QTest::mouseClick(window.ButtonLearnMore, Qt::LeftButton);
         QCOMPARE(prompts->opened.size(), 2);
-        QCOMPARE(prompts->opened.last(), ConfigValue(TConfigKey::VendorSiteUrl) +
+        QCOMPARE(prompts->opened.last(), TestSession().Config().Value(TConfigKey::VendorSiteUrl) +
                                              QStringLiteral("/support/knowledgebase-article?id=98"));
         QVERIFY(window.isVisible());
     }

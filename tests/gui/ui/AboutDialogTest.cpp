@@ -32,7 +32,7 @@ private slots:
         UseTestSandbox();
         TestSandboxService().ClearOverrides();
     }
-    void cleanup() { SetCommandLine({}); }
+    void cleanup() { TestSession().SetCommandLine({}); }
 
     // The version, the e-mail once the window is up, and "Fraud Headers" only in sandbox mode.
     void showsVersionAccountAndModeButton()
@@ -47,9 +47,9 @@ private slots:
             {true, QStringLiteral("ann@example.com"), QStringLiteral("ann@example.com")},
         };
         for (const auto& c : cases) {
-            SetCommandLine(c.sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
-            WriteSetting(TSettingKey::Email, c.email);
-            TAboutDialog about;
+            TestSession().SetCommandLine(c.sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
+            TestSession().Settings().WriteSetting(TSettingKey::Email, c.email);
+            TAboutDialog about(TestSession());
             QCOMPARE(about.windowTitle(), QStringLiteral(" About"));
             QCOMPARE(about.VersionLabel->text(), GetFileVersion().text());
             QCOMPARE(about.ButtonFraudHeaders->isVisibleTo(&about), c.sandbox);
@@ -67,7 +67,7 @@ private slots:
     // address and no user name in its environment, so those two facts are given as a desk PC's.
     void fraudHeadersShowHmrcsVerdict()
     {
-        SetCommandLine({QStringLiteral("-sandbox")});
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")});
         QWidget mainWindow;
         mainWindow.resize(1000, 600);
         mainWindow.show();
@@ -76,7 +76,7 @@ private slots:
         const auto restore = qScopeGuard([] { SetDisplayFacts(nullptr); });
 
         TScriptedPrompts prompts;
-        TAboutDialog about;
+        TAboutDialog about(TestSession());
         about.FraudSources.ipAddresses = [] { return QStringList{QStringLiteral("192.168.1.20")}; };
         about.FraudSources.osUser = [] { return QStringLiteral("jo"); };
         QString report;

@@ -33,7 +33,7 @@ QStringList Items(const QComboBox* combo)
 // The records of a data file as it is on disk.
 template <class Record> std::vector<std::unique_ptr<Record>> OnFile(const QString& name)
 {
-    QFile file(DataFolder + QLatin1Char('/') + name);
+    QFile file(TestSession().DataFolder() + QLatin1Char('/') + name);
     std::vector<std::unique_ptr<Record>> records;
     if (!file.open(QIODevice::ReadOnly))
         return records;
@@ -52,7 +52,8 @@ QStringList AgentRefsOnFile()
 
 void AddAgent(const QString& name, const QString& vrn, const QStringList& address, const QStringList& notes)
 {
-    ClientIO.UpdateAgentReference(QString(), name, vrn, ToCommaText(address), ToCommaText(notes));
+    TestSession().Store().UpdateAgentReference(QString(), name, vrn, ToCommaText(address),
+                                               ToCommaText(notes));
 }
 
 int AddBusiness(const QString& name, const QString& agent)
@@ -61,7 +62,7 @@ int AddBusiness(const QString& name, const QString& agent)
     business.SearchRef = name;
     business.Vrn = QStringLiteral("123456789");
     business.AgentRef = agent;
-    return ClientIO.AddClient(business);
+    return TestSession().Store().AddClient(business);
 }
 
 // The window's look in one of its states.
@@ -103,13 +104,13 @@ private slots:
         FreshDataFolder();
         UseTestSandbox();
         TestSandboxService().ClearOverrides();
-        ClientIO.LoadData();
+        TestSession().Store().LoadData();
     }
 
     void addedAgentIsListedAndSaved()
     {
         TScriptedPrompts prompts;
-        TAgentsDialog dialog(nullptr, QString());
+        TAgentsDialog dialog(TestSession(), nullptr, QString());
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Manage Agents"));
         VerifyBrowsing(dialog, false);
         QVERIFY(!dialog.VrnLookUp->isVisibleTo(&dialog)); // no business with a token is selected
@@ -164,9 +165,9 @@ private slots:
         AddAgent(QStringLiteral("Jones"), QString(), {}, {});
         const int first = AddBusiness(QStringLiteral("First Ltd"), QStringLiteral("smith"));
         AddBusiness(QStringLiteral("Second Ltd"), QStringLiteral("Jones"));
-        ClientIO.SetClientIndex(first);
+        TestSession().Store().SetClientIndex(first);
         TScriptedPrompts prompts;
-        TAgentsDialog dialog(nullptr, QStringLiteral("SMITH"));
+        TAgentsDialog dialog(TestSession(), nullptr, QStringLiteral("SMITH"));
         QCOMPARE(Items(dialog.AgentCombo), QStringList({"Jones", "Smith"}));
         QCOMPARE(dialog.AgentCombo->currentText(), QStringLiteral("Smith"));
         QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("111111111"));
@@ -192,7 +193,7 @@ private slots:
         QCOMPARE(dialog.AgentCombo->currentText(), QStringLiteral("Smith Partners"));
         QCOMPARE(dialog.AddressMemo->toPlainText(), QStringLiteral("Leeds"));
         QCOMPARE(AgentRefsOnFile(), QStringList({"Smith Partners", "Jones"}));
-        QCOMPARE(ClientIO.Client()->AgentRef, QStringLiteral("Smith Partners"));
+        QCOMPARE(TestSession().Store().Client()->AgentRef, QStringLiteral("Smith Partners"));
         const auto agents = OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"));
         QCOMPARE(agents.size(), size_t(2));
         QCOMPARE(agents[0]->Reference, QStringLiteral("Smith Partners"));
@@ -220,7 +221,7 @@ private slots:
                            {"modifying, Cancel", false, false}};
         for (const auto& c : cases) {
             TScriptedPrompts prompts;
-            TAgentsDialog dialog(nullptr, QStringLiteral("Beta"));
+            TAgentsDialog dialog(TestSession(), nullptr, QStringLiteral("Beta"));
             dialog.show();
             if (c.adding)
                 dialog.AgentAdd->click();
@@ -248,7 +249,7 @@ private slots:
         }
 
         // Adding from no agent at all returns to none.
-        TAgentsDialog dialog(nullptr, QStringLiteral("Nobody"));
+        TAgentsDialog dialog(TestSession(), nullptr, QStringLiteral("Nobody"));
         QCOMPARE(dialog.AgentCombo->currentText(), QString());
         dialog.AgentAdd->click();
         QTest::keyClicks(dialog.NameEdit, QStringLiteral("Gamma"));
@@ -266,7 +267,7 @@ private slots:
         AddBusiness(QStringLiteral("Second Ltd"), QStringLiteral("Jones"));
         AddBusiness(QStringLiteral("Third Ltd"), QStringLiteral("SMITH"));
         TScriptedPrompts prompts;
-        TAgentsDialog dialog(nullptr, QStringLiteral("Smith"));
+        TAgentsDialog dialog(TestSession(), nullptr, QStringLiteral("Smith"));
 
         prompts.answers = {1}; // No
         dialog.AgentDelete->click();
@@ -301,15 +302,15 @@ private slots:
         const auto business = TestSandboxService().CreateTestOrganisation();
         const auto agent = TestSandboxService().CreateTestOrganisation();
         const int index = AddBusiness(QStringLiteral("Selected Ltd"), QString());
-        ClientIO.SetClientIndex(index);
+        TestSession().Store().SetClientIndex(index);
         const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({business.vrn});
-        ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+        TestSession().Store().UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
         const QString address =
             QStringList({Q(agent.organisationName), Q(agent.line1), Q(agent.line2), Q(agent.postcode), "GB"})
                 .join(QLatin1Char('\n'));
 
         TScriptedPrompts prompts;
-        TAgentsDialog dialog(nullptr, QString());
+        TAgentsDialog dialog(TestSession(), nullptr, QString());
         QVERIFY(dialog.VrnLookUp->isVisibleTo(&dialog));
         dialog.AgentAdd->click();
         QVERIFY(!dialog.VrnLookUp->isEnabled()); // no number yet
@@ -347,7 +348,7 @@ private slots:
         QWidget owner;
         owner.move(200, 150);
         owner.show();
-        TAgentsDialog dialog(&owner, QString());
+        TAgentsDialog dialog(TestSession(), &owner, QString());
         QCOMPARE(dialog.pos(), owner.pos() + QPoint(32, 32));
     }
 };

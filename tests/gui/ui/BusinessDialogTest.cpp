@@ -37,7 +37,7 @@ const QString kStoredProof = QStringLiteral("STOREDPRF");
 // The business lines of Clients.dat as saved.
 QStringList SavedLines()
 {
-    QFile file(DataFolder + QStringLiteral("/Clients.dat"));
+    QFile file(TestSession().DataFolder() + QStringLiteral("/Clients.dat"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return SplitDataLines(QString::fromUtf8(file.readAll()));
@@ -98,10 +98,10 @@ class BusinessDialogTest : public QObject
                                           QStringLiteral("2024-01-01T09:30:47Z"), QStringLiteral("r1"),
                                           QStringLiteral("2024-01-01T09:30:47.000Z"));
         }
-        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+        TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
         // Agents get their tokens on their own; the business's token is the agent's then.
         if (withAgent)
-            ClientIO.UpdateTokens(business.AccessToken, business.RefreshToken);
+            TestSession().Store().UpdateTokens(business.AccessToken, business.RefreshToken);
     }
 
     static void Open(TBusinessDialog& dialog)
@@ -115,12 +115,12 @@ private slots:
     void init()
     {
         FreshDataFolder();
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
         UseTestSandbox();
         TestSandboxService().ClearOverrides();
-        ClientIO.LoadData();
-        ClientIO.UpdateAgentReference(QString(), kBeta, kBetaVrn, QString(), QString());
-        ClientIO.UpdateAgentReference(QString(), kAcme, kAcmeVrn, QString(), QString());
+        TestSession().Store().LoadData();
+        TestSession().Store().UpdateAgentReference(QString(), kBeta, kBetaVrn, QString(), QString());
+        TestSession().Store().UpdateAgentReference(QString(), kAcme, kAcmeVrn, QString(), QString());
     }
 
     void creationByMode()
@@ -141,8 +141,8 @@ private slots:
             init();
             if (c.selected)
                 SelectBusiness(!c.add);
-            SetCommandLine(c.sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
-            TBusinessDialog dialog(nullptr, c.add);
+            TestSession().SetCommandLine(c.sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
+            TBusinessDialog dialog(TestSession(), nullptr, c.add);
             const QByteArray name(c.name);
             QVERIFY2(dialog.ButtonCreate->isVisibleTo(&dialog) == c.create, name);
             QVERIFY2(dialog.VrnLookUp->isVisibleTo(&dialog) == c.lookup, name);
@@ -185,7 +185,7 @@ private slots:
 
     void numberBoxTakesOnlyTwelveDigits()
     {
-        TBusinessDialog dialog(nullptr, true);
+        TBusinessDialog dialog(TestSession(), nullptr, true);
         Open(dialog);
         TypeInto(dialog.VrnEdit, QStringLiteral("12a3-45 6789012345"));
         QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("123456789012"));
@@ -194,9 +194,9 @@ private slots:
     void createFillsATestOrganisationThatSaveAdds()
     {
         SelectBusiness(false);
-        SetCommandLine({QStringLiteral("-sandbox")});
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")});
         TScriptedPrompts prompts;
-        TBusinessDialog dialog(nullptr, true);
+        TBusinessDialog dialog(TestSession(), nullptr, true);
         Open(dialog);
         dialog.AddressMemo->setPlainText(QStringLiteral("Back Office"));
         dialog.ButtonCreate->click();
@@ -240,7 +240,7 @@ private slots:
     {
         SelectBusiness(false);
         TScriptedPrompts prompts;
-        TBusinessDialog dialog(nullptr, true);
+        TBusinessDialog dialog(TestSession(), nullptr, true);
         Open(dialog);
         Choose(dialog.AgentCombo, kAcme);
         QCOMPARE(VatNumberLookups(), QStringList()); // no number yet
@@ -285,7 +285,7 @@ private slots:
     {
         SelectBusiness(true);
         TScriptedPrompts prompts;
-        TBusinessDialog dialog(nullptr, false);
+        TBusinessDialog dialog(TestSession(), nullptr, false);
         Open(dialog);
 
         Choose(dialog.AgentCombo, kAcme);
@@ -336,16 +336,19 @@ private slots:
             QString shown;
         } cases[] = {
             {"renamed",
-             [] { ClientIO.UpdateAgentReference(kAcme, QStringLiteral("Acme Renamed"), kAcmeVrn, {}, {}); },
+             [] {
+                 TestSession().Store().UpdateAgentReference(kAcme, QStringLiteral("Acme Renamed"), kAcmeVrn,
+                                                            {}, {});
+             },
              QStringLiteral("Acme Renamed")},
-            {"deleted", [] { ClientIO.DeleteAgent(kAcme); }, QString()},
+            {"deleted", [] { TestSession().Store().DeleteAgent(kAcme); }, QString()},
             {"untouched", [] {}, kAcme},
         };
         for (const auto& c : cases) {
             init();
             SelectBusiness(true);
             TScriptedPrompts prompts;
-            TBusinessDialog dialog(nullptr, false);
+            TBusinessDialog dialog(TestSession(), nullptr, false);
             Open(dialog);
             QPoint agentsAt;
             OnModal<TAgentsDialog>(this, [&](TAgentsDialog& agents) {
@@ -382,7 +385,7 @@ private slots:
         };
         for (const auto& c : cases) {
             TScriptedPrompts prompts;
-            TBusinessDialog dialog(nullptr, true);
+            TBusinessDialog dialog(TestSession(), nullptr, true);
             Open(dialog);
             dialog.VrnEdit->setText(c.vrn);
             dialog.NameEdit->setText(c.name);
@@ -417,7 +420,7 @@ private slots:
         int expectedLines = 1;
         for (const auto& c : cases) {
             TScriptedPrompts prompts;
-            TBusinessDialog dialog(nullptr, true);
+            TBusinessDialog dialog(TestSession(), nullptr, true);
             Open(dialog);
             TypeInto(dialog.VrnEdit, kKnown);
             TypeInto(dialog.NameEdit, QStringLiteral("Worded Ltd"));
@@ -449,7 +452,7 @@ private slots:
         for (const auto& c : cases) {
             init();
             SelectBusiness(false);
-            TBusinessDialog dialog(nullptr, true);
+            TBusinessDialog dialog(TestSession(), nullptr, true);
             Open(dialog);
             if (c.edit)
                 TypeInto(dialog.findChild<QWidget*>(QString::fromUtf8(c.edit)), QStringLiteral("x"));

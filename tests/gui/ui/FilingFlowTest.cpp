@@ -58,8 +58,8 @@ class FilingFlowTest : public QObject
     {
         FreshDataFolder();
         vrn = AddAuthorisedBusiness(QStringLiteral("Filing Ltd"));
-        ClientIO.SetClientIndex(-1);
-        WriteSetting(TSettingKey::Client, QStringLiteral("Filing Ltd"));
+        TestSession().Store().SetClientIndex(-1);
+        TestSession().Settings().WriteSetting(TSettingKey::Client, QStringLiteral("Filing Ltd"));
         UseSandboxAccount();
     }
 
@@ -96,7 +96,7 @@ private slots:
     void initTestCase()
     {
         UseTestSandbox();
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     void init()
@@ -116,7 +116,7 @@ private slots:
 
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         const QString periodKey = Start(form, data);
         const int fulfilledBefore = data.FulfilledObligationsDataSet->RecordCount();
 
@@ -139,15 +139,18 @@ private slots:
                 "\"totalAcquisitionsExVAT\": 0,\"finalised\": true}");
 
         // The receipt with the business, and the same in the vendor's archive.
-        ClientIO.SetClientIndex(0);
-        QCOMPARE(ClientIO.Client()->SubmissionReceipts.size(), 1);
-        const TJSON_ClientSubmissionReceipt stored = ClientIO.Client()->SubmissionReceipts.first();
+        TestSession().Store().SetClientIndex(0);
+        QCOMPARE(TestSession().Store().Client()->SubmissionReceipts.size(), 1);
+        const TJSON_ClientSubmissionReceipt stored =
+            TestSession().Store().Client()->SubmissionReceipts.first();
         QCOMPARE(stored.PeriodKey, periodKey);
         QVERIFY(!stored.ReceiptID.isEmpty());
         QVERIFY(!stored.FormBundleNumber.isEmpty());
         TWWW_Receipt archived;
-        QCOMPARE(QuerySubmissionReceipt(ReadSetting(TSettingKey::Email), ReadSetting(TSettingKey::Password),
-                                        Q(vrn), periodKey, archived),
+        QCOMPARE(QuerySubmissionReceipt(TestSession(),
+                                        TestSession().Settings().ReadSetting(TSettingKey::Email),
+                                        TestSession().Settings().ReadSetting(TSettingKey::Password), Q(vrn),
+                                        periodKey, archived),
                  1);
         QCOMPARE(archived.receiptId, stored.ReceiptID);
         QCOMPARE(archived.formBundleNumber, stored.FormBundleNumber);
@@ -180,17 +183,17 @@ private slots:
 
     void workbookWithABoxPickedInThePreview()
     {
-        ClientIO.SetClientIndex(0);
-        ClientIO.Client()->Excel1 = QStringLiteral("Summary|B1");
-        ClientIO.Client()->Excel4 = QStringLiteral("VAT Return|B5");
-        ClientIO.Client()->Excel7 = QStringLiteral("VAT Return|B8");
-        ClientIO.WriteBackClient();
-        ClientIO.SetClientIndex(-1);
-        WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
+        TestSession().Store().SetClientIndex(0);
+        TestSession().Store().Client()->Excel1 = QStringLiteral("Summary|B1");
+        TestSession().Store().Client()->Excel4 = QStringLiteral("VAT Return|B5");
+        TestSession().Store().Client()->Excel7 = QStringLiteral("VAT Return|B8");
+        TestSession().Store().WriteBackClient();
+        TestSession().Store().SetClientIndex(-1);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
 
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         const QString periodKey = Start(form, data);
         QVERIFY(File(form, [&](TSubmitReturnDialog& dialog) {
             dialog.ChooseFiguresFile = [](const QString&) {
@@ -233,16 +236,16 @@ private slots:
                 "\"totalValuePurchasesExVAT\": 1250,\"totalValueGoodsSuppliedExVAT\": 0,"
                 "\"totalAcquisitionsExVAT\": 0,\"finalised\": true}");
         // The settings, the picked one too, are kept with the business.
-        ClientIO.SetClientIndex(0);
-        QCOMPARE(ClientIO.Client()->Excel6, QStringLiteral("VAT Return|B7"));
-        QCOMPARE(ClientIO.Client()->Excel1, QStringLiteral("Summary|B1"));
+        TestSession().Store().SetClientIndex(0);
+        QCOMPARE(TestSession().Store().Client()->Excel6, QStringLiteral("VAT Return|B7"));
+        QCOMPARE(TestSession().Store().Client()->Excel1, QStringLiteral("Summary|B1"));
     }
 
     void nilReturn()
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         const QString periodKey = Start(form, data);
         QVERIFY(File(form, [](TSubmitReturnDialog& dialog) { dialog.NilVATReturn->click(); }));
         QCOMPARE(FiledBody(vrn),
@@ -283,7 +286,7 @@ private slots:
 
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QVERIFY(!Start(form, data).isEmpty());
         const int open = data.OpenObligationsDataSet->RecordCount();
         QVERIFY(!File(form, [](TSubmitReturnDialog& dialog) { dialog.NilVATReturn->click(); }));
@@ -292,8 +295,8 @@ private slots:
         if (kind == QLatin1String("unhandledError"))
             QCOMPARE(prompts.prompts[0].data.value(QStringLiteral("calledFrom")).toString(),
                      QStringLiteral("MTD Submit Return"));
-        ClientIO.SetClientIndex(0);
-        QVERIFY(ClientIO.Client()->SubmissionReceipts.isEmpty());
+        TestSession().Store().SetClientIndex(0);
+        QVERIFY(TestSession().Store().Client()->SubmissionReceipts.isEmpty());
         QCOMPARE(data.OpenObligationsDataSet->RecordCount(), open);
     }
 };

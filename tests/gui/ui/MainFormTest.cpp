@@ -62,14 +62,14 @@ private slots:
     void init()
     {
         FreshDataFolder();
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
         UseTestSandbox();
     }
 
     void createdWithEveryControlDisabled()
     {
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QCOMPARE(form.windowTitle(), QStringLiteral("Quillon"));
         QVERIFY(form.applicationStartup());
         QVERIFY(form.initialised());
@@ -90,15 +90,16 @@ private slots:
                  QStringLiteral("Original Amount"));
         QCOMPARE(data.FulfilledObligationsDataSet->columnCount(), 4);
         QVERIFY(form.minimumSize() == QSize(1000, 600));
-        QVERIFY(QFileInfo(DefaultDataFolder).isDir());
-        QVERIFY2(!QFileInfo::exists(DataLockFile()), "no lock before the window is shown");
+        QVERIFY(QFileInfo(TestSession().Paths().DefaultDataFolder).isDir());
+        QVERIFY2(!QFileInfo::exists(DataLockFile(TestSession().DataFolder())),
+                 "no lock before the window is shown");
     }
 
     void submitAndViewStopShortOfTheGridsScrollBar()
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         const int scrollBar = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &form);
         QVERIFY(scrollBar > 0);
@@ -112,22 +113,22 @@ private slots:
 
     void sandboxTitle()
     {
-        SetCommandLine({QStringLiteral("/SANDBOX")});
+        TestSession().SetCommandLine({QStringLiteral("/SANDBOX")});
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QCOMPARE(form.windowTitle(), QStringLiteral("Quillon (sandbox)"));
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     void startupTakesTheLockAndEnablesAllButTheBusinessControls()
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         QVERIFY(!form.applicationStartup());
         QByteArray lock;
-        QVERIFY(ReadWholeFile(DataLockFile(), lock));
+        QVERIFY(ReadWholeFile(DataLockFile(TestSession().DataFolder()), lock));
         QCOMPARE(lock, GetWindowsUserName().toUtf8());
         QVERIFY(form.ClientCombo->isEnabled());
         QVERIFY(form.ClientAdd->isEnabled());
@@ -136,25 +137,25 @@ private slots:
         QVERIFY(prompts.prompts.isEmpty());
 
         // Minimised and restored: the start-up does not run again.
-        QFile::remove(DataLockFile());
+        QFile::remove(DataLockFile(TestSession().DataFolder()));
         form.hide();
         Start(form);
-        QVERIFY(!QFileInfo::exists(DataLockFile()));
+        QVERIFY(!QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
 
         QVERIFY(form.close());
-        QVERIFY(!QFileInfo::exists(DataLockFile()));
+        QVERIFY(!QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
         TIniOutput client;
-        IniAccess(AppIniFile, IniSection, SettingName(TSettingKey::Client), QString(), true,
-                  TIniKind::KeyExists, client, false);
+        IniAccess(TestSession().Paths().AppIniFile, IniSection, SettingName(TSettingKey::Client), QString(),
+                  true, TIniKind::KeyExists, client, false);
         QVERIFY(!client.boolean); // nothing selected, nothing written
     }
 
     void startupRemovesWhatInterruptedSavesLeftOfItsOwnFiles()
     {
         // The data in a folder of its own, apart from the settings file's.
-        const QString data = DefaultDataFolder + QStringLiteral("-elsewhere");
+        const QString data = TestSession().Paths().DefaultDataFolder + QStringLiteral("-elsewhere");
         QVERIFY(QDir().mkpath(data));
-        WriteSetting(TSettingKey::Data, data);
+        TestSession().Settings().WriteSetting(TSettingKey::Data, data);
         const struct
         {
             QString folder;
@@ -164,14 +165,14 @@ private slots:
             {data, "Agents.dat.AbCdEf", true},
             {data, "Clients.dat.qWeRtY", true},
             {data, "Lock.dat.ZZZZZZ", true},
-            {DefaultDataFolder, "App.ini.AbCdEf", true},
+            {TestSession().Paths().DefaultDataFolder, "App.ini.AbCdEf", true},
             {data, "Agents.dat.AbCdE", false},
             {data, "Agents.dat.AbCdEfG", false},
             {data, "Agents.dat.AbC1Ef", false},
             {data, "Agents.dat", false},
             {data, "Other.dat.AbCdEf", false},
             {data, "App.ini.AbCdEf", false},
-            {DefaultDataFolder, "Agents.dat.AbCdEf", false},
+            {TestSession().Paths().DefaultDataFolder, "Agents.dat.AbCdEf", false},
         };
         for (const auto& f : files)
             QVERIFY(WriteFileAtomically(f.folder + QLatin1Char('/') + QLatin1String(f.name), "{}"));
@@ -179,9 +180,9 @@ private slots:
 
         TScriptedPrompts prompts;
         TMainDataModule dataModule;
-        TMainForm form(&dataModule);
+        TMainForm form(TestSession(), &dataModule);
         Start(form);
-        QVERIFY(QFileInfo::exists(DataLockFile()));
+        QVERIFY(QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
         for (const auto& f : files)
             QVERIFY2(QFileInfo::exists(f.folder + QLatin1Char('/') + QLatin1String(f.name)) != f.removed,
                      f.name);
@@ -194,7 +195,7 @@ private slots:
         TScriptedPrompts prompts;
         {
             TMainDataModule data;
-            TMainForm form(&data);
+            TMainForm form(TestSession(), &data);
             QCOMPARE(Start(form), 1);
             // What a new user sees behind it: what to do first.
             QCOMPARE(static_cast<TDataGrid*>(form.VATOpenObligationsGrid)->ShownEmptyText(),
@@ -202,13 +203,13 @@ private slots:
             QVERIFY(form.close());
         }
         // A store whose only business is deleted is not empty: nothing opens, the list is empty.
-        ClientIO.LoadData();
+        TestSession().Store().LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Gone Ltd");
         business.Deleted = true;
-        ClientIO.AddClient(business);
+        TestSession().Store().AddClient(business);
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QCOMPARE(Start(form), 0);
         QCOMPARE(form.ClientCombo->count(), 0);
         QVERIFY(prompts.prompts.isEmpty());
@@ -218,23 +219,23 @@ private slots:
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
-        QVERIFY(QFileInfo::exists(DataLockFile()));
+        QVERIFY(QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
         QVERIFY(form.close());
-        QVERIFY(!QFileInfo::exists(DataLockFile()));
+        QVERIFY(!QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
         QVERIFY(prompts.prompts.isEmpty());
     }
 
     void foreignLockEndsTheStartUp()
     {
         TScriptedPrompts prompts;
-        QVERIFY(WriteFileAtomically(DataLockFile(), "someone.else"));
+        QVERIFY(WriteFileAtomically(DataLockFile(TestSession().DataFolder()), "someone.else"));
         // Another user's save may be under way: its temporary file is left alone.
-        const QString theirs = DataFolder + QStringLiteral("/Agents.dat.AbCdEf");
+        const QString theirs = TestSession().DataFolder() + QStringLiteral("/Agents.dat.AbCdEf");
         QVERIFY(WriteFileAtomically(theirs, "{}"));
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         QVERIFY(QFileInfo::exists(theirs));
         QCOMPARE(prompts.prompts.size(), 1);
@@ -243,7 +244,7 @@ private slots:
                  QStringLiteral("The Quillon data is locked and in use by \"someone.else\"."));
         QVERIFY(!form.ClientCombo->isEnabled());
         QByteArray lock;
-        QVERIFY(ReadWholeFile(DataLockFile(), lock));
+        QVERIFY(ReadWholeFile(DataLockFile(TestSession().DataFolder()), lock));
         QCOMPARE(lock, QByteArray("someone.else"));
     }
 
@@ -251,8 +252,9 @@ private slots:
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
-        DataFolder = DataFolder + QStringLiteral("/gone"); // a folder removed after creation
+        TMainForm form(TestSession(), &data);
+        TestSession().SetDataFolder(TestSession().DataFolder() +
+                                    QStringLiteral("/gone")); // a folder removed after creation
         Start(form);
         QCOMPARE(prompts.prompts.size(), 1);
         QVERIFY(prompts.prompts[0].text.startsWith(QStringLiteral("Unable to create the data lock file.\r")));
@@ -262,15 +264,15 @@ private slots:
     void showHintsFollowsTheMenu()
     {
         TScriptedPrompts prompts;
-        WriteBoolSetting(TSettingKey::ShowHints, false);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::ShowHints, false);
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QVERIFY(!form.HelpShowHints->isChecked());
         QVERIFY(!ShowsHints(&form));
         form.HelpShowHints->trigger();
         QVERIFY(form.HelpShowHints->isChecked());
         QVERIFY(ShowsHints(&form));
-        QVERIFY(ReadBoolSetting(TSettingKey::ShowHints));
+        QVERIFY(TestSession().Settings().ReadBoolSetting(TSettingKey::ShowHints));
     }
 
     void yearToIsTheServerDate()
@@ -280,7 +282,7 @@ private slots:
         vendor.serverDate = "05-04-2027";
         TestSandboxService().SetVendor(vendor);
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         vendor.serverDate.clear();
         TestSandboxService().SetVendor(vendor);
         QCOMPARE(form.VATYearTo->date(), QDate(2027, 4, 5));
@@ -299,9 +301,9 @@ private slots:
         UseConfig(config);
 
         TScriptedPrompts prompts;
-        WriteBoolSetting(TSettingKey::ShowHints, false);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::ShowHints, false);
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, QStringLiteral("error")); // the failed server-date request
         QVERIFY(ShowsHints(&form)); // creation stopped before "ShowHints" was read
@@ -309,7 +311,7 @@ private slots:
         refusing.reset();
         QCOMPARE(prompts.prompts.size(), 2);
         QCOMPARE(prompts.prompts[1].caption, QStringLiteral(" Connection Error"));
-        QVERIFY(QFileInfo::exists(DataLockFile())); // the start-up went on
+        QVERIFY(QFileInfo::exists(DataLockFile(TestSession().DataFolder()))); // the start-up went on
         QVERIFY(form.ClientCombo->isEnabled());
     }
 
@@ -317,7 +319,7 @@ private slots:
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         form.HelpTopics->trigger();
         form.HelpKnowledgeBase->trigger();
         QCOMPARE(prompts.opened.size(), 2);

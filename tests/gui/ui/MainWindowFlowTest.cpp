@@ -99,22 +99,22 @@ class MainWindowFlowTest : public QObject
         business.SearchRef = name;
         business.Vrn = Q(vrn);
         business.AgentRef = agent;
-        ClientIO.LoadData();
-        ClientIO.AddClient(business);
+        TestSession().Store().LoadData();
+        TestSession().Store().AddClient(business);
         return name;
     }
 
     static void GiveTokens(const std::string& vrn)
     {
-        ClientIO.LoadData();
-        for (const TClientListItem& item : ClientIO.ListClients()) {
-            ClientIO.SetClientIndex(item.Index);
-            if (ClientIO.Client()->Vrn == Q(vrn)) {
+        TestSession().Store().LoadData();
+        for (const TClientListItem& item : TestSession().Store().ListClients()) {
+            TestSession().Store().SetClientIndex(item.Index);
+            if (TestSession().Store().Client()->Vrn == Q(vrn)) {
                 const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({vrn});
-                ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+                TestSession().Store().UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
             }
         }
-        ClientIO.SetClientIndex(-1);
+        TestSession().Store().SetClientIndex(-1);
     }
 
     // Shows the window and lets the posted start-up message run; gives the add-business windows
@@ -134,7 +134,7 @@ private slots:
     void init()
     {
         FreshDataFolder();
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
         UseTestSandbox();
         TestSandboxService().ClearOverrides();
         TestSandboxService().ClearRequests();
@@ -143,13 +143,14 @@ private slots:
 
     void getFillsTheGridsInTheirOrdersAndLeavesNotFoundEmpty()
     {
-        SetCommandLine({QStringLiteral("-sandbox")});
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")});
         const std::string vrn = NewVrn();
-        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Grids Ltd"), vrn));
+        TestSession().Settings().WriteSetting(TSettingKey::Client,
+                                              AddBusiness(QStringLiteral("Grids Ltd"), vrn));
         GiveTokens(vrn);
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form); // restores the business and runs Get by itself
 
         QCOMPARE(form.ClientCombo->currentText(), QStringLiteral("Grids Ltd"));
@@ -219,7 +220,7 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(form.grab().save(pictures + QStringLiteral("/main-window.png")));
         }
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     void yearWindow_data()
@@ -244,11 +245,12 @@ private slots:
         QFETCH(QDate, shown);
         QFETCH(QString, query);
         const std::string vrn = NewVrn();
-        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Window Ltd"), vrn));
+        TestSession().Settings().WriteSetting(TSettingKey::Client,
+                                              AddBusiness(QStringLiteral("Window Ltd"), vrn));
         GiveTokens(vrn);
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         SetServerDate(serverDate.toStdString());
         TestSandboxService().ClearRequests();
@@ -274,7 +276,8 @@ private slots:
         QFETCH(bool, withTokens);
         QFETCH(QString, caption);
         const std::string vrn = NewVrn();
-        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Authority Ltd"), vrn));
+        TestSession().Settings().WriteSetting(TSettingKey::Client,
+                                              AddBusiness(QStringLiteral("Authority Ltd"), vrn));
         if (withTokens) {
             GiveTokens(vrn);
             TestSandboxService().ExpireAccessTokens();
@@ -284,7 +287,7 @@ private slots:
         prompts.answers = {0}; // Yes: grant authority now
         TGrantWindowCloser closer;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, caption);
@@ -296,17 +299,18 @@ private slots:
     // The agent signs in once for both of its businesses; the tokens are the agent's.
     void agentsGrantServesAllItsBusinesses()
     {
-        SetCommandLine({QStringLiteral("-sandbox")}); // the sandbox's sign-in page knows its own credentials
+        TestSession().SetCommandLine(
+            {QStringLiteral("-sandbox")}); // the sandbox's sign-in page knows its own credentials
         const std::string first = NewVrn();
         const std::string second = NewVrn();
-        ClientIO.LoadData();
-        ClientIO.UpdateAgentReference(QString(), QStringLiteral("Agent One"), QStringLiteral("999999973"),
-                                      QString(), QString());
+        TestSession().Store().LoadData();
+        TestSession().Store().UpdateAgentReference(QString(), QStringLiteral("Agent One"),
+                                                   QStringLiteral("999999973"), QString(), QString());
         AddBusiness(QStringLiteral("First Client"), first, QStringLiteral("Agent One"));
         AddBusiness(QStringLiteral("Second Client"), second, QStringLiteral("Agent One"));
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         form.ClientCombo->setCurrentIndex(0);
         emit form.ClientCombo->activated(0);
@@ -334,8 +338,8 @@ private slots:
                  QStringLiteral("Authority has been granted for Quillon to\rinteract with HMRC "
                                 "for the agent \"Agent One\"."));
         QVERIFY(data.OpenObligationsDataSet->RecordCount() > 0); // Get ran after the grant
-        QVERIFY(!ClientIO.Agents().first().contains(QStringLiteral("\"accessToken\":\"\"")));
-        for (const QString& line : ClientIO.Clients())
+        QVERIFY(!TestSession().Store().Agents().first().contains(QStringLiteral("\"accessToken\":\"\"")));
+        for (const QString& line : TestSession().Store().Clients())
             QVERIFY(line.contains(QStringLiteral("\"accessToken\":\"\"")));
 
         form.ClientCombo->setCurrentIndex(1);
@@ -343,17 +347,17 @@ private slots:
         form.VATYearGet->click();
         QCOMPARE(prompts.prompts.size(), 1);
         QVERIFY(data.OpenObligationsDataSet->RecordCount() > 0);
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     // Add: a sandbox test organisation made with "Create", saved, and selected in the list.
     void addABusinessWithCreate()
     {
-        SetCommandLine({QStringLiteral("-sandbox")});
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")});
         AddBusiness(QStringLiteral("Existing Ltd"), NewVrn());
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QCOMPARE(Start(form), 0);
         QString created;
         OnModal<TBusinessDialog>(this, [&created](TBusinessDialog& dialog) {
@@ -365,27 +369,27 @@ private slots:
         QVERIFY(!created.isEmpty());
         QCOMPARE(form.ClientCombo->count(), 2);
         QCOMPARE(form.ClientCombo->currentText(), created);
-        QCOMPARE(ClientIO.Client()->SearchRef, created);
+        QCOMPARE(TestSession().Store().Client()->SearchRef, created);
         QVERIFY(form.ClientInfo->text().startsWith(QStringLiteral("VAT Registration Number: ")));
         QVERIFY(form.VATYearGet->isEnabled());
         QVERIFY(prompts.prompts.isEmpty());
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     // Settings, Data Folder: another folder's businesses, the lock moved with them.
     void switchingTheDataFolder()
     {
         AddBusiness(QStringLiteral("Here Ltd"), NewVrn());
-        const QString here = DataFolder;
+        const QString here = TestSession().DataFolder();
         const QString there = TestRoot() + QStringLiteral("/there");
         QDir(there).removeRecursively();
         QVERIFY(QDir().mkpath(there));
-        DataFolder = there;
+        TestSession().SetDataFolder(there);
         AddBusiness(QStringLiteral("There Ltd"), NewVrn());
-        DataFolder = here;
+        TestSession().SetDataFolder(here);
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("Here Ltd"));
         OnModal<TDataFolderDialog>(this, [&there](TDataFolderDialog& dialog) {
@@ -408,7 +412,7 @@ private slots:
         AddBusiness(QStringLiteral("Alpha"), NewVrn(), QStringLiteral("Smith & Co"));
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         QCOMPARE(form.ClientCombo->count(), 2);
         QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("Alpha"));
@@ -416,10 +420,10 @@ private slots:
         QVERIFY(!form.ClientDelete->isEnabled());
         form.ClientCombo->setCurrentIndex(0);
         emit form.ClientCombo->activated(0);
-        QCOMPARE(ClientIO.ClientIndex(), 1);
+        QCOMPARE(TestSession().Store().ClientIndex(), 1);
         QCOMPARE(form.ClientInfo->text(),
                  QStringLiteral("VAT Registration Number: %1 | Agent Name: Smith & Co")
-                     .arg(ClientIO.Client()->Vrn));
+                     .arg(TestSession().Store().Client()->Vrn));
         QVERIFY(form.ClientDelete->isEnabled());
 
         prompts.answers = {1, 0}; // No, then Yes
@@ -429,20 +433,20 @@ private slots:
                  QStringLiteral("Are you sure you want to delete the business ?"));
         QCOMPARE(prompts.prompts.last().defaultButton, 1);
         QCOMPARE(form.ClientCombo->count(), 2);
-        QCOMPARE(ClientIO.ClientIndex(), 1);
+        QCOMPARE(TestSession().Store().ClientIndex(), 1);
 
         form.ClientDelete->click();
         QCOMPARE(form.ClientCombo->count(), 1);
         QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("beta"));
         QCOMPARE(form.ClientCombo->currentIndex(), -1);
-        QCOMPARE(ClientIO.ClientIndex(), -1);
+        QCOMPARE(TestSession().Store().ClientIndex(), -1);
         QCOMPARE(form.ClientInfo->text(), QString());
         for (QWidget* control :
              {static_cast<QWidget*>(form.ClientAuthority), static_cast<QWidget*>(form.VATYearGet),
               static_cast<QWidget*>(form.VATYearTo), static_cast<QWidget*>(form.VATPaymentsGrid)})
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         QByteArray file;
-        QVERIFY(ReadWholeFile(DataFolder + QStringLiteral("/Clients.dat"), file));
+        QVERIFY(ReadWholeFile(TestSession().DataFolder() + QStringLiteral("/Clients.dat"), file));
         const QList<QByteArray> lines = file.trimmed().split('\n');
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[1].contains("\"deleted\":true"));
@@ -452,12 +456,13 @@ private slots:
     void submitChecksThePeriodAndTheAccount()
     {
         const std::string vrn = NewVrn();
-        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Submit Ltd"), vrn));
+        TestSession().Settings().WriteSetting(TSettingKey::Client,
+                                              AddBusiness(QStringLiteral("Submit Ltd"), vrn));
         GiveTokens(vrn);
-        WriteSetting(TSettingKey::Email, QString());
+        TestSession().Settings().WriteSetting(TSettingKey::Email, QString());
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         QVERIFY(form.VATSubmit->isEnabled());
         const QDate end = QDate::fromString(data.OpenObligationsDataSet->CurrentValue(QStringLiteral("end")),
@@ -495,7 +500,7 @@ private slots:
         QFETCH(int, width);
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         form.resize(width, 700);
         QCoreApplication::processEvents();

@@ -60,13 +60,13 @@ private:
 
 QString StoredProxy()
 {
-    return ReadSetting(TSettingKey::Proxy);
+    return TestSession().Settings().ReadSetting(TSettingKey::Proxy);
 }
 
 QByteArray AppIniBytes()
 {
     QByteArray bytes;
-    ReadWholeFile(AppIniFile, bytes);
+    ReadWholeFile(TestSession().Paths().AppIniFile, bytes);
     return bytes;
 }
 
@@ -128,9 +128,9 @@ private slots:
         const TMainWindowScope scope(&main);
         for (const bool show : {false, true}) {
             SetShowHints(&main, show);
-            TProxyDialog proxy(&main);
-            TDataFolderDialog folder(&main);
-            TAccountDialog account(&main);
+            TProxyDialog proxy(TestSession(), &main);
+            TDataFolderDialog folder(TestSession(), &main);
+            TAccountDialog account(TestSession(), &main);
             QCOMPARE(proxy.windowTitle(), QStringLiteral(" Proxy"));
             QCOMPARE(folder.windowTitle(), QStringLiteral(" Data Folder"));
             QCOMPARE(account.windowTitle(), QStringLiteral(" Account"));
@@ -157,7 +157,7 @@ private slots:
         QFETCH(QStringList, values);
         TScriptedPrompts prompts;
         {
-            TProxyDialog dialog;
+            TProxyDialog dialog(TestSession());
             dialog.show();
             QCOMPARE(dialog.focusWidget(), dialog.UserNameEdit);
             dialog.UserNameEdit->setText(values[0]);
@@ -167,12 +167,11 @@ private slots:
             dialog.ButtonOk->click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
-        QString user, password, server, port;
-        LoadProxySettings(user, password, server, port);
-        QCOMPARE((QStringList{user, password, server, port}), values);
+        const TProxySettings stored = LoadProxySettings(TestSession().Settings());
+        QCOMPARE((QStringList{stored.userName, stored.password, stored.server, stored.port}), values);
         QVERIFY(!StoredProxy().isEmpty()); // even all four empty keep their separators
         // The next opening shows them as stored.
-        TProxyDialog again;
+        TProxyDialog again(TestSession());
         QCOMPARE((QStringList{again.UserNameEdit->text(), again.PasswordEdit->text(),
                               again.ServerEdit->text(), again.PortEdit->text()}),
                  values);
@@ -182,10 +181,10 @@ private slots:
     void proxyRefusesWhatItCannotStoreAndCancelWritesNothing()
     {
         TScriptedPrompts prompts;
-        QVERIFY(SaveProxySettings(QStringLiteral("jo"), QStringLiteral("pw"), QStringLiteral("proxy"),
-                                  QStringLiteral("3128")));
+        QVERIFY(SaveProxySettings(TestSession().Settings(), QStringLiteral("jo"), QStringLiteral("pw"),
+                                  QStringLiteral("proxy"), QStringLiteral("3128")));
         const QString before = StoredProxy();
-        TProxyDialog dialog;
+        TProxyDialog dialog(TestSession());
         dialog.show();
         // The port takes digits only, at most five.
         Type(dialog.PortEdit, QStringLiteral("8a0-8 0x12"));
@@ -217,7 +216,7 @@ private slots:
         QVERIFY2(proxy.Start(&error), error.c_str());
         TScriptedPrompts prompts;
         {
-            TProxyDialog dialog;
+            TProxyDialog dialog(TestSession());
             dialog.show();
             Type(dialog.UserNameEdit, QStringLiteral("jo"));
             Type(dialog.PasswordEdit, QStringLiteral("p@ss word"));
@@ -226,7 +225,7 @@ private slots:
             dialog.ButtonOk->click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
-        QVERIFY(CheckConnection());
+        QVERIFY(CheckConnection(TestSession()));
         QVERIFY(prompts.prompts.isEmpty());
         bool tunnelled = false;
         for (const auto& record : proxy.Records()) {
@@ -260,8 +259,8 @@ private slots:
         };
         for (const auto& c : cases) {
             TScriptedPrompts prompts;
-            TDataFolderDialog dialog;
-            QCOMPARE(dialog.FolderEdit->text(), DataFolder);
+            TDataFolderDialog dialog(TestSession());
+            QCOMPARE(dialog.FolderEdit->text(), TestSession().DataFolder());
             dialog.show();
             dialog.FolderEdit->setText(c.text);
             dialog.ButtonOk->click();
@@ -280,7 +279,7 @@ private slots:
         }
 
         // Find starts in the folder typed; a choice replaces the text, no choice leaves it.
-        TDataFolderDialog dialog;
+        TDataFolderDialog dialog(TestSession());
         QStringList starts;
         QString answer = existing;
         dialog.ChooseFolder = [&](const QString& start) {
@@ -299,18 +298,18 @@ private slots:
     // The window and the switch together: OK moves the program, its lock and its store.
     void changingTheDataFolder()
     {
-        const QString first = DataFolder;
-        QVERIFY(CreateDataLock());
+        const QString first = TestSession().DataFolder();
+        QVERIFY(CreateDataLock(TestSession().DataFolder()));
         const QString second = TestRoot() + QStringLiteral("/second-%1").arg(QFileInfo(first).fileName());
         QVERIFY(QDir().mkpath(second));
-        DataFolder = second;
-        ClientIO.LoadData();
+        TestSession().SetDataFolder(second);
+        TestSession().Store().LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Beta");
         business.Vrn = QStringLiteral("123456789");
-        ClientIO.AddClient(business);
-        DataFolder = first;
-        ClientIO.LoadData();
+        TestSession().Store().AddClient(business);
+        TestSession().SetDataFolder(first);
+        TestSession().Store().LoadData();
 
         TScriptedPrompts prompts;
         QString typed = second;
@@ -319,22 +318,22 @@ private slots:
             folder->FolderEdit->setText(typed);
             folder->ButtonOk->click();
         });
-        QVERIFY(ChangeDataFolder(nullptr));
-        QCOMPARE(DataFolder, second);
-        QCOMPARE(ClientIO.ListClients().size(), 1);
-        QVERIFY(!QFileInfo::exists(DataLockFileIn(first)));
-        QVERIFY(QFileInfo::exists(DataLockFileIn(second)));
+        QVERIFY(ChangeDataFolder(TestSession(), nullptr));
+        QCOMPARE(TestSession().DataFolder(), second);
+        QCOMPARE(TestSession().Store().ListClients().size(), 1);
+        QVERIFY(!QFileInfo::exists(DataLockFile(first)));
+        QVERIFY(QFileInfo::exists(DataLockFile(second)));
 
         // Back to the default folder, which someone else has locked meanwhile: refused.
-        QVERIFY(WriteFileAtomically(DataLockFileIn(first), "someone-else"));
+        QVERIFY(WriteFileAtomically(DataLockFile(first), "someone-else"));
         typed.clear();
-        QVERIFY(!ChangeDataFolder(nullptr));
+        QVERIFY(!ChangeDataFolder(TestSession(), nullptr));
         QCOMPARE(driver.seen, 2);
-        QCOMPARE(DataFolder, second);
-        QVERIFY(QFileInfo::exists(DataLockFileIn(second)));
+        QCOMPARE(TestSession().DataFolder(), second);
+        QVERIFY(QFileInfo::exists(DataLockFile(second)));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Locked Data"));
-        QCOMPARE(ReadSetting(TSettingKey::Data), second);
+        QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::Data), second);
     }
 
     void accountStoresTheTrimmedEmailAndTheDigest()
@@ -350,11 +349,12 @@ private slots:
                 Type(account->PasswordEdit, QStringLiteral(" secret  "));
                 account->ButtonOk->click();
             });
-            QVERIFY(RunAccountFlow(nullptr));
+            QVERIFY(RunAccountFlow(TestSession(), nullptr));
             QCOMPARE(driver.seen, 1);
         }
-        QCOMPARE(ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
-        QCOMPARE(ReadSetting(TSettingKey::Password), Sha256Hex(QStringLiteral("secret")));
+        QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
+        QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::Password),
+                 Sha256Hex(QStringLiteral("secret")));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Account Applied"));
         QCOMPARE(prompts.prompts[0].text,
@@ -379,9 +379,9 @@ private slots:
             account->EmailEdit->setText(QStringLiteral("bob@example.com"));
             account->ButtonCancel->click();
         });
-        QVERIFY(!RunAccountFlow(nullptr));
+        QVERIFY(!RunAccountFlow(TestSession(), nullptr));
         QCOMPARE(again.seen, 1);
-        QCOMPARE(ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
+        QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
     }
 
     void refusedAccountsKeepTheWindowOpen_data()
@@ -424,7 +424,7 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(bool, asked);
         TScriptedPrompts prompts;
-        TAccountDialog dialog;
+        TAccountDialog dialog(TestSession());
         dialog.show();
         dialog.EmailEdit->setText(email);
         dialog.PasswordEdit->setText(password);
@@ -438,8 +438,8 @@ private slots:
         QCOMPARE(Service().Requests().empty(), !asked);
         if (!password.trimmed().isEmpty())
             QVERIFY(!EverythingShown(prompts).contains(password.trimmed()));
-        QVERIFY(ReadSetting(TSettingKey::Email).isEmpty());
-        QVERIFY(ReadSetting(TSettingKey::Password).isEmpty());
+        QVERIFY(TestSession().Settings().ReadSetting(TSettingKey::Email).isEmpty());
+        QVERIFY(TestSession().Settings().ReadSetting(TSettingKey::Password).isEmpty());
     }
 
     void noConnectionNoAccountWindow()
@@ -450,12 +450,12 @@ private slots:
         Service().AddOverride(drop);
         TScriptedPrompts prompts;
         TModalDriver driver("TAccountDialog", [](QDialog* dialog) { dialog->reject(); });
-        QVERIFY(!RunAccountFlow(nullptr));
+        QVERIFY(!RunAccountFlow(TestSession(), nullptr));
         QCOMPARE(driver.seen, 0);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Connection Error"));
-        QVERIFY(ReadSetting(TSettingKey::Email).isEmpty());
-        QVERIFY(ReadSetting(TSettingKey::Password).isEmpty());
+        QVERIFY(TestSession().Settings().ReadSetting(TSettingKey::Email).isEmpty());
+        QVERIFY(TestSession().Settings().ReadSetting(TSettingKey::Password).isEmpty());
     }
 };
 

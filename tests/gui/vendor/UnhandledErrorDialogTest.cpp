@@ -27,13 +27,13 @@ class UnhandledErrorDialogTest : public QObject
 
     static void SetAccount(const QString& email, const QString& digest)
     {
-        WriteSetting(TSettingKey::Email, email);
-        WriteSetting(TSettingKey::Password, digest);
+        TestSession().Settings().WriteSetting(TSettingKey::Email, email);
+        TestSession().Settings().WriteSetting(TSettingKey::Password, digest);
     }
 
     static std::unique_ptr<TUnhandledErrorDialog> HmrcFailure()
     {
-        return std::make_unique<TUnhandledErrorDialog>(400, QStringLiteral("Bad Request"),
+        return std::make_unique<TUnhandledErrorDialog>(TestSession(), 400, QStringLiteral("Bad Request"),
                                                        QStringLiteral("{\"code\":\"X\"}\r\nline 2"), false,
                                                        QStringLiteral("MTD Restricted Retrieve"));
     }
@@ -68,7 +68,7 @@ private slots:
         QFETCH(bool, visible);
         SetAccount(email, digest);
         TUnhandledErrorDialog dialog(
-            503, QStringLiteral("Service Unavailable"), QStringLiteral("down"), vendor,
+            TestSession(), 503, QStringLiteral("Service Unavailable"), QStringLiteral("down"), vendor,
             vendor ? QStringLiteral("www Query") : QStringLiteral("MTD Submit Return"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Unhandled Error"));
         QCOMPARE(dialog.reportTabVisible(), visible);
@@ -114,10 +114,11 @@ private slots:
     {
         SetAccount(QStringLiteral("ann@example.com"), Sha256Hex(QStringLiteral("secret")));
         TScriptedPrompts prompts;
-        ShowUnhandledCodeError(0, QStringLiteral("{}"), false, QStringLiteral("MTD View Return"));
+        ShowUnhandledCodeError(TestSession(), 0, QStringLiteral("{}"), false,
+                               QStringLiteral("MTD View Return"));
         QCOMPARE(prompts.prompts.size(), 1);
         const TUnhandledError error = UnhandledErrorFromRequest(prompts.prompts[0]);
-        TUnhandledErrorDialog dialog(error.statusCode, error.statusText, error.content,
+        TUnhandledErrorDialog dialog(TestSession(), error.statusCode, error.statusText, error.content,
                                      error.isWWWQuillonError, error.calledFrom);
         QCOMPARE(dialog.HTTPStatusCode->text(), QStringLiteral("0"));
         QCOMPARE(dialog.HTTPStatusText->text(), QStringLiteral("Server"));
@@ -192,7 +193,7 @@ private slots:
     void promptOfItsKindOpensTheWindow()
     {
         TGuiPrompts windows;
-        RegisterProgramWindows(windows);
+        RegisterProgramWindows(windows, TestSession());
         SetPromptHandler(&windows);
         TUnhandledErrorDialog* seen = nullptr;
         QTimer::singleShot(0, [&seen] {
@@ -200,7 +201,8 @@ private slots:
             if (seen)
                 seen->accept();
         });
-        ShowUnhandledCodeError(7, QStringLiteral("relay failed"), false, QStringLiteral("MTD Submit Return"));
+        ShowUnhandledCodeError(TestSession(), 7, QStringLiteral("relay failed"), false,
+                               QStringLiteral("MTD Submit Return"));
         SetPromptHandler(nullptr);
         QVERIFY(seen != nullptr);
     }
