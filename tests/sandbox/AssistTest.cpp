@@ -269,7 +269,7 @@ TEST_F(AssistTest, ChosenThroughTheControlApiWithADelay)
         Ask(vrn, token, kDraft, {"Gov-Test-Scenario: DEFAULT"}).json().find("englishFeedback")->items.size(),
         1u);
 
-    // The delay holds every feedback answer back (not the acknowledgement) until it is switched off.
+    // The delay holds back every feedback answer, refusals included, until it is switched off.
     const THttpResult set = PostJson("/__control/assist-delay", "{\"delayMs\":700}");
     EXPECT_EQ(set.body, "{\"delayMs\":700}");
     EXPECT_EQ(Get("/__control/assist-delay").body, "{\"delayMs\":700}");
