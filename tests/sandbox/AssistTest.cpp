@@ -280,6 +280,30 @@ TEST_F(AssistTest, ChosenThroughTheControlApiWithADelay)
     EXPECT_EQ(Service().AssistDelay(), 0);
 }
 
+// In relay mode the feedback, its wait and the acknowledgement travel in the envelope.
+TEST_F(AssistTest, ThroughTheRelay)
+{
+    const std::string vrn = NewVrn();
+    const std::string token = TokensFor(vrn).accessToken;
+    const std::string relay = Service().Endpoints().relayPath + "?url=";
+    ASSERT_EQ(PostJson("/__control/assist-delay", "{\"delayMs\":500}").status, 200);
+    const THttpResult asked =
+        VatPost(relay + sandbox::FormEncode(Url("/misc/transaction-risking/assist/" + vrn)), token, kDraft);
+    ASSERT_EQ(PostJson("/__control/assist-delay", "{\"delayMs\":0}").status, 200);
+    EXPECT_GE(asked.seconds, 0.5);
+    const sandbox::TJson envelope = asked.json();
+    EXPECT_EQ(envelope.str("code"), "200");
+    sandbox::TJson report;
+    ASSERT_TRUE(sandbox::ParseJson(envelope.str("response"), report)) << asked.body;
+
+    const std::string target =
+        Url("/misc/transaction-risking/acknowledge/" + vrn + "/" + report.str("reportId") + "/" +
+            report.str("correlationId") + "?presentedDateTime=2026-06-09T10:30:00Z");
+    const sandbox::TJson acknowledged = VatPost(relay + sandbox::FormEncode(target), token, "").json();
+    EXPECT_EQ(acknowledged.str("code"), "204");
+    EXPECT_EQ(acknowledged.str("response"), "");
+}
+
 TEST_F(AssistTest, PracticeBusinessGetsTwoMessages)
 {
     const std::string vrn = Server().TestUser().vrn;
