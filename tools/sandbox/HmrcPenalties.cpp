@@ -464,7 +464,7 @@ TJson FindCharge(const std::string& vrn, const std::string& reference, const std
 
 TSandboxReply TSandboxService::Penalties(const TSandboxRequest& request, const std::string& vrn)
 {
-    std::string scenario = ScenarioFor(request, vrn, "penalties");
+    const std::string scenario = ScenarioFor(request, vrn, "penalties");
     if (scenario.empty() || scenario == "DEFAULT")
         return TSandboxReply::Json(200, Parsed(kPenaltiesExample));
     TPenaltyData data;
@@ -485,10 +485,8 @@ TSandboxReply TSandboxService::FinancialDetails(const TSandboxRequest& request, 
     if (std::any_of(std::begin(kExampleReferences), std::end(kExampleReferences),
                     [&chargeReference](const char* known) { return chargeReference == known; }))
         return TSandboxReply::Json(200, Parsed(kFinancialDetailsExample));
-    std::string penalties = "DEFAULT";
-    const auto chosen = m_scenarios.find(vrn);
-    if (chosen != m_scenarios.end() && chosen->second.count("penalties"))
-        penalties = chosen->second.at("penalties");
+    // The penalties its calls answer without a scenario header are searched first.
+    const std::string penalties = ScenarioFor(TSandboxRequest(), vrn, "penalties");
     const TJson details = FindCharge(vrn, chargeReference, penalties, Today());
     if (details.kind == TJson::Kind::Null)
         return TSandboxReply::Error(404, "MATCHING_RESOURCE_NOT_FOUND",
