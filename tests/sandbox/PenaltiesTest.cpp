@@ -1,5 +1,6 @@
 #include "HmrcExamples.h"
 #include "SandboxTestSupport.h"
+#include "support/TestEnvironment.h"
 
 #include <QDate>
 
@@ -288,6 +289,31 @@ TEST_F(PenaltiesTest, PracticeBusinessHasAMix)
     EXPECT_NE(
         details.json().str("totalisations.additionalReceivableTotalisations.totalAccountAccruingInterest"),
         "0.00");
+}
+
+// Choices are not kept across a restart with kept state; the practice's are made again at start.
+TEST_F(PenaltiesTest, ChoicesAfterARestart)
+{
+    const std::string folder = TestRoot().toStdString() + "/scenario-restart";
+    std::string practiceVrn;
+    const std::string other = NewVrn();
+    for (int start = 0; start < 2; ++start) {
+        sandbox::TSandboxServer server(folder);
+        server.KeepState(true);
+        std::string error;
+        ASSERT_TRUE(server.Start(&error)) << error;
+        if (start == 0) {
+            practiceVrn = server.TestUser().vrn;
+            ASSERT_TRUE(server.Service().SetScenario(other, "information", "NO_FLATRATESCHEME"));
+            ASSERT_TRUE(server.Service().SetScenario(practiceVrn, "penalties", "NO_PENALTIES"));
+            EXPECT_FALSE(server.Service().SetScenario(other, "returns", "X"));
+            continue;
+        }
+        EXPECT_EQ(server.TestUser().vrn, practiceVrn);
+        EXPECT_EQ(server.Service().Scenario(practiceVrn, "penalties"), "MULTIPLE_PENALTIES");
+        EXPECT_EQ(server.Service().Scenario(practiceVrn, "assist"), "MULTIPLE_FEEDBACK");
+        EXPECT_EQ(server.Service().Scenario(other, "information"), "");
+    }
 }
 
 } // namespace
