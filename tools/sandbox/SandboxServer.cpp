@@ -222,6 +222,10 @@ bool TSandboxServer::SetUpState(std::string* error)
         m_service->SetSignInUser(m_testUser);
         m_service->AddVendorAccount(m_accountEmail, m_accountPassword);
     }
+    // The practice's business shows a filled penalties window (an active point, an LPP with
+    // interest) and two HMRC Assist messages; scenario choices are not kept, so set at every start.
+    m_service->SetScenario(m_testUser.vrn, "penalties", "MULTIPLE_PENALTIES");
+    m_service->SetScenario(m_testUser.vrn, "assist", "MULTIPLE_FEEDBACK");
     m_keeping = m_keepState && m_service->KeepStateIn(StatePath(), error);
     return m_keeping || !m_keepState;
 }

@@ -130,6 +130,15 @@ public:
     QDateTime Now() const;
     QDate Today() const;
 
+    // The Gov-Test-Scenario a business's calls answer by when they send none (HmrcScenarios.cpp),
+    // by endpoint: "penalties", "financialDetails", "information", "assist", "acknowledge". An
+    // empty scenario clears the choice; false for an unknown endpoint. Not kept in state.json.
+    bool SetScenario(const std::string& vrn, const std::string& endpoint, const std::string& scenario);
+    std::string Scenario(const std::string& vrn, const std::string& endpoint) const;
+    // A wait added to every HMRC Assist feedback answer, so that a client's pause can be seen.
+    void SetAssistDelay(int milliseconds);
+    int AssistDelay() const;
+
     // The state a practice keeps across restarts (credentials, test organisations, grants and
     // tokens, businesses and their returns, vendor accounts, archived receipts, error reports; not
     // the controls, request log or rate limit), as state.json (SandboxState.cpp). SaveState writes
@@ -223,6 +232,17 @@ private:
                              const std::string& periodKey);
     TSandboxReply Liabilities(const TSandboxRequest& request, const std::string& vrn);
     TSandboxReply Payments(const TSandboxRequest& request, const std::string& vrn);
+    TSandboxReply Penalties(const TSandboxRequest& request, const std::string& vrn);
+    TSandboxReply FinancialDetails(const TSandboxRequest& request, const std::string& vrn,
+                                   const std::string& chargeReference);
+    TSandboxReply Information(const TSandboxRequest& request, const std::string& vrn);
+    TSandboxReply Assist(const TSandboxRequest& request, const std::string& vrn);
+    TSandboxReply Acknowledge(const TSandboxRequest& request, const std::string& vrn,
+                              const std::string& reportId, const std::string& correlationId);
+    // The scenario a call answers by: its Gov-Test-Scenario header, else the business's choice.
+    std::string ScenarioFor(const TSandboxRequest& request, const std::string& vrn,
+                            const std::string& endpoint) const;
+    TSandboxReply ScenarioControl(const TSandboxRequest& request, const TJson& body);
     TSandboxReply CheckVatNumber(const std::string& target, const std::string* requester);
     TSandboxReply CreateTestUser(const TSandboxRequest& request);
     TSandboxReply ValidateFraudHeaders(const TSandboxRequest& request);
@@ -273,6 +293,11 @@ private:
     std::vector<TNameValues> m_errorReports;
     TVendorSettings m_vendor;
     TRateLimit m_rateLimit;
+    // Per business and endpoint, the chosen scenario; HMRC Assist reports issued, by VRN and
+    // report id, with their correlation ids.
+    std::map<std::string, std::map<std::string, std::string>> m_scenarios;
+    std::map<std::string, std::string> m_assistReports;
+    int m_assistDelayMs = 0;
     std::vector<TRule> m_rules;
     int m_nextRuleId = 1;
     std::vector<TRecordedRequest> m_requests;
