@@ -77,7 +77,8 @@ TEST(SandboxProgram, PrintsWhereItListensAndStopsOnTerm)
     QProcess process;
     const QString folder = TestRoot() + QStringLiteral("/program");
     process.start(QStringLiteral(QUILLON_SANDBOX_EXE),
-                  {QStringLiteral("--folder"), folder, QStringLiteral("--rate-limit")});
+                  {QStringLiteral("--folder"), folder, QStringLiteral("--rate-limit"),
+                   QStringLiteral("--loopback-port"), QStringLiteral("45678")});
     ASSERT_TRUE(process.waitForStarted(10000));
     QByteArray output;
     while (!output.contains("account-password=") && process.waitForReadyRead(20000))
@@ -96,6 +97,7 @@ TEST(SandboxProgram, PrintsWhereItListensAndStopsOnTerm)
     EXPECT_EQ(signIn.rfind("http://127.0.0.1:", 0), 0u) << output.toStdString();
     EXPECT_NE(signIn, "http://127.0.0.1:" + printed["port"] + "/oauth/authorize");
     EXPECT_TRUE(signIn.ends_with("/oauth/authorize"));
+    EXPECT_EQ(printed["loopback-redirect-uri"], "http://localhost:45678/");
     // A browser's plain request finds the page (here refused only for its missing client_id).
     EXPECT_EQ(Fetch(signIn, printed["ca"], false).first, 400);
 

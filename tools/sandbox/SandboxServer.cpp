@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sandbox {
 
@@ -94,6 +96,24 @@ int Bind(httplib::Server& server, int port)
     if (port > 0)
         return server.bind_to_port("127.0.0.1", port) ? port : -1;
     return server.bind_to_any_port("127.0.0.1");
+}
+
+// A port nothing listens on at 127.0.0.1 just now; 0 when none can be found.
+int FreeLoopbackPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socket);
+    return port;
 }
 
 void Listen(httplib::Server& server, std::thread& thread)
@@ -196,7 +216,7 @@ bool TSandboxServer::Start(std::string* error, int port, int signInPort)
     TSandboxEndpoints endpoints;
     endpoints.baseUrl = BaseUrl();
     m_service = std::make_unique<TSandboxService>(endpoints);
-    if (!SetUpState(error) || !WriteConfig(error))
+    if (!SetUpState(error) || !RegisterLoopbackRedirect(error) || !WriteConfig(error))
         return false;
 
     Listen(server, m_thread);
@@ -224,6 +244,19 @@ bool TSandboxServer::SetUpState(std::string* error)
     }
     m_keeping = m_keepState && m_service->KeepStateIn(StatePath(), error);
     return m_keeping || !m_keepState;
+}
+
+// The loopback redirect URI the program listens on for the browser's return.
+bool TSandboxServer::RegisterLoopbackRedirect(std::string* error)
+{
+    const int port = m_loopbackPort > 0 ? m_loopbackPort : FreeLoopbackPort();
+    if (port <= 0) {
+        if (error)
+            *error = "cannot find a free port for the loopback redirect URI";
+        return false;
+    }
+    m_loopbackRedirectUri = "http://localhost:" + std::to_string(port) + "/";
+    return m_service->RegisterRedirectUri(m_loopbackRedirectUri, error);
 }
 
 void TSandboxServer::Stop()
@@ -282,6 +315,8 @@ bool TSandboxServer::WriteConfig(std::string* error) const
             section = wanted;
         }
         text += ConfigName(key).toStdString() + "=" + value + "\n";
+        if (key == TConfigKey::AuthorisationPageUrl)
+            text += "LoopbackRedirectUri=" + m_loopbackRedirectUri + "\n";
     }
     // It holds the client secrets: readable by the owner only.
     const std::string path = ConfigPath();
