@@ -25,8 +25,11 @@ protected:
     {
         TSeen seen;
         const QDate today = Service().Today();
-        const std::string range = "from=" + today.addDays(-364).toString(Qt::ISODate).toStdString() +
-                                  "&to=" + today.toString(Qt::ISODate).toStdString();
+        // The longest windows each request allows, which hold every quarter of a new business.
+        const std::string to = "&to=" + today.toString(Qt::ISODate).toStdString();
+        const std::string range = "from=" + today.addYears(-1).toString(Qt::ISODate).toStdString() + to;
+        const std::string chargeRange =
+            "from=" + today.addDays(-364).toString(Qt::ISODate).toStdString() + to;
         const THttpResult obligations = VatGet("/organisations/vat/" + vrn + "/obligations?" + range, token);
         EXPECT_EQ(obligations.status, 200) << obligations.body;
         const sandbox::TJson obligationsJson = obligations.json();
@@ -41,7 +44,8 @@ protected:
                 }
             }
         }
-        const THttpResult liabilities = VatGet("/organisations/vat/" + vrn + "/liabilities?" + range, token);
+        const THttpResult liabilities =
+            VatGet("/organisations/vat/" + vrn + "/liabilities?" + chargeRange, token);
         const sandbox::TJson liabilitiesJson = liabilities.json();
         if (const sandbox::TJson* list = liabilitiesJson.find("liabilities")) {
             for (const sandbox::TJson& item : list->items) {

@@ -19,6 +19,23 @@ TJson RedirectUrisJson(const std::vector<std::string>& uris)
 
 } // namespace
 
+TJson TestUsersJson(const std::vector<TSandboxService::TBulkUser>& made)
+{
+    TJson users = TJson::Array();
+    for (const TSandboxService::TBulkUser& entry : made) {
+        TJson item = TJson::Object();
+        item.set("userId", TJson::String(entry.user.userId));
+        item.set("password", TJson::String(entry.user.password));
+        item.set("vrn", TJson::String(entry.user.vrn));
+        item.set("name", TJson::String(entry.user.organisationName));
+        item.set("profile", TJson::String(entry.profile));
+        users.push(std::move(item));
+    }
+    TJson result = TJson::Object();
+    result.set("users", std::move(users));
+    return result;
+}
+
 std::optional<TSandboxReply>
 TSandboxService::PracticeControl(const std::string& what, const TSandboxRequest& request, const TJson& body)
 {
@@ -35,19 +52,7 @@ TSandboxService::PracticeControl(const std::string& what, const TSandboxRequest&
         if (count < 1 || count > kMostTestUsers)
             return TSandboxReply::Error(400, "INVALID_REQUEST",
                                         "count must be from 1 to " + std::to_string(kMostTestUsers));
-        TJson users = TJson::Array();
-        for (const TBulkUser& made : CreateTestOrganisations(count)) {
-            TJson item = TJson::Object();
-            item.set("userId", TJson::String(made.user.userId));
-            item.set("password", TJson::String(made.user.password));
-            item.set("vrn", TJson::String(made.user.vrn));
-            item.set("name", TJson::String(made.user.organisationName));
-            item.set("profile", TJson::String(made.profile));
-            users.push(std::move(item));
-        }
-        TJson result = TJson::Object();
-        result.set("users", std::move(users));
-        return TSandboxReply::Json(200, result);
+        return TSandboxReply::Json(200, TestUsersJson(CreateTestOrganisations(count)));
     }
     return std::nullopt;
 }

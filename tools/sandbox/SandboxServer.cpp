@@ -116,6 +116,28 @@ int FreeLoopbackPort()
     return port;
 }
 
+// Written whole or not at all, readable by the owner only: the files hold passwords and secrets.
+bool WritePrivateFile(const std::string& path, const std::string& text, std::string* error)
+{
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        ::chmod(temporary.c_str(), S_IRUSR | S_IWUSR);
+        file << text;
+        if (!file.flush()) {
+            if (error)
+                *error = "cannot write " + temporary;
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        if (error)
+            *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
 void Listen(httplib::Server& server, std::thread& thread)
 {
     thread = std::thread([&server] { server.listen_after_bind(); });
@@ -157,6 +179,11 @@ std::string TSandboxServer::CaPath() const
 std::string TSandboxServer::StatePath() const
 {
     return m_folder + "/state.json";
+}
+
+std::string TSandboxServer::TestUsersPath() const
+{
+    return m_folder + "/test-users.json";
 }
 
 bool TSandboxServer::Start(std::string* error, int port, int signInPort)
@@ -241,6 +268,11 @@ bool TSandboxServer::SetUpState(std::string* error)
     if (!kept) {
         m_service->SetSignInUser(m_testUser);
         m_service->AddVendorAccount(m_accountEmail, m_accountPassword);
+        if (m_startingTestUsers > 0 &&
+            !WritePrivateFile(
+                TestUsersPath(),
+                TestUsersJson(m_service->CreateTestOrganisations(m_startingTestUsers)).write() + "\n", error))
+            return false;
     }
     m_keeping = m_keepState && m_service->KeepStateIn(StatePath(), error);
     return m_keeping || !m_keepState;
@@ -319,24 +351,7 @@ bool TSandboxServer::WriteConfig(std::string* error) const
             text += "LoopbackRedirectUri=" + m_loopbackRedirectUri + "\n";
     }
     // It holds the client secrets: readable by the owner only.
-    const std::string path = ConfigPath();
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        ::chmod(temporary.c_str(), S_IRUSR | S_IWUSR);
-        file << text;
-        if (!file.flush()) {
-            if (error)
-                *error = "cannot write " + temporary;
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        if (error)
-            *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WritePrivateFile(ConfigPath(), text, error);
 }
 
 } // namespace sandbox

@@ -30,6 +30,9 @@ public:
     // (http://localhost:<port>/, named in Quillon.conf as [HMRC] LoopbackRedirectUri). The sandbox
     // never listens there: the program does. 0 (the default): a port free at start.
     void SetLoopbackPort(int port) { m_loopbackPort = port; }
+    // Before Start: make this many test businesses in varied states at a fresh start (not when a
+    // kept state is taken up), written with their sign-ins to <folder>/test-users.json.
+    void SetStartingTestUsers(int count) { m_startingTestUsers = count; }
     bool Start(std::string* error = nullptr, int port = 0, int signInPort = 0);
     void Stop();
 
@@ -39,8 +42,9 @@ public:
     std::string SignInBaseUrl() const; // http://127.0.0.1:<signInPort>: GET and POST /oauth/authorize
     std::string ConfigPath() const;    // <folder>/Quillon.conf
     const std::string& LoopbackRedirectUri() const { return m_loopbackRedirectUri; }
-    std::string CaPath() const;    // <folder>/ca.pem
-    std::string StatePath() const; // <folder>/state.json
+    std::string CaPath() const;        // <folder>/ca.pem
+    std::string StatePath() const;     // <folder>/state.json
+    std::string TestUsersPath() const; // <folder>/test-users.json
     const std::string& Folder() const { return m_folder; }
     TSandboxService& Service() { return *m_service; }
 
@@ -64,6 +68,7 @@ private:
     int m_port = 0;
     int m_signInPort = 0;
     int m_loopbackPort = 0;
+    int m_startingTestUsers = 0;
     std::string m_loopbackRedirectUri;
     bool m_keepState = false;
     bool m_keeping = false; // the state file is being written

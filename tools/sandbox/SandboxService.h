@@ -306,6 +306,9 @@ private:
     std::string m_savedState; // the text last written there
 };
 
+// {"users":[{"userId","password","vrn","name","profile"},…]}: what the test-users control answers.
+TJson TestUsersJson(const std::vector<TSandboxService::TBulkUser>& made);
+
 // Date helpers shared by the services.
 std::string DateText(const QDate& date);
 bool ParseStrictDate(const std::string& text, QDate& date);

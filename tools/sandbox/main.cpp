@@ -14,14 +14,16 @@ namespace {
 void Usage()
 {
     std::fprintf(stderr, "usage: quillon-sandbox [--folder DIR] [--keep-state] [--port N] [--signin-port M]\n"
-                         "                       [--loopback-port L] [--proxy [--proxy-credentials U:P]]\n"
-                         "                       [--rate-limit]\n"
+                         "                       [--loopback-port L] [--test-users K]\n"
+                         "                       [--proxy [--proxy-credentials U:P]] [--rate-limit]\n"
                          "  DIR receives ca.pem, the server certificate and Quillon.conf (default: a new\n"
                          "  folder under the temporary folder); N is the HTTPS port and M the plain HTTP\n"
                          "  port of the sign-in page for the browser (default: any free one).\n"
                          "  L is the port of the loopback redirect URI http://localhost:L/ registered for\n"
                          "  the applications and named in Quillon.conf, where the program listens\n"
                          "  (default: a port free at start).\n"
+                         "  --test-users K makes K test businesses in varied states at a fresh start and\n"
+                         "  writes their sign-ins to DIR/test-users.json.\n"
                          "  --keep-state keeps the state (credentials, test user, vendor account, tokens,\n"
                          "  filed returns, ...) in DIR/state.json across restarts: taken up at start when\n"
                          "  it is there, written after every change and at the stop.\n"
@@ -39,6 +41,7 @@ int main(int argc, char** argv)
     int port = 0;
     int signInPort = 0;
     int loopbackPort = 0;
+    int testUsers = 0;
     bool withProxy = false;
     bool rateLimit = false;
     bool keepState = false;
@@ -53,6 +56,8 @@ int main(int argc, char** argv)
             signInPort = std::atoi(argv[++i]);
         } else if (argument == "--loopback-port" && i + 1 < argc) {
             loopbackPort = std::atoi(argv[++i]);
+        } else if (argument == "--test-users" && i + 1 < argc) {
+            testUsers = std::atoi(argv[++i]);
         } else if (argument == "--proxy") {
             withProxy = true;
         } else if (argument == "--proxy-credentials" && i + 1 < argc) {
@@ -87,6 +92,7 @@ int main(int argc, char** argv)
     sandbox::TSandboxServer server(folder);
     server.KeepState(keepState);
     server.SetLoopbackPort(loopbackPort);
+    server.SetStartingTestUsers(testUsers);
     std::string error;
     if (!server.Start(&error, port, signInPort)) {
         std::fprintf(stderr, "quillon-sandbox: %s\n", error.c_str());
