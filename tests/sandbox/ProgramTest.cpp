@@ -73,7 +73,9 @@ TEST(SandboxProgram, PrintsWhereItListensAndStopsOnTerm)
     QProcess process;
     const QString folder = TestRoot() + QStringLiteral("/program");
     process.start(QStringLiteral(QUILLON_SANDBOX_EXE),
-                  {QStringLiteral("--folder"), folder, QStringLiteral("--rate-limit")});
+                  {QStringLiteral("--folder"), folder, QStringLiteral("--rate-limit"),
+                   QStringLiteral("--loopback-port"), QStringLiteral("45678"), QStringLiteral("--test-users"),
+                   QStringLiteral("7")});
     ASSERT_TRUE(process.waitForStarted(10000));
     QByteArray output;
     while (!output.contains("account-password=") && process.waitForReadyRead(20000))
@@ -92,6 +94,23 @@ TEST(SandboxProgram, PrintsWhereItListensAndStopsOnTerm)
     EXPECT_EQ(signIn.rfind("http://127.0.0.1:", 0), 0u) << output.toStdString();
     EXPECT_NE(signIn, "http://127.0.0.1:" + printed["port"] + "/oauth/authorize");
     EXPECT_TRUE(signIn.ends_with("/oauth/authorize"));
+    EXPECT_EQ(printed["loopback-redirect-uri"], "http://localhost:45678/");
+    // Quillon.conf names it beside the other HMRC keys; the businesses made at start are listed.
+    QFile config(QString::fromStdString(printed["config"]));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QByteArray configText = config.readAll();
+    const qsizetype hmrc = configText.indexOf("[HMRC]\n");
+    const qsizetype loopback = configText.indexOf("\nLoopbackRedirectUri=http://localhost:45678/\n");
+    EXPECT_TRUE(hmrc >= 0 && loopback > hmrc && configText.indexOf("\n[", hmrc + 1) > loopback)
+        << configText.toStdString();
+    QFile listed(folder + QStringLiteral("/test-users.json"));
+    ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listed.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    sandbox::TJson users;
+    ASSERT_TRUE(sandbox::ParseJson(listed.readAll().toStdString(), users));
+    ASSERT_NE(users.find("users"), nullptr);
+    EXPECT_EQ(users.find("users")->items.size(), 7u);
     // A browser's plain request finds the page (here refused only for its missing client_id).
     EXPECT_EQ(Fetch(signIn, printed["ca"], false).first, 400);
 

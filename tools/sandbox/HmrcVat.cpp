@@ -690,8 +690,9 @@ TSandboxReply TSandboxService::Liabilities(const TSandboxRequest& request, const
             item.set("taxPeriod", std::move(period));
             item.set("type", TJson::String("VAT Return Debit Charge"));
             item.set("originalAmount", *charge.view->find("netVatDue"));
-            item.set("outstandingAmount", charge.due <= Today() ? TJson::Number(std::string("0"))
-                                                                : *charge.view->find("netVatDue"));
+            item.set("outstandingAmount", charge.due <= Today() && !charge.unpaid
+                                              ? TJson::Number(std::string("0"))
+                                              : *charge.view->find("netVatDue"));
             item.set("due", TJson::String(DateText(charge.due)));
             items.push_back({std::move(item), charge.obligation.end});
         }
@@ -715,10 +716,10 @@ TSandboxReply TSandboxService::Payments(const TSandboxRequest& request, const st
             return UnknownScenario();
         items = ScenarioPayments(scenario);
     }
-    // The business pays each charge on its due date.
+    // The business pays each charge on its due date, unless it is one left unpaid.
     if (scenario.empty() || scenario.rfind("MULTIPLE_", 0) == 0) {
         for (const TCharge& charge : FiledCharges(vrn)) {
-            if (charge.due > Today())
+            if (charge.due > Today() || charge.unpaid)
                 continue;
             TJson item = TJson::Object();
             item.set("amount", *charge.view->find("netVatDue"));
@@ -739,7 +740,8 @@ std::vector<TSandboxService::TCharge> TSandboxService::FiledCharges(const std::s
         const TDecimal owed = TDecimal::Parse(view.str("totalVatDue"));
         const TDecimal reclaimed = TDecimal::Parse(view.str("vatReclaimedCurrPeriod"));
         if (owed.hundredths > reclaimed.hundredths)
-            charges.push_back({obligation, &view, DueDate(obligation.end)});
+            charges.push_back({obligation, &view, DueDate(obligation.end),
+                               Business(vrn).unpaid.count(obligation.periodKey) > 0});
     }
     return charges;
 }

@@ -391,6 +391,8 @@ TSandboxReply TSandboxService::Control(const TSandboxRequest& request)
         return vrns;
     };
 
+    if (std::optional<TSandboxReply> reply = PracticeControl(what, request, body))
+        return *reply;
     if (what == "override" && request.method == "POST") {
         TSandboxOverride rule;
         rule.method = body.str("method");
