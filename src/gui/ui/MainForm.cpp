@@ -662,7 +662,7 @@ void TMainForm::VATSubmitClick()
                                       open->CurrentValue(QStringLiteral("start")),
                                       open->CurrentValue(QStringLiteral("end"))});
     dialog.exec();
-    if (dialog.FSubmissionCompleted) {
+    if (dialog.SubmissionCompleted()) {
         VATYearGetClick(false);
         RefreshAccountLabel();
     }
