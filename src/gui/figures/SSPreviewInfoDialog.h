@@ -14,11 +14,11 @@ class TSSPreviewInfoDialog : public QDialog
 public:
     explicit TSSPreviewInfoDialog(QWidget* owner);
 
+private:
+    void DoNotShowAgainClick();
+
     QGroupBox* InstructionsGroup = nullptr;
     QLabel* Instructions = nullptr;
     QCheckBox* DoNotShowAgain = nullptr;
     QPushButton* ButtonOk = nullptr;
-
-private:
-    void DoNotShowAgainClick();
 };

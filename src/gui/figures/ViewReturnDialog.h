@@ -27,6 +27,24 @@ public:
     // Shows the print dialog for the printer; false when it is cancelled. Tests replace it.
     std::function<bool(QPrinter&)> ChoosePrinter;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildControls(const QString& AStart, const QString& AEnd);
+    QGroupBox* BuildReceipt();
+    void FormStartup();
+    void FetchFigures();
+    void ShowReceipt(const TWWW_Receipt& AReceipt);
+    void ButtonPrintClick();
+    void ButtonEmailClick();
+    void ButtonCopyClick();
+    void SetOutputsEnabled(bool enabled);
+
+    QString FPeriodKey;
+    bool FStartupPosted = false;
+
     QGroupBox* ClientGroupBox = nullptr;
     QLabel* ClientLabel = nullptr;
     QLabel* VRN = nullptr;
@@ -45,22 +63,4 @@ public:
     QPushButton* ButtonEmail = nullptr;
     QPushButton* ButtonCopy = nullptr;
     QPushButton* ButtonClose = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    void BuildControls(const QString& AStart, const QString& AEnd);
-    QGroupBox* BuildReceipt();
-    void FormStartup();
-    void FetchFigures();
-    void ShowReceipt(const TWWW_Receipt& AReceipt);
-    void ButtonPrintClick();
-    void ButtonEmailClick();
-    void ButtonCopyClick();
-    void SetOutputsEnabled(bool enabled);
-
-    QString FPeriodKey;
-    bool FStartupPosted = false;
 };

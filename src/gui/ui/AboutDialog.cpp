@@ -109,6 +109,6 @@ void TAboutDialog::ButtonFraudHeadersClick()
     if (!FraudHeadersReport(report, FraudSources))
         return;
     TInformationForm information(this);
-    information.InformationMemo->setPlainText(report);
+    information.SetInformation(report);
     information.exec();
 }

@@ -15,12 +15,6 @@ class TAboutDialog : public QDialog
 public:
     explicit TAboutDialog(QWidget* owner = nullptr);
 
-    QLabel* LogoImage = nullptr;
-    QLabel* VersionLabel = nullptr;
-    QLabel* EmailLabel = nullptr;
-    QPushButton* ButtonFraudHeaders = nullptr;
-    QPushButton* ButtonClose = nullptr;
-
     bool ApplicationStartup() const { return FApplicationStartup; }
 
     // Where "Fraud Headers" takes the machine's facts from: this machine unless a test says otherwise.
@@ -35,4 +29,10 @@ private:
     void ButtonFraudHeadersClick();
 
     bool FApplicationStartup = true;
+
+    QLabel* LogoImage = nullptr;
+    QLabel* VersionLabel = nullptr;
+    QLabel* EmailLabel = nullptr;
+    QPushButton* ButtonFraudHeaders = nullptr;
+    QPushButton* ButtonClose = nullptr;
 };

@@ -85,6 +85,16 @@ void TAccountDialog::ButtonOkClick()
     accept();
 }
 
+QString TAccountDialog::Email() const
+{
+    return EmailEdit->text();
+}
+
+QString TAccountDialog::Password() const
+{
+    return PasswordEdit->text();
+}
+
 bool RunAccountFlow(QWidget* owner)
 {
     if (!CheckConnection())
@@ -92,5 +102,5 @@ bool RunAccountFlow(QWidget* owner)
     TAccountDialog dialog(owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    return StoreAccount(dialog.EmailEdit->text(), dialog.PasswordEdit->text());
+    return StoreAccount(dialog.Email(), dialog.Password());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 class QLineEdit;
@@ -14,15 +15,19 @@ class TAccountDialog : public QDialog
 public:
     explicit TAccountDialog(QWidget* owner = nullptr);
 
+    // What was entered, as typed.
+    QString Email() const;
+    QString Password() const;
+
+private:
+    void ButtonOkClick();
+
     QLineEdit* EmailEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;
     QLabel* ForgotPasswordLabel = nullptr;
     QPushButton* ButtonSignUp = nullptr;
     QPushButton* ButtonOk = nullptr;
     QPushButton* ButtonCancel = nullptr;
-
-private:
-    void ButtonOkClick();
 };
 
 // Checks the connection to the vendor's service (no window when it fails), opens the account

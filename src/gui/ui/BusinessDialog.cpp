@@ -297,3 +297,8 @@ void TBusinessDialog::ButtonSaveClick()
     SaveBusiness(FAdd, values);
     accept();
 }
+
+QString TBusinessDialog::BusinessName() const
+{
+    return NameEdit->text();
+}

@@ -61,10 +61,15 @@ void TDataFolderDialog::ButtonOkClick()
                    this);
 }
 
+QString TDataFolderDialog::Folder() const
+{
+    return FolderEdit->text();
+}
+
 bool ChangeDataFolder(QWidget* owner)
 {
     TDataFolderDialog dialog(owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    return SwitchDataFolder(dialog.FolderEdit->text()) == TDataFolderSwitch::Switched;
+    return SwitchDataFolder(dialog.Folder()) == TDataFolderSwitch::Switched;
 }

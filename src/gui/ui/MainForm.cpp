@@ -721,7 +721,7 @@ void TMainForm::ClientEditClick(bool AAdd)
         return;
     }
     RefreshBusinessList();
-    ClientCombo->setCurrentIndex(ClientCombo->findText(dialog.NameEdit->text(), Qt::MatchExactly));
+    ClientCombo->setCurrentIndex(ClientCombo->findText(dialog.BusinessName(), Qt::MatchExactly));
     ClientComboChange();
 }
 

@@ -14,13 +14,13 @@ class TProxyDialog : public QDialog
 public:
     explicit TProxyDialog(QWidget* owner = nullptr);
 
+private:
+    void ButtonOkClick();
+
     QLineEdit* UserNameEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;
     QLineEdit* ServerEdit = nullptr;
     QLineEdit* PortEdit = nullptr;
     QPushButton* ButtonOk = nullptr;
     QPushButton* ButtonCancel = nullptr;
-
-private:
-    void ButtonOkClick();
 };

@@ -33,6 +33,12 @@ public:
     TUnhandledErrorDialog(int AStatusCode, const QString& AStatusText, const QString& AContent,
                           bool IsWWWQuillonError, const QString& ACalledFrom, QWidget* centreOn = nullptr);
 
+    bool reportTabVisible() const;
+
+private:
+    void ErrorPageControlChange(int index);
+    void ButtonSendReportClick();
+
     QLabel* InfoImage = nullptr;
     QPushButton* ButtonOk = nullptr;
     QTabWidget* ErrorPageControl = nullptr;
@@ -51,12 +57,6 @@ public:
     QLabel* InfoLabel2 = nullptr;
     QLineEdit* AdditionalInfo = nullptr;
     QPushButton* ButtonSendReport = nullptr;
-
-    bool reportTabVisible() const;
-
-private:
-    void ErrorPageControlChange(int index);
-    void ButtonSendReportClick();
 };
 
 // Shows the window for a prompt request of kind "unhandledError"; gives 0 when it closes.
