@@ -774,6 +774,8 @@ void TMainForm::ApplyColumnWidths(QTableView* grid)
         grid->horizontalHeader()->resizeSection(column, std::max(0, widths.at(column)));
 }
 
+// Fixed widths rather than layout stretch factors: a layout rounds its shares to the nearest pixel,
+// while the row's groups take 32% and 42% of its width cut down to whole pixels.
 void TMainForm::LayOutTopRow()
 {
     const int width = TopRowPanel->width();
