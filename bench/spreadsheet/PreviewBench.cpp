@@ -47,11 +47,12 @@ TRound PreviewOnce(TSession& session, const QString& file, const QString& sheetN
     TSSPreviewDialog dialog(session, nullptr, [](int, const QString&, const QString&) {});
     dialog.Preview(file);
     const auto opened = TClock::now();
-    for (int page = 0; page < dialog.Sheets->count(); ++page) {
-        if (dialog.Sheets->tabText(page).trimmed() == sheetName)
-            dialog.Sheets->setCurrentIndex(page);
+    auto* sheets = dialog.findChild<QTabWidget*>(QStringLiteral("Sheets"));
+    for (int page = 0; page < sheets->count(); ++page) {
+        if (sheets->tabText(page).trimmed() == sheetName)
+            sheets->setCurrentIndex(page);
     }
-    QTableView* grid = dialog.Grid(dialog.Sheets->currentIndex());
+    QTableView* grid = dialog.Grid(sheets->currentIndex());
     const auto chosen = TClock::now();
     dialog.show();
     round.screen = dialog.grab().toImage();

@@ -21,12 +21,12 @@ public:
     QPushButton* button(const QString& name) const;
     int exec() override;
 
-    QLabel* InfoImage = nullptr;
-    QLabel* InfoLabel = nullptr;
-
 private:
     QList<QPushButton*> m_buttons;
     QString m_learnMore;
     int m_cancel = -1;
     int m_chosen = -1;
+
+    QLabel* InfoImage = nullptr;
+    QLabel* InfoLabel = nullptr;
 };

@@ -31,10 +31,6 @@ public:
     // The grid of a page.
     QTableView* Grid(int page) const;
 
-    QTabWidget* Sheets = nullptr;
-    QMenu* PopupMenu = nullptr;
-    QPushButton* ButtonCancel = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
@@ -50,4 +46,8 @@ private:
     std::shared_ptr<const TWorkbook> FXls;
     TSSSelect FSSSelect;
     bool m_startupPosted = false;
+
+    QTabWidget* Sheets = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QPushButton* ButtonCancel = nullptr;
 };

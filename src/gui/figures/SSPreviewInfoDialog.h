@@ -16,12 +16,12 @@ class TSSPreviewInfoDialog : public QDialog
 public:
     explicit TSSPreviewInfoDialog(TSession& ASession, QWidget* owner);
 
+private:
+    TSession& m_session;
+    void DoNotShowAgainClick();
+
     QGroupBox* InstructionsGroup = nullptr;
     QLabel* Instructions = nullptr;
     QCheckBox* DoNotShowAgain = nullptr;
     QPushButton* ButtonOk = nullptr;
-
-private:
-    TSession& m_session;
-    void DoNotShowAgainClick();
 };

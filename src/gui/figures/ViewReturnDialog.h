@@ -29,25 +29,6 @@ public:
     // Shows the print dialog for the printer; false when it is cancelled. Tests replace it.
     std::function<bool(QPrinter&)> ChoosePrinter;
 
-    QGroupBox* ClientGroupBox = nullptr;
-    QLabel* ClientLabel = nullptr;
-    QLabel* VRN = nullptr;
-    QLabel* PeriodFrom = nullptr;
-    QLabel* PeriodTo = nullptr;
-    QGroupBox* FiguresGroupBox = nullptr;
-    TBoxFiguresFrame* BoxFiguresFrame = nullptr;
-    QGroupBox* ReceiptGroupBox = nullptr;
-    QLabel* ReceiptIDValue = nullptr;
-    QLabel* ReceiptTimestampValue = nullptr;
-    QLabel* ProcessingDateValue = nullptr;
-    QLabel* PaymentIndicatorValue = nullptr;
-    QLabel* FormBundleNumberValue = nullptr;
-    QLabel* ChargeRefNumberValue = nullptr;
-    QPushButton* ButtonPrint = nullptr;
-    QPushButton* ButtonEmail = nullptr;
-    QPushButton* ButtonCopy = nullptr;
-    QPushButton* ButtonClose = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
@@ -66,4 +47,23 @@ private:
 
     QString FPeriodKey;
     bool FStartupPosted = false;
+
+    QGroupBox* ClientGroupBox = nullptr;
+    QLabel* ClientLabel = nullptr;
+    QLabel* VRN = nullptr;
+    QLabel* PeriodFrom = nullptr;
+    QLabel* PeriodTo = nullptr;
+    QGroupBox* FiguresGroupBox = nullptr;
+    TBoxFiguresFrame* BoxFiguresFrame = nullptr;
+    QGroupBox* ReceiptGroupBox = nullptr;
+    QLabel* ReceiptIDValue = nullptr;
+    QLabel* ReceiptTimestampValue = nullptr;
+    QLabel* ProcessingDateValue = nullptr;
+    QLabel* PaymentIndicatorValue = nullptr;
+    QLabel* FormBundleNumberValue = nullptr;
+    QLabel* ChargeRefNumberValue = nullptr;
+    QPushButton* ButtonPrint = nullptr;
+    QPushButton* ButtonEmail = nullptr;
+    QPushButton* ButtonCopy = nullptr;
+    QPushButton* ButtonClose = nullptr;
 };

@@ -21,14 +21,6 @@ public:
     QString FAccessToken;
     QString FRefreshToken;
 
-    QLabel* InfoLabel = nullptr;
-    QLabel* CodeLabel = nullptr;
-    QLineEdit* CodeEdit = nullptr;
-    QPushButton* CodePaste = nullptr;
-    QPushButton* ButtonLearnMore = nullptr;
-    QPushButton* ButtonGrantAuthority = nullptr;
-    QPushButton* ButtonCancel = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -37,6 +29,14 @@ private:
     void CodeEditChange();
     void CodePasteClick();
     void ButtonGrantAuthorityClick();
+
+    QLabel* InfoLabel = nullptr;
+    QLabel* CodeLabel = nullptr;
+    QLineEdit* CodeEdit = nullptr;
+    QPushButton* CodePaste = nullptr;
+    QPushButton* ButtonLearnMore = nullptr;
+    QPushButton* ButtonGrantAuthority = nullptr;
+    QPushButton* ButtonCancel = nullptr;
 };
 
 // Shows the grant window modally over the main window; true with both tokens when it closed with

@@ -110,6 +110,6 @@ void TAboutDialog::ButtonFraudHeadersClick()
     if (!FraudHeadersReport(m_session, report, FraudSources))
         return;
     TInformationForm information(this);
-    information.InformationMemo->setPlainText(report);
+    information.SetInformation(report);
     information.exec();
 }

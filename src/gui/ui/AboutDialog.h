@@ -16,12 +16,6 @@ class TAboutDialog : public QDialog
 public:
     explicit TAboutDialog(TSession& ASession, QWidget* owner = nullptr);
 
-    QLabel* LogoImage = nullptr;
-    QLabel* VersionLabel = nullptr;
-    QLabel* EmailLabel = nullptr;
-    QPushButton* ButtonFraudHeaders = nullptr;
-    QPushButton* ButtonClose = nullptr;
-
     bool ApplicationStartup() const { return FApplicationStartup; }
 
     // Where "Fraud Headers" takes the machine's facts from: this machine unless a test says otherwise.
@@ -37,4 +31,10 @@ private:
     void ButtonFraudHeadersClick();
 
     bool FApplicationStartup = true;
+
+    QLabel* LogoImage = nullptr;
+    QLabel* VersionLabel = nullptr;
+    QLabel* EmailLabel = nullptr;
+    QPushButton* ButtonFraudHeaders = nullptr;
+    QPushButton* ButtonClose = nullptr;
 };

@@ -86,6 +86,16 @@ void TAccountDialog::ButtonOkClick()
     accept();
 }
 
+QString TAccountDialog::Email() const
+{
+    return EmailEdit->text();
+}
+
+QString TAccountDialog::Password() const
+{
+    return PasswordEdit->text();
+}
+
 bool RunAccountFlow(TSession& ASession, QWidget* owner)
 {
     if (!CheckConnection(ASession))
@@ -93,5 +103,5 @@ bool RunAccountFlow(TSession& ASession, QWidget* owner)
     TAccountDialog dialog(ASession, owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    return StoreAccount(ASession, dialog.EmailEdit->text(), dialog.PasswordEdit->text());
+    return StoreAccount(ASession, dialog.Email(), dialog.Password());
 }

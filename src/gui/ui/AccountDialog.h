@@ -3,6 +3,7 @@
 #include "records/Session.h"
 
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 class QLineEdit;
@@ -16,16 +17,20 @@ class TAccountDialog : public QDialog
 public:
     explicit TAccountDialog(TSession& ASession, QWidget* owner = nullptr);
 
+    // What was entered, as typed.
+    QString Email() const;
+    QString Password() const;
+
+private:
+    TSession& m_session;
+    void ButtonOkClick();
+
     QLineEdit* EmailEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;
     QLabel* ForgotPasswordLabel = nullptr;
     QPushButton* ButtonSignUp = nullptr;
     QPushButton* ButtonOk = nullptr;
     QPushButton* ButtonCancel = nullptr;
-
-private:
-    TSession& m_session;
-    void ButtonOkClick();
 };
 
 // Checks the connection to the vendor's service (no window when it fails), opens the account

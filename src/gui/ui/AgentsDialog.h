@@ -23,19 +23,6 @@ public:
     // the owner, otherwise 32 pixels right of and below the owner's top-left corner.
     TAgentsDialog(TSession& ASession, QWidget* owner, const QString& AAgent);
 
-    QGroupBox* AgentGroup = nullptr;
-    QComboBox* AgentCombo = nullptr;
-    QPushButton* AgentAdd = nullptr;
-    QPushButton* AgentDelete = nullptr;
-    QGroupBox* DetailsGroup = nullptr;
-    QLineEdit* VrnEdit = nullptr;
-    QPushButton* VrnLookUp = nullptr;
-    QLineEdit* NameEdit = nullptr;
-    QPlainTextEdit* AddressMemo = nullptr;
-    QPlainTextEdit* NotesMemo = nullptr;
-    QPushButton* ButtonSave = nullptr;
-    QPushButton* ButtonCloseCancel = nullptr;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -70,4 +57,17 @@ private:
     bool m_hasToken = false;
     // Set while the window itself changes the agent box's text.
     bool m_settingAgentText = false;
+
+    QGroupBox* AgentGroup = nullptr;
+    QComboBox* AgentCombo = nullptr;
+    QPushButton* AgentAdd = nullptr;
+    QPushButton* AgentDelete = nullptr;
+    QGroupBox* DetailsGroup = nullptr;
+    QLineEdit* VrnEdit = nullptr;
+    QPushButton* VrnLookUp = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QPlainTextEdit* AddressMemo = nullptr;
+    QPlainTextEdit* NotesMemo = nullptr;
+    QPushButton* ButtonSave = nullptr;
+    QPushButton* ButtonCloseCancel = nullptr;
 };

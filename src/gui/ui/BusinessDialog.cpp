@@ -298,3 +298,8 @@ void TBusinessDialog::ButtonSaveClick()
     SaveBusiness(m_session, FAdd, values);
     accept();
 }
+
+QString TBusinessDialog::BusinessName() const
+{
+    return NameEdit->text();
+}

@@ -22,18 +22,8 @@ class TBusinessDialog : public QDialog
 public:
     TBusinessDialog(TSession& ASession, QWidget* owner, bool AAdd);
 
-    QGroupBox* DetailsGroup = nullptr;
-    QLineEdit* VrnEdit = nullptr;
-    QPushButton* VrnLookUp = nullptr;
-    QLineEdit* CheckProofEdit = nullptr;
-    QLineEdit* NameEdit = nullptr;
-    QPlainTextEdit* AddressMemo = nullptr;
-    QPlainTextEdit* NotesMemo = nullptr;
-    QComboBox* AgentCombo = nullptr;
-    QPushButton* AgentManage = nullptr;
-    QPushButton* ButtonCreate = nullptr;
-    QPushButton* ButtonSave = nullptr;
-    QPushButton* ButtonCloseCancel = nullptr;
+    // The name entered for the business.
+    QString BusinessName() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,4 +48,17 @@ private:
     QString FGUID;
     bool FModified = false;
     bool FHasToken = false;
+
+    QGroupBox* DetailsGroup = nullptr;
+    QLineEdit* VrnEdit = nullptr;
+    QPushButton* VrnLookUp = nullptr;
+    QLineEdit* CheckProofEdit = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QPlainTextEdit* AddressMemo = nullptr;
+    QPlainTextEdit* NotesMemo = nullptr;
+    QComboBox* AgentCombo = nullptr;
+    QPushButton* AgentManage = nullptr;
+    QPushButton* ButtonCreate = nullptr;
+    QPushButton* ButtonSave = nullptr;
+    QPushButton* ButtonCloseCancel = nullptr;
 };

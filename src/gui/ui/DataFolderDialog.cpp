@@ -61,10 +61,15 @@ void TDataFolderDialog::ButtonOkClick()
                    this);
 }
 
+QString TDataFolderDialog::Folder() const
+{
+    return FolderEdit->text();
+}
+
 bool ChangeDataFolder(TSession& ASession, QWidget* owner)
 {
     TDataFolderDialog dialog(ASession, owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    return SwitchDataFolder(ASession, dialog.FolderEdit->text()) == TDataFolderSwitch::Switched;
+    return SwitchDataFolder(ASession, dialog.Folder()) == TDataFolderSwitch::Switched;
 }

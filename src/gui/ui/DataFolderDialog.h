@@ -17,10 +17,8 @@ class TDataFolderDialog : public QDialog
 public:
     explicit TDataFolderDialog(TSession& ASession, QWidget* owner = nullptr);
 
-    QLineEdit* FolderEdit = nullptr;
-    QPushButton* FolderFind = nullptr;
-    QPushButton* ButtonOk = nullptr;
-    QPushButton* ButtonCancel = nullptr;
+    // The folder as entered.
+    QString Folder() const;
 
     // Asks for a folder, starting in `start`; empty when none was picked. The system's folder
     // picker unless replaced.
@@ -30,6 +28,11 @@ private:
     TSession& m_session;
     void FolderFindClick();
     void ButtonOkClick();
+
+    QLineEdit* FolderEdit = nullptr;
+    QPushButton* FolderFind = nullptr;
+    QPushButton* ButtonOk = nullptr;
+    QPushButton* ButtonCancel = nullptr;
 };
 
 // Opens the data-folder window over `owner` and, on OK, moves the program to the folder chosen

@@ -666,7 +666,7 @@ void TMainForm::VATSubmitClick()
                                 open->CurrentValue(QStringLiteral("start")),
                                 open->CurrentValue(QStringLiteral("end"))});
     dialog.exec();
-    if (dialog.FSubmissionCompleted) {
+    if (dialog.SubmissionCompleted()) {
         VATYearGetClick(false);
         RefreshAccountLabel();
     }
@@ -725,7 +725,7 @@ void TMainForm::ClientEditClick(bool AAdd)
         return;
     }
     RefreshBusinessList();
-    ClientCombo->setCurrentIndex(ClientCombo->findText(dialog.NameEdit->text(), Qt::MatchExactly));
+    ClientCombo->setCurrentIndex(ClientCombo->findText(dialog.BusinessName(), Qt::MatchExactly));
     ClientComboChange();
 }
 
@@ -779,6 +779,8 @@ void TMainForm::ApplyColumnWidths(QTableView* grid)
         grid->horizontalHeader()->resizeSection(column, std::max(0, widths.at(column)));
 }
 
+// Fixed widths rather than layout stretch factors: a layout rounds its shares to the nearest pixel,
+// while the row's groups take 32% and 42% of its width cut down to whole pixels.
 void TMainForm::LayOutTopRow()
 {
     const int width = TopRowPanel->width();

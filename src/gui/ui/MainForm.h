@@ -35,49 +35,6 @@ public:
     // "Get": everything when AAll (the button), the obligations only after a submission.
     void VATYearGetClick(bool AAll);
 
-    // Controls, named as the rest of the program refers to them.
-    QLabel* LogoImage = nullptr;
-    QGroupBox* ClientGroup = nullptr;
-    QComboBox* ClientCombo = nullptr;
-    QPushButton* ClientAdd = nullptr;
-    QPushButton* ClientAuthority = nullptr;
-    QPushButton* ClientModify = nullptr;
-    QPushButton* ClientDelete = nullptr;
-    QLabel* ClientInfo = nullptr;
-    QGroupBox* VATDetailsGroup = nullptr;
-    QDateEdit* VATYearTo = nullptr;
-    QToolButton* VATYearReset = nullptr;
-    QPushButton* VATYearGet = nullptr;
-    QGroupBox* OpenObligationsGroup = nullptr;
-    QGroupBox* FulfilledObligationsGroup = nullptr;
-    QGroupBox* PaymentsGroup = nullptr;
-    QGroupBox* LiabilitiesGroup = nullptr;
-    QTableView* VATOpenObligationsGrid = nullptr;
-    QTableView* VATFulfilledObligationsGrid = nullptr;
-    QTableView* VATPaymentsGrid = nullptr;
-    QTableView* VATLiabilitiesGrid = nullptr;
-    QPushButton* VATSubmit = nullptr;
-    QPushButton* VATView = nullptr;
-    QLabel* AccountEmailLabel = nullptr;
-
-    QMenu* SettingsMenu = nullptr;
-    QAction* SettingsManageAgents = nullptr;
-    QAction* SettingsAccount = nullptr;
-    QAction* SettingsData = nullptr;
-    QAction* SettingsProxy = nullptr;
-    QMenu* HelpMenu = nullptr;
-    QAction* HelpTopics = nullptr;
-    QAction* HelpStepByStepGuide = nullptr;
-    QAction* HelpKnowledgeBase = nullptr;
-    QAction* HelpShowHints = nullptr;
-    QAction* HelpSignUpMTDVAT = nullptr;
-    QAction* HelpMTDVATAvailability = nullptr;
-    QAction* HelpSignUpBrindleAccount = nullptr;
-    QAction* HelpUpdate = nullptr;
-    QAction* HelpAbout = nullptr;
-
-    QWidget* TopRowPanel = nullptr; // the three upper groups
-
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -123,4 +80,47 @@ private:
 
     TMainDataModule* m_dataModule;
     TMainSession m_mainSession;
+
+    // Controls; tests reach them by their object names, which are these.
+    QLabel* LogoImage = nullptr;
+    QGroupBox* ClientGroup = nullptr;
+    QComboBox* ClientCombo = nullptr;
+    QPushButton* ClientAdd = nullptr;
+    QPushButton* ClientAuthority = nullptr;
+    QPushButton* ClientModify = nullptr;
+    QPushButton* ClientDelete = nullptr;
+    QLabel* ClientInfo = nullptr;
+    QGroupBox* VATDetailsGroup = nullptr;
+    QDateEdit* VATYearTo = nullptr;
+    QToolButton* VATYearReset = nullptr;
+    QPushButton* VATYearGet = nullptr;
+    QGroupBox* OpenObligationsGroup = nullptr;
+    QGroupBox* FulfilledObligationsGroup = nullptr;
+    QGroupBox* PaymentsGroup = nullptr;
+    QGroupBox* LiabilitiesGroup = nullptr;
+    QTableView* VATOpenObligationsGrid = nullptr;
+    QTableView* VATFulfilledObligationsGrid = nullptr;
+    QTableView* VATPaymentsGrid = nullptr;
+    QTableView* VATLiabilitiesGrid = nullptr;
+    QPushButton* VATSubmit = nullptr;
+    QPushButton* VATView = nullptr;
+    QLabel* AccountEmailLabel = nullptr;
+
+    QMenu* SettingsMenu = nullptr;
+    QAction* SettingsManageAgents = nullptr;
+    QAction* SettingsAccount = nullptr;
+    QAction* SettingsData = nullptr;
+    QAction* SettingsProxy = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QAction* HelpTopics = nullptr;
+    QAction* HelpStepByStepGuide = nullptr;
+    QAction* HelpKnowledgeBase = nullptr;
+    QAction* HelpShowHints = nullptr;
+    QAction* HelpSignUpMTDVAT = nullptr;
+    QAction* HelpMTDVATAvailability = nullptr;
+    QAction* HelpSignUpBrindleAccount = nullptr;
+    QAction* HelpUpdate = nullptr;
+    QAction* HelpAbout = nullptr;
+
+    QWidget* TopRowPanel = nullptr; // the three upper groups
 };

@@ -16,14 +16,14 @@ class TProxyDialog : public QDialog
 public:
     explicit TProxyDialog(TSession& ASession, QWidget* owner = nullptr);
 
+private:
+    TSession& m_session;
+    void ButtonOkClick();
+
     QLineEdit* UserNameEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;
     QLineEdit* ServerEdit = nullptr;
     QLineEdit* PortEdit = nullptr;
     QPushButton* ButtonOk = nullptr;
     QPushButton* ButtonCancel = nullptr;
-
-private:
-    TSession& m_session;
-    void ButtonOkClick();
 };

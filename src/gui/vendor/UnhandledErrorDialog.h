@@ -35,6 +35,13 @@ public:
                           const QString& AContent, bool IsWWWQuillonError, const QString& ACalledFrom,
                           QWidget* centreOn = nullptr);
 
+    bool reportTabVisible() const;
+
+private:
+    TSession& m_session;
+    void ErrorPageControlChange(int index);
+    void ButtonSendReportClick();
+
     QLabel* InfoImage = nullptr;
     QPushButton* ButtonOk = nullptr;
     QTabWidget* ErrorPageControl = nullptr;
@@ -53,13 +60,6 @@ public:
     QLabel* InfoLabel2 = nullptr;
     QLineEdit* AdditionalInfo = nullptr;
     QPushButton* ButtonSendReport = nullptr;
-
-    bool reportTabVisible() const;
-
-private:
-    TSession& m_session;
-    void ErrorPageControlChange(int index);
-    void ButtonSendReportClick();
 };
 
 // Shows the window for a prompt request of kind "unhandledError"; gives 0 when it closes.

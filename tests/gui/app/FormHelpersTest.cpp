@@ -4,6 +4,7 @@
 #include "gui/app/LockedDataDialog.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WindowChildren.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -172,7 +173,7 @@ private slots:
         TScriptedPrompts prompts;
         TLockedDataDialog dialog(nullptr, QStringLiteral("ann"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Locked Data"));
-        QCOMPARE(dialog.InfoLabel->text(),
+        QCOMPARE(Child<QLabel>(dialog, "InfoLabel").text(),
                  QStringLiteral("The Quillon data is locked and in use by \"ann\"."));
         QPushButton* exit = dialog.button(QStringLiteral("ButtonExit"));
         QVERIFY(exit && exit->isDefault());

@@ -15,6 +15,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QClipboard>
@@ -213,23 +214,29 @@ private slots:
 
         TScriptedPrompts prompts;
         TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
-        QVERIFY(!dialog.ButtonCopy->isEnabled());
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonCopy").isEnabled());
         dialog.show();
-        QVERIFY(QTest::qWaitFor([&] { return dialog.ButtonCopy->isEnabled(); }));
+        QVERIFY(QTest::qWaitFor([&] { return Child<QPushButton>(dialog, "ButtonCopy").isEnabled(); }));
 
         const QStringList shown = {"1,234.50", "0.00",  "1,234.50", "2,000.00", "765.50",
                                    "12,345",   "7,000", "0",        "0"};
         for (int i = 0; i < kBoxCount; ++i)
-            QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))->text(),
+            QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame")
+                         .ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))
+                         ->text(),
                      shown[i]);
-        QCOMPARE(dialog.BoxFiguresFrame->PayReclaimLabel()->text().trimmed(), QStringLiteral("Reclaim"));
-        QCOMPARE(dialog.VRN->text(), QStringLiteral("VAT Registration Number: ") + Q(vrn));
+        QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame").PayReclaimLabel()->text().trimmed(),
+                 QStringLiteral("Reclaim"));
+        QCOMPARE(Child<QLabel>(dialog, "VRN").text(), QStringLiteral("VAT Registration Number: ") + Q(vrn));
 
         const bool found = place != int(TReceiptPlace::Nowhere);
-        QCOMPARE(dialog.ReceiptIDValue->text(), found ? stored.ReceiptID : QString());
-        QCOMPARE(dialog.FormBundleNumberValue->text(), found ? stored.FormBundleNumber : QString());
-        QCOMPARE(dialog.ProcessingDateValue->text(), found ? stored.ProcessingDate : QString());
-        QCOMPARE(dialog.ChargeRefNumberValue->text(), found ? stored.ChargeRefNumber : QString());
+        QCOMPARE(Child<QLabel>(dialog, "ReceiptIDValue").text(), found ? stored.ReceiptID : QString());
+        QCOMPARE(Child<QLabel>(dialog, "FormBundleNumberValue").text(),
+                 found ? stored.FormBundleNumber : QString());
+        QCOMPARE(Child<QLabel>(dialog, "ProcessingDateValue").text(),
+                 found ? stored.ProcessingDate : QString());
+        QCOMPARE(Child<QLabel>(dialog, "ChargeRefNumberValue").text(),
+                 found ? stored.ChargeRefNumber : QString());
         QCOMPARE(prompts.prompts.size(), found ? 0 : 1);
         if (!found) {
             QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Submission Receipt Not Found"));
@@ -241,13 +248,13 @@ private slots:
                         .endsWith(QStringLiteral("/support/knowledgebase-article?id=91")));
         }
 
-        dialog.ButtonCopy->click();
+        Child<QPushButton>(dialog, "ButtonCopy").click();
         const QString copied = QGuiApplication::clipboard()->text();
         QCOMPARE(copied, BuildReturnText(dialog.Viewed()));
         QVERIFY(copied.contains(QStringLiteral("\r\nBox 5: 765.50 (Reclaim)\r\n")));
         QVERIFY(copied.contains(QStringLiteral("Receipt-ID: ") + (found ? stored.ReceiptID : QString()) +
                                 QStringLiteral("\r\n")));
-        dialog.ButtonEmail->click();
+        Child<QPushButton>(dialog, "ButtonEmail").click();
         QCOMPARE(prompts.opened, QStringList{BuildReturnMailAddress(dialog.Viewed())});
     }
 
@@ -273,10 +280,10 @@ private slots:
             return true;
         };
         dialog.show();
-        QVERIFY(QTest::qWaitFor([&] { return dialog.ButtonPrint->isEnabled(); }));
+        QVERIFY(QTest::qWaitFor([&] { return Child<QPushButton>(dialog, "ButtonPrint").isEnabled(); }));
         // The agent only now: its authority is not what this test is about.
         TestSession().Store().Client()->AgentRef = agent;
-        dialog.ButtonPrint->click();
+        Child<QPushButton>(dialog, "ButtonPrint").click();
 
         int pages = 0;
         // A copy of the page for a person to look at, when asked for one.
@@ -350,13 +357,13 @@ private slots:
         TScriptedPrompts prompts;
         TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
         dialog.show();
-        QVERIFY(QTest::qWaitFor([&] { return !dialog.ReceiptIDValue->text().isEmpty(); }));
-        QCOMPARE(dialog.ReceiptIDValue->text(),
+        QVERIFY(QTest::qWaitFor([&] { return !Child<QLabel>(dialog, "ReceiptIDValue").text().isEmpty(); }));
+        QCOMPARE(Child<QLabel>(dialog, "ReceiptIDValue").text(),
                  TestSession().Store().Client()->SubmissionReceipts.first().ReceiptID);
-        QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox1)->text(), QString());
-        QVERIFY(!dialog.ButtonCopy->isEnabled());
-        QVERIFY(!dialog.ButtonEmail->isEnabled());
-        QVERIFY(!dialog.ButtonPrint->isEnabled());
+        QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame").ValueLabel(bfBox1)->text(), QString());
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonCopy").isEnabled());
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonEmail").isEnabled());
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonPrint").isEnabled());
     }
 };
 

@@ -12,6 +12,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,14 +52,14 @@ private slots:
             TestSession().Settings().WriteSetting(TSettingKey::Email, c.email);
             TAboutDialog about(TestSession());
             QCOMPARE(about.windowTitle(), QStringLiteral(" About"));
-            QCOMPARE(about.VersionLabel->text(), GetFileVersion().text());
-            QCOMPARE(about.ButtonFraudHeaders->isVisibleTo(&about), c.sandbox);
-            QVERIFY(about.ButtonClose->isDefault());
+            QCOMPARE(Child<QLabel>(about, "VersionLabel").text(), GetFileVersion().text());
+            QCOMPARE(Child<QPushButton>(about, "ButtonFraudHeaders").isVisibleTo(&about), c.sandbox);
+            QVERIFY(Child<QPushButton>(about, "ButtonClose").isDefault());
             QVERIFY(about.ApplicationStartup());
             about.show();
             QCoreApplication::sendPostedEvents(&about);
             QVERIFY(!about.ApplicationStartup());
-            QCOMPARE(about.EmailLabel->text(), c.shown);
+            QCOMPARE(Child<QLabel>(about, "EmailLabel").text(), c.shown);
         }
     }
 
@@ -81,10 +82,10 @@ private slots:
         about.FraudSources.osUser = [] { return QStringLiteral("jo"); };
         QString report;
         OnModal<TInformationForm>(this, [&report](TInformationForm& information) {
-            report = information.InformationMemo->toPlainText();
+            report = Child<QPlainTextEdit>(information, "InformationMemo").toPlainText();
             information.close();
         });
-        about.ButtonFraudHeaders->click();
+        Child<QPushButton>(about, "ButtonFraudHeaders").click();
         QVERIFY2(prompts.prompts.isEmpty(), qPrintable(prompts.texts().join(QLatin1Char('\n'))));
 
         const qsizetype split = report.lastIndexOf(QStringLiteral("\n\n"));

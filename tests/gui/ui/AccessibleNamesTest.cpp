@@ -26,6 +26,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "ui/MainDataModule.h"
 
 #include <QAbstractButton>
@@ -202,9 +203,11 @@ private slots:
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(&form, Qt::Key_F10);
-        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(form.SettingsMenu));
+        QTRY_COMPARE(QApplication::activePopupWidget(),
+                     static_cast<QWidget*>(&Child<QMenu>(form, "SettingsMenu")));
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
-        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(form.HelpMenu));
+        QTRY_COMPARE(QApplication::activePopupWidget(),
+                     static_cast<QWidget*>(&Child<QMenu>(form, "HelpMenu")));
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     }
 

@@ -16,6 +16,7 @@
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "ui/MainDataModule.h"
 #include "vendor/WWWQuillon.h"
 
@@ -80,15 +81,15 @@ class FilingFlowTest : public QObject
         OnModal<TSubmitReturnDialog>(this, [&](TSubmitReturnDialog& dialog) {
             fill(dialog);
             OnModal<TSubmitReturnDeclarationDialog>(this, [](TSubmitReturnDeclarationDialog& declaration) {
-                declaration.DeclarationCheckBox->click();
-                declaration.ButtonSubmit->click();
+                Child<QCheckBox>(declaration, "DeclarationCheckBox").click();
+                Child<QPushButton>(declaration, "ButtonSubmit").click();
             });
-            dialog.ButtonSubmit->click();
+            Child<QPushButton>(dialog, "ButtonSubmit").click();
             closed = !dialog.isVisible();
             if (!closed)
-                dialog.ButtonClose->click();
+                Child<QPushButton>(dialog, "ButtonClose").click();
         });
-        form.VATSubmit->click();
+        Child<QPushButton>(form, "VATSubmit").click();
         return closed;
     }
 
@@ -122,8 +123,8 @@ private slots:
 
         QVERIFY(File(form, [&](TSubmitReturnDialog& dialog) {
             dialog.ChooseFiguresFile = [&](const QString&) { return csv; };
-            dialog.FileFind->click();
-            QVERIFY(dialog.ButtonSubmit->isEnabled());
+            Child<QPushButton>(dialog, "FileFind").click();
+            QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         }));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" VAT Return Submitted"));
@@ -170,11 +171,11 @@ private slots:
         data.FulfilledObligationsDataSet->SetCurrentRecord(row);
         TViewedReturn viewed;
         OnModal<TViewReturnDialog>(this, [&viewed](TViewReturnDialog& dialog) {
-            QTRY_VERIFY(dialog.ButtonCopy->isEnabled());
+            QTRY_VERIFY(Child<QPushButton>(dialog, "ButtonCopy").isEnabled());
             viewed = dialog.Viewed();
-            dialog.ButtonClose->click();
+            Child<QPushButton>(dialog, "ButtonClose").click();
         });
-        form.VATView->click();
+        Child<QPushButton>(form, "VATView").click();
         QCOMPARE(viewed.figures[0], QStringLiteral("1,234.50"));
         QCOMPARE(viewed.figures[1], QStringLiteral("-12.00"));
         QCOMPARE(viewed.figures[5], QStringLiteral("5,000"));
@@ -199,13 +200,13 @@ private slots:
             dialog.ChooseFiguresFile = [](const QString&) {
                 return QStringLiteral(QUILLON_FIXTURES "/figures/return.xlsx");
             };
-            dialog.FileFind->click();
-            QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox6)->text(),
+            Child<QPushButton>(dialog, "FileFind").click();
+            QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame").ValueLabel(bfBox6)->text(),
                      QStringLiteral("Missing Sheet Name"));
-            QVERIFY(!dialog.ButtonSubmit->isEnabled());
+            QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
             // Box 6 picked in the preview: right-click on B7 of "VAT Return", then "Box 6".
             OnModal<TSSPreviewDialog>(this, [](TSSPreviewDialog& preview) {
-                preview.Sheets->setCurrentIndex(1);
+                Child<QTabWidget>(preview, "Sheets").setCurrentIndex(1);
                 QTableView* grid = preview.Grid(1);
                 const QModelIndex b7 = grid->model()->index(6, 1);
                 const QPoint centre = grid->visualRect(b7).center();
@@ -214,15 +215,16 @@ private slots:
                 QContextMenuEvent menu(QContextMenuEvent::Mouse, centre,
                                        grid->viewport()->mapToGlobal(centre));
                 QCoreApplication::sendEvent(grid->viewport(), &menu);
-                preview.PopupMenu->actions().at(5)->trigger();
-                preview.PopupMenu->hide();
-                preview.ButtonCancel->click();
+                Child<QMenu>(preview, "PopupMenu").actions().at(5)->trigger();
+                Child<QMenu>(preview, "PopupMenu").hide();
+                Child<QPushButton>(preview, "ButtonCancel").click();
             });
-            dialog.ViewSS->click();
-            QCOMPARE(dialog.BoxSheetName[5]->currentText(), QStringLiteral("VAT Return"));
-            QCOMPARE(dialog.BoxCell[5]->text(), QStringLiteral("B7"));
-            QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox6)->text(), QStringLiteral("5,000"));
-            QVERIFY(dialog.ButtonSubmit->isEnabled());
+            Child<QPushButton>(dialog, "ViewSS").click();
+            QCOMPARE(Child<QComboBox>(dialog, "Box6SheetName").currentText(), QStringLiteral("VAT Return"));
+            QCOMPARE(Child<QLineEdit>(dialog, "Box6Cell").text(), QStringLiteral("B7"));
+            QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame").ValueLabel(bfBox6)->text(),
+                     QStringLiteral("5,000"));
+            QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
             // A picture of the filled window for a person to look at, when asked for one.
             const QString pictures = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
             if (!pictures.isEmpty())
@@ -247,7 +249,8 @@ private slots:
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
         const QString periodKey = Start(form, data);
-        QVERIFY(File(form, [](TSubmitReturnDialog& dialog) { dialog.NilVATReturn->click(); }));
+        QVERIFY(File(form,
+                     [](TSubmitReturnDialog& dialog) { Child<QCheckBox>(dialog, "NilVATReturn").click(); }));
         QCOMPARE(FiledBody(vrn),
                  QByteArray("{\"periodKey\": \"") + periodKey.toUtf8() +
                      "\",\"vatDueSales\": 0.00,\"vatDueAcquisitions\": 0.00,\"totalVatDue\": 0.00,"
@@ -289,7 +292,8 @@ private slots:
         TMainForm form(TestSession(), &data);
         QVERIFY(!Start(form, data).isEmpty());
         const int open = data.OpenObligationsDataSet->RecordCount();
-        QVERIFY(!File(form, [](TSubmitReturnDialog& dialog) { dialog.NilVATReturn->click(); }));
+        QVERIFY(!File(form,
+                      [](TSubmitReturnDialog& dialog) { Child<QCheckBox>(dialog, "NilVATReturn").click(); }));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, kind);
         if (kind == QLatin1String("unhandledError"))

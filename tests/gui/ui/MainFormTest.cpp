@@ -16,6 +16,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "ui/MainDataModule.h"
 
 #include <QAction>
@@ -43,18 +44,13 @@ class MainFormTest : public QObject
 
     static QList<QWidget*> BusinessDependent(TMainForm& f)
     {
-        return {f.ClientAuthority,
-                f.ClientModify,
-                f.ClientDelete,
-                f.VATYearTo,
-                f.VATYearReset,
-                f.VATYearGet,
-                f.VATOpenObligationsGrid,
-                f.VATFulfilledObligationsGrid,
-                f.VATPaymentsGrid,
-                f.VATLiabilitiesGrid,
-                f.VATSubmit,
-                f.VATView};
+        QList<QWidget*> controls;
+        for (const char* name :
+             {"ClientAuthority", "ClientModify", "ClientDelete", "VATYearTo", "VATYearReset", "VATYearGet",
+              "VATOpenObligationsGrid", "VATFulfilledObligationsGrid", "VATPaymentsGrid",
+              "VATLiabilitiesGrid", "VATSubmit", "VATView"})
+            controls << &Child<QWidget>(f, name);
+        return controls;
     }
 
 private slots:
@@ -75,17 +71,17 @@ private slots:
         QVERIFY(form.initialised());
         for (QWidget* control : form.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
-        QVERIFY(!form.ClientCombo->isEnabled());
-        QVERIFY(!form.VATYearGet->isEnabled());
+        QVERIFY(!Child<QComboBox>(form, "ClientCombo").isEnabled());
+        QVERIFY(!Child<QPushButton>(form, "VATYearGet").isEnabled());
         QVERIFY(form.menuBar()->isEnabled());
-        QVERIFY(form.HelpTopics->isEnabled());
-        QVERIFY(!form.HelpSignUpMTDVAT->isVisible());
-        QCOMPARE(form.VATYearReset->text(), QString());
-        QCOMPARE(form.VATYearTo->displayFormat(), QStringLiteral(" dd/MM/yyyy"));
-        QCOMPARE(form.ClientAdd->toolTip(),
+        QVERIFY(Child<QAction>(form, "HelpTopics").isEnabled());
+        QVERIFY(!Child<QAction>(form, "HelpSignUpMTDVAT").isVisible());
+        QCOMPARE(Child<QToolButton>(form, "VATYearReset").text(), QString());
+        QCOMPARE(Child<QDateEdit>(form, "VATYearTo").displayFormat(), QStringLiteral(" dd/MM/yyyy"));
+        QCOMPARE(Child<QPushButton>(form, "ClientAdd").toolTip(),
                  QStringLiteral("Opens the Add Business window where business details are specified prior to "
                                 "adding a business."));
-        QCOMPARE(form.VATSubmit->toolTip(), QString());
+        QCOMPARE(Child<QPushButton>(form, "VATSubmit").toolTip(), QString());
         QCOMPARE(data.LiabilitiesDataSet->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("Original Amount"));
         QCOMPARE(data.FulfilledObligationsDataSet->columnCount(), 4);
@@ -104,7 +100,8 @@ private slots:
         const int scrollBar = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &form);
         QVERIFY(scrollBar > 0);
         const std::pair<QTableView*, QPushButton*> pairs[] = {
-            {form.VATOpenObligationsGrid, form.VATSubmit}, {form.VATFulfilledObligationsGrid, form.VATView}};
+            {&Child<QTableView>(form, "VATOpenObligationsGrid"), &Child<QPushButton>(form, "VATSubmit")},
+            {&Child<QTableView>(form, "VATFulfilledObligationsGrid"), &Child<QPushButton>(form, "VATView")}};
         for (const auto& [grid, button] : pairs) {
             QCOMPARE(button->parentWidget(), grid->parentWidget());
             QCOMPARE(grid->geometry().right() - button->geometry().right(), scrollBar);
@@ -130,8 +127,8 @@ private slots:
         QByteArray lock;
         QVERIFY(ReadWholeFile(DataLockFile(TestSession().DataFolder()), lock));
         QCOMPARE(lock, GetWindowsUserName().toUtf8());
-        QVERIFY(form.ClientCombo->isEnabled());
-        QVERIFY(form.ClientAdd->isEnabled());
+        QVERIFY(Child<QComboBox>(form, "ClientCombo").isEnabled());
+        QVERIFY(Child<QPushButton>(form, "ClientAdd").isEnabled());
         for (QWidget* control : BusinessDependent(form))
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         QVERIFY(prompts.prompts.isEmpty());
@@ -198,8 +195,9 @@ private slots:
             TMainForm form(TestSession(), &data);
             QCOMPARE(Start(form), 1);
             // What a new user sees behind it: what to do first.
-            QCOMPARE(static_cast<TDataGrid*>(form.VATOpenObligationsGrid)->ShownEmptyText(),
-                     QStringLiteral("No business yet: press Add to enter the first one."));
+            QCOMPARE(
+                static_cast<TDataGrid*>(&Child<QTableView>(form, "VATOpenObligationsGrid"))->ShownEmptyText(),
+                QStringLiteral("No business yet: press Add to enter the first one."));
             QVERIFY(form.close());
         }
         // A store whose only business is deleted is not empty: nothing opens, the list is empty.
@@ -211,7 +209,7 @@ private slots:
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
         QCOMPARE(Start(form), 0);
-        QCOMPARE(form.ClientCombo->count(), 0);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 0);
         QVERIFY(prompts.prompts.isEmpty());
     }
 
@@ -242,7 +240,7 @@ private slots:
         QCOMPARE(prompts.prompts[0].kind, QStringLiteral("lockedData"));
         QCOMPARE(prompts.prompts[0].text,
                  QStringLiteral("The Quillon data is locked and in use by \"someone.else\"."));
-        QVERIFY(!form.ClientCombo->isEnabled());
+        QVERIFY(!Child<QComboBox>(form, "ClientCombo").isEnabled());
         QByteArray lock;
         QVERIFY(ReadWholeFile(DataLockFile(TestSession().DataFolder()), lock));
         QCOMPARE(lock, QByteArray("someone.else"));
@@ -258,7 +256,7 @@ private slots:
         Start(form);
         QCOMPARE(prompts.prompts.size(), 1);
         QVERIFY(prompts.prompts[0].text.startsWith(QStringLiteral("Unable to create the data lock file.\r")));
-        QVERIFY(!form.ClientCombo->isEnabled());
+        QVERIFY(!Child<QComboBox>(form, "ClientCombo").isEnabled());
     }
 
     void showHintsFollowsTheMenu()
@@ -267,10 +265,10 @@ private slots:
         TestSession().Settings().WriteBoolSetting(TSettingKey::ShowHints, false);
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
-        QVERIFY(!form.HelpShowHints->isChecked());
+        QVERIFY(!Child<QAction>(form, "HelpShowHints").isChecked());
         QVERIFY(!ShowsHints(&form));
-        form.HelpShowHints->trigger();
-        QVERIFY(form.HelpShowHints->isChecked());
+        Child<QAction>(form, "HelpShowHints").trigger();
+        QVERIFY(Child<QAction>(form, "HelpShowHints").isChecked());
         QVERIFY(ShowsHints(&form));
         QVERIFY(TestSession().Settings().ReadBoolSetting(TSettingKey::ShowHints));
     }
@@ -285,7 +283,7 @@ private slots:
         TMainForm form(TestSession(), &data);
         vendor.serverDate.clear();
         TestSandboxService().SetVendor(vendor);
-        QCOMPARE(form.VATYearTo->date(), QDate(2027, 4, 5));
+        QCOMPARE(Child<QDateEdit>(form, "VATYearTo").date(), QDate(2027, 4, 5));
         QVERIFY(prompts.prompts.isEmpty());
     }
 
@@ -312,7 +310,7 @@ private slots:
         QCOMPARE(prompts.prompts.size(), 2);
         QCOMPARE(prompts.prompts[1].caption, QStringLiteral(" Connection Error"));
         QVERIFY(QFileInfo::exists(DataLockFile(TestSession().DataFolder()))); // the start-up went on
-        QVERIFY(form.ClientCombo->isEnabled());
+        QVERIFY(Child<QComboBox>(form, "ClientCombo").isEnabled());
     }
 
     void helpPagesOpenOnTheVendorSite()
@@ -320,8 +318,8 @@ private slots:
         TScriptedPrompts prompts;
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
-        form.HelpTopics->trigger();
-        form.HelpKnowledgeBase->trigger();
+        Child<QAction>(form, "HelpTopics").trigger();
+        Child<QAction>(form, "HelpKnowledgeBase").trigger();
         QCOMPARE(prompts.opened.size(), 2);
         QVERIFY(prompts.opened[0].endsWith(QStringLiteral("/help/index3")));
         QVERIFY(prompts.opened[1].endsWith(QStringLiteral("/support/knowledgebase")));

@@ -18,6 +18,7 @@
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "ui/GridCells.h"
 #include "ui/MainDataModule.h"
 
@@ -153,35 +154,38 @@ private slots:
         TMainForm form(TestSession(), &data);
         Start(form); // restores the business and runs Get by itself
 
-        QCOMPARE(form.ClientCombo->currentText(), QStringLiteral("Grids Ltd"));
-        QCOMPARE(form.ClientInfo->text(), QStringLiteral("VAT Registration Number: %1").arg(Q(vrn)));
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentText(), QStringLiteral("Grids Ltd"));
+        QCOMPARE(Child<QLabel>(form, "ClientInfo").text(),
+                 QStringLiteral("VAT Registration Number: %1").arg(Q(vrn)));
         QVERIFY(data.OpenObligationsDataSet->RecordCount() > 1);
         QStringList starts = Column(data.OpenObligationsDataSet, QStringLiteral("start"));
         QStringList sorted = starts;
         sorted.sort();
         QCOMPARE(starts, sorted);
         QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), 1);
-        QVERIFY(form.VATSubmit->isEnabled());
-        QVERIFY(form.VATView->isEnabled());
+        QVERIFY(Child<QPushButton>(form, "VATSubmit").isEnabled());
+        QVERIFY(Child<QPushButton>(form, "VATView").isEnabled());
         // A new business has neither payments nor charges of its own in the last year: 404.
         QCOMPARE(data.PaymentsDataSet->RecordCount(), 0);
         QCOMPARE(data.LiabilitiesDataSet->RecordCount(), 0);
-        QCOMPARE(EmptyText(form.VATPaymentsGrid), QStringLiteral("No payments in this period."));
-        QCOMPARE(EmptyText(form.VATLiabilitiesGrid), QStringLiteral("No liabilities in this period."));
-        QCOMPARE(EmptyText(form.VATOpenObligationsGrid), QString());
+        QCOMPARE(EmptyText(&Child<QTableView>(form, "VATPaymentsGrid")),
+                 QStringLiteral("No payments in this period."));
+        QCOMPARE(EmptyText(&Child<QTableView>(form, "VATLiabilitiesGrid")),
+                 QStringLiteral("No liabilities in this period."));
+        QCOMPARE(EmptyText(&Child<QTableView>(form, "VATOpenObligationsGrid")), QString());
         QCOMPARE(Queries("obligations").size(), 2);
         QVERIFY(Queries("obligations")[0].endsWith(QStringLiteral("status=O")));
         QVERIFY(Queries("obligations")[1].endsWith(QStringLiteral("status=F")));
         QVERIFY(prompts.prompts.isEmpty());
 
         // The year of HMRC's scenario data: no obligations (404), their payments and charges.
-        form.VATYearTo->setDate(QDate(2017, 12, 31));
-        form.VATYearGet->click();
+        Child<QDateEdit>(form, "VATYearTo").setDate(QDate(2017, 12, 31));
+        Child<QPushButton>(form, "VATYearGet").click();
         QCOMPARE(data.OpenObligationsDataSet->RecordCount(), 0);
         QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), 0);
-        QVERIFY(!form.VATSubmit->isEnabled());
-        QVERIFY(!form.VATView->isEnabled());
-        QCOMPARE(EmptyText(form.VATOpenObligationsGrid),
+        QVERIFY(!Child<QPushButton>(form, "VATSubmit").isEnabled());
+        QVERIFY(!Child<QPushButton>(form, "VATView").isEnabled());
+        QCOMPARE(EmptyText(&Child<QTableView>(form, "VATOpenObligationsGrid")),
                  QStringLiteral("No open obligations in this period."));
         QCOMPARE(Column(data.PaymentsDataSet, QStringLiteral("amount")), QStringList({"1000", "5", "50"}));
         QCOMPARE(Column(data.PaymentsDataSet, QStringLiteral("received")),
@@ -200,12 +204,12 @@ private slots:
         QVERIFY(prompts.prompts.isEmpty());
 
         // A double-click on the empty open obligations does nothing.
-        emit form.VATOpenObligationsGrid->doubleClicked(QModelIndex());
+        emit Child<QTableView>(form, "VATOpenObligationsGrid").doubleClicked(QModelIndex());
         QVERIFY(prompts.prompts.isEmpty());
 
         // The refresh after a submission fetches the obligations only; the rest stays as shown.
         TestSandboxService().ClearRequests();
-        form.VATYearTo->setDate(TestSandboxService().Today());
+        Child<QDateEdit>(form, "VATYearTo").setDate(TestSandboxService().Today());
         form.VATYearGetClick(false);
         QVERIFY(data.OpenObligationsDataSet->RecordCount() > 1);
         QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), 1);
@@ -254,9 +258,9 @@ private slots:
         Start(form);
         SetServerDate(serverDate.toStdString());
         TestSandboxService().ClearRequests();
-        form.VATYearTo->setDate(yearTo);
-        form.VATYearGet->click();
-        QCOMPARE(form.VATYearTo->date(), shown);
+        Child<QDateEdit>(form, "VATYearTo").setDate(yearTo);
+        Child<QPushButton>(form, "VATYearGet").click();
+        QCOMPARE(Child<QDateEdit>(form, "VATYearTo").date(), shown);
         QVERIFY(!Queries("obligations").isEmpty());
         QCOMPARE(Queries("obligations").first(), query + QStringLiteral("&status=O"));
     }
@@ -312,9 +316,9 @@ private slots:
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
         Start(form);
-        form.ClientCombo->setCurrentIndex(0);
-        emit form.ClientCombo->activated(0);
-        QCOMPARE(form.ClientCombo->currentText(), QStringLiteral("First Client"));
+        Child<QComboBox>(form, "ClientCombo").setCurrentIndex(0);
+        emit Child<QComboBox>(form, "ClientCombo").activated(0);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentText(), QStringLiteral("First Client"));
 
         bool granted = false;
         QTimer::singleShot(0, this, [&] {
@@ -324,13 +328,13 @@ private slots:
             const QString code = SandboxSignIn(prompts.opened.last(), Q(user.userId), Q(user.password),
                                                Q(first + "," + second));
             QGuiApplication::clipboard()->setText(code);
-            window->CodePaste->click();
-            window->ButtonGrantAuthority->click();
+            Child<QPushButton>(*window, "CodePaste").click();
+            Child<QPushButton>(*window, "ButtonGrantAuthority").click();
             granted = !window->isVisible();
             if (!granted)
                 window->reject();
         });
-        form.ClientAuthority->click();
+        Child<QPushButton>(form, "ClientAuthority").click();
         QVERIFY(granted);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Authority Granted"));
@@ -342,9 +346,9 @@ private slots:
         for (const QString& line : TestSession().Store().Clients())
             QVERIFY(line.contains(QStringLiteral("\"accessToken\":\"\"")));
 
-        form.ClientCombo->setCurrentIndex(1);
-        emit form.ClientCombo->activated(1);
-        form.VATYearGet->click();
+        Child<QComboBox>(form, "ClientCombo").setCurrentIndex(1);
+        emit Child<QComboBox>(form, "ClientCombo").activated(1);
+        Child<QPushButton>(form, "VATYearGet").click();
         QCOMPARE(prompts.prompts.size(), 1);
         QVERIFY(data.OpenObligationsDataSet->RecordCount() > 0);
         TestSession().SetCommandLine({});
@@ -361,17 +365,18 @@ private slots:
         QCOMPARE(Start(form), 0);
         QString created;
         OnModal<TBusinessDialog>(this, [&created](TBusinessDialog& dialog) {
-            dialog.ButtonCreate->click();
-            created = dialog.NameEdit->text();
-            dialog.ButtonSave->click();
+            Child<QPushButton>(dialog, "ButtonCreate").click();
+            created = Child<QLineEdit>(dialog, "NameEdit").text();
+            Child<QPushButton>(dialog, "ButtonSave").click();
         });
-        form.ClientAdd->click();
+        Child<QPushButton>(form, "ClientAdd").click();
         QVERIFY(!created.isEmpty());
-        QCOMPARE(form.ClientCombo->count(), 2);
-        QCOMPARE(form.ClientCombo->currentText(), created);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 2);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentText(), created);
         QCOMPARE(TestSession().Store().Client()->SearchRef, created);
-        QVERIFY(form.ClientInfo->text().startsWith(QStringLiteral("VAT Registration Number: ")));
-        QVERIFY(form.VATYearGet->isEnabled());
+        QVERIFY(
+            Child<QLabel>(form, "ClientInfo").text().startsWith(QStringLiteral("VAT Registration Number: ")));
+        QVERIFY(Child<QPushButton>(form, "VATYearGet").isEnabled());
         QVERIFY(prompts.prompts.isEmpty());
         TestSession().SetCommandLine({});
     }
@@ -391,14 +396,14 @@ private slots:
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
         Start(form);
-        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("Here Ltd"));
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").itemText(0), QStringLiteral("Here Ltd"));
         OnModal<TDataFolderDialog>(this, [&there](TDataFolderDialog& dialog) {
-            dialog.FolderEdit->setText(there);
-            dialog.ButtonOk->click();
+            Child<QLineEdit>(dialog, "FolderEdit").setText(there);
+            Child<QPushButton>(dialog, "ButtonOk").click();
         });
-        form.SettingsData->trigger();
-        QCOMPARE(form.ClientCombo->count(), 1);
-        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("There Ltd"));
+        Child<QAction>(form, "SettingsData").trigger();
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 1);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").itemText(0), QStringLiteral("There Ltd"));
         QVERIFY(QFileInfo::exists(there + QStringLiteral("/Lock.dat")));
         QVERIFY(!QFileInfo::exists(here + QStringLiteral("/Lock.dat")));
         QVERIFY(form.close());
@@ -414,36 +419,37 @@ private slots:
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
         Start(form);
-        QCOMPARE(form.ClientCombo->count(), 2);
-        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("Alpha"));
-        QCOMPARE(form.ClientCombo->currentIndex(), -1);
-        QVERIFY(!form.ClientDelete->isEnabled());
-        form.ClientCombo->setCurrentIndex(0);
-        emit form.ClientCombo->activated(0);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 2);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").itemText(0), QStringLiteral("Alpha"));
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentIndex(), -1);
+        QVERIFY(!Child<QPushButton>(form, "ClientDelete").isEnabled());
+        Child<QComboBox>(form, "ClientCombo").setCurrentIndex(0);
+        emit Child<QComboBox>(form, "ClientCombo").activated(0);
         QCOMPARE(TestSession().Store().ClientIndex(), 1);
-        QCOMPARE(form.ClientInfo->text(),
+        QCOMPARE(Child<QLabel>(form, "ClientInfo").text(),
                  QStringLiteral("VAT Registration Number: %1 | Agent Name: Smith & Co")
                      .arg(TestSession().Store().Client()->Vrn));
-        QVERIFY(form.ClientDelete->isEnabled());
+        QVERIFY(Child<QPushButton>(form, "ClientDelete").isEnabled());
 
         prompts.answers = {1, 0}; // No, then Yes
-        form.ClientDelete->click();
+        Child<QPushButton>(form, "ClientDelete").click();
         QCOMPARE(prompts.prompts.last().caption, QStringLiteral(" Confirm Delete"));
         QCOMPARE(prompts.prompts.last().text,
                  QStringLiteral("Are you sure you want to delete the business ?"));
         QCOMPARE(prompts.prompts.last().defaultButton, 1);
-        QCOMPARE(form.ClientCombo->count(), 2);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 2);
         QCOMPARE(TestSession().Store().ClientIndex(), 1);
 
-        form.ClientDelete->click();
-        QCOMPARE(form.ClientCombo->count(), 1);
-        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("beta"));
-        QCOMPARE(form.ClientCombo->currentIndex(), -1);
+        Child<QPushButton>(form, "ClientDelete").click();
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 1);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").itemText(0), QStringLiteral("beta"));
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentIndex(), -1);
         QCOMPARE(TestSession().Store().ClientIndex(), -1);
-        QCOMPARE(form.ClientInfo->text(), QString());
-        for (QWidget* control :
-             {static_cast<QWidget*>(form.ClientAuthority), static_cast<QWidget*>(form.VATYearGet),
-              static_cast<QWidget*>(form.VATYearTo), static_cast<QWidget*>(form.VATPaymentsGrid)})
+        QCOMPARE(Child<QLabel>(form, "ClientInfo").text(), QString());
+        for (QWidget* control : {static_cast<QWidget*>(&Child<QPushButton>(form, "ClientAuthority")),
+                                 static_cast<QWidget*>(&Child<QPushButton>(form, "VATYearGet")),
+                                 static_cast<QWidget*>(&Child<QDateEdit>(form, "VATYearTo")),
+                                 static_cast<QWidget*>(&Child<QTableView>(form, "VATPaymentsGrid"))})
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         QByteArray file;
         QVERIFY(ReadWholeFile(TestSession().DataFolder() + QStringLiteral("/Clients.dat"), file));
@@ -464,12 +470,12 @@ private slots:
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
         Start(form);
-        QVERIFY(form.VATSubmit->isEnabled());
+        QVERIFY(Child<QPushButton>(form, "VATSubmit").isEnabled());
         const QDate end = QDate::fromString(data.OpenObligationsDataSet->CurrentValue(QStringLiteral("end")),
                                             QStringLiteral("yyyy-MM-dd"));
         QVERIFY(end.isValid());
         SetServerDate(end.toString(QStringLiteral("dd-MM-yyyy")).toStdString());
-        form.VATSubmit->click();
+        Child<QPushButton>(form, "VATSubmit").click();
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Period Not Ended"));
         SetServerDate(end.addDays(1).toString(QStringLiteral("dd-MM-yyyy")).toStdString());
@@ -479,7 +485,7 @@ private slots:
             accountWindow = true;
             dialog.reject();
         });
-        form.VATSubmit->click();
+        Child<QPushButton>(form, "VATSubmit").click();
         QVERIFY(accountWindow);
         QCOMPARE(prompts.prompts.size(), 2);
         QCOMPARE(prompts.prompts[1].caption, QStringLiteral(" Account Not Specified"));
@@ -508,10 +514,10 @@ private slots:
         const int pixelsPerMm = screen->geometry().width() / static_cast<int>(screen->physicalSize().width());
         const int scrollBar = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const std::pair<QTableView*, TGridLayout> grids[] = {
-            {form.VATOpenObligationsGrid, OpenObligationsGridLayout()},
-            {form.VATFulfilledObligationsGrid, FulfilledObligationsGridLayout()},
-            {form.VATPaymentsGrid, PaymentsGridLayout()},
-            {form.VATLiabilitiesGrid, LiabilitiesGridLayout()},
+            {&Child<QTableView>(form, "VATOpenObligationsGrid"), OpenObligationsGridLayout()},
+            {&Child<QTableView>(form, "VATFulfilledObligationsGrid"), FulfilledObligationsGridLayout()},
+            {&Child<QTableView>(form, "VATPaymentsGrid"), PaymentsGridLayout()},
+            {&Child<QTableView>(form, "VATLiabilitiesGrid"), LiabilitiesGridLayout()},
         };
         int previousUsable = 0;
         for (const auto& [grid, layout] : grids) {
@@ -528,9 +534,12 @@ private slots:
         }
         QVERIFY(previousUsable > 0);
         // The upper row: 32% and 42% of its width, 41% of the details' height.
-        QCOMPARE(form.OpenObligationsGroup->width(), static_cast<int>(0.32 * form.TopRowPanel->width()));
-        QCOMPARE(form.FulfilledObligationsGroup->width(), static_cast<int>(0.42 * form.TopRowPanel->width()));
-        QCOMPARE(form.TopRowPanel->height(), qRound(0.41 * form.VATDetailsGroup->height()));
+        QCOMPARE(Child<QGroupBox>(form, "OpenObligationsGroup").width(),
+                 static_cast<int>(0.32 * Child<QWidget>(form, "TopRowPanel").width()));
+        QCOMPARE(Child<QGroupBox>(form, "FulfilledObligationsGroup").width(),
+                 static_cast<int>(0.42 * Child<QWidget>(form, "TopRowPanel").width()));
+        QCOMPARE(Child<QWidget>(form, "TopRowPanel").height(),
+                 qRound(0.41 * Child<QGroupBox>(form, "VATDetailsGroup").height()));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QApplication>
@@ -136,9 +137,13 @@ private slots:
             QCOMPARE(account.windowTitle(), QStringLiteral(" Account"));
             for (QDialog* dialog : std::initializer_list<QDialog*>{&proxy, &folder, &account})
                 QCOMPARE(ShowsHints(dialog), show);
-            QCOMPARE(proxy.PortEdit->toolTip(), QStringLiteral("Determines the port of the proxy."));
-            QCOMPARE(account.ForgotPasswordLabel->toolTip().startsWith(QStringLiteral("Opens a")), true);
-            for (QLineEdit* edit : {proxy.PasswordEdit, account.PasswordEdit}) {
+            QCOMPARE(Child<QLineEdit>(proxy, "PortEdit").toolTip(),
+                     QStringLiteral("Determines the port of the proxy."));
+            QCOMPARE(
+                Child<QLabel>(account, "ForgotPasswordLabel").toolTip().startsWith(QStringLiteral("Opens a")),
+                true);
+            for (QLineEdit* edit :
+                 {&Child<QLineEdit>(proxy, "PasswordEdit"), &Child<QLineEdit>(account, "PasswordEdit")}) {
                 edit->setText(QStringLiteral("abc"));
                 QCOMPARE(edit->displayText(), QString(3, kMask));
             }
@@ -159,12 +164,12 @@ private slots:
         {
             TProxyDialog dialog(TestSession());
             dialog.show();
-            QCOMPARE(dialog.focusWidget(), dialog.UserNameEdit);
-            dialog.UserNameEdit->setText(values[0]);
-            dialog.PasswordEdit->setText(values[1]);
-            dialog.ServerEdit->setText(values[2]);
-            dialog.PortEdit->setText(values[3]);
-            dialog.ButtonOk->click();
+            QCOMPARE(dialog.focusWidget(), &Child<QLineEdit>(dialog, "UserNameEdit"));
+            Child<QLineEdit>(dialog, "UserNameEdit").setText(values[0]);
+            Child<QLineEdit>(dialog, "PasswordEdit").setText(values[1]);
+            Child<QLineEdit>(dialog, "ServerEdit").setText(values[2]);
+            Child<QLineEdit>(dialog, "PortEdit").setText(values[3]);
+            Child<QPushButton>(dialog, "ButtonOk").click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         const TProxySettings stored = LoadProxySettings(TestSession().Settings());
@@ -172,8 +177,10 @@ private slots:
         QVERIFY(!StoredProxy().isEmpty()); // even all four empty keep their separators
         // The next opening shows them as stored.
         TProxyDialog again(TestSession());
-        QCOMPARE((QStringList{again.UserNameEdit->text(), again.PasswordEdit->text(),
-                              again.ServerEdit->text(), again.PortEdit->text()}),
+        QCOMPARE((QStringList{Child<QLineEdit>(again, "UserNameEdit").text(),
+                              Child<QLineEdit>(again, "PasswordEdit").text(),
+                              Child<QLineEdit>(again, "ServerEdit").text(),
+                              Child<QLineEdit>(again, "PortEdit").text()}),
                  values);
         QVERIFY(prompts.prompts.isEmpty());
     }
@@ -187,22 +194,22 @@ private slots:
         TProxyDialog dialog(TestSession());
         dialog.show();
         // The port takes digits only, at most five.
-        Type(dialog.PortEdit, QStringLiteral("8a0-8 0x12"));
-        QCOMPARE(dialog.PortEdit->text(), QStringLiteral("80801"));
-        QCOMPARE(dialog.PortEdit->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-        dialog.PasswordEdit->setText(QStringLiteral("p|w"));
-        dialog.ButtonOk->click();
+        Type(&Child<QLineEdit>(dialog, "PortEdit"), QStringLiteral("8a0-8 0x12"));
+        QCOMPARE(Child<QLineEdit>(dialog, "PortEdit").text(), QStringLiteral("80801"));
+        QCOMPARE(Child<QLineEdit>(dialog, "PortEdit").alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        Child<QLineEdit>(dialog, "PasswordEdit").setText(QStringLiteral("p|w"));
+        Child<QPushButton>(dialog, "ButtonOk").click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(dialog.focusWidget(), dialog.PasswordEdit);
+        QCOMPARE(dialog.focusWidget(), &Child<QLineEdit>(dialog, "PasswordEdit"));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, QStringLiteral("error"));
         QVERIFY(prompts.prompts[0].text.contains(QStringLiteral("\"|\"")));
         QVERIFY(!prompts.prompts[0].text.contains(QStringLiteral("p|w")));
         QCOMPARE(StoredProxy(), before);
 
-        dialog.PasswordEdit->setText(QStringLiteral("other"));
-        dialog.ButtonCancel->click();
+        Child<QLineEdit>(dialog, "PasswordEdit").setText(QStringLiteral("other"));
+        Child<QPushButton>(dialog, "ButtonCancel").click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(StoredProxy(), before);
         QCOMPARE(prompts.prompts.size(), 1);
@@ -218,11 +225,11 @@ private slots:
         {
             TProxyDialog dialog(TestSession());
             dialog.show();
-            Type(dialog.UserNameEdit, QStringLiteral("jo"));
-            Type(dialog.PasswordEdit, QStringLiteral("p@ss word"));
-            Type(dialog.ServerEdit, QStringLiteral("127.0.0.1"));
-            Type(dialog.PortEdit, QString::number(proxy.Port()));
-            dialog.ButtonOk->click();
+            Type(&Child<QLineEdit>(dialog, "UserNameEdit"), QStringLiteral("jo"));
+            Type(&Child<QLineEdit>(dialog, "PasswordEdit"), QStringLiteral("p@ss word"));
+            Type(&Child<QLineEdit>(dialog, "ServerEdit"), QStringLiteral("127.0.0.1"));
+            Type(&Child<QLineEdit>(dialog, "PortEdit"), QString::number(proxy.Port()));
+            Child<QPushButton>(dialog, "ButtonOk").click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         QVERIFY(CheckConnection(TestSession()));
@@ -260,13 +267,13 @@ private slots:
         for (const auto& c : cases) {
             TScriptedPrompts prompts;
             TDataFolderDialog dialog(TestSession());
-            QCOMPARE(dialog.FolderEdit->text(), TestSession().DataFolder());
+            QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), TestSession().DataFolder());
             dialog.show();
-            dialog.FolderEdit->setText(c.text);
-            dialog.ButtonOk->click();
+            Child<QLineEdit>(dialog, "FolderEdit").setText(c.text);
+            Child<QPushButton>(dialog, "ButtonOk").click();
             QCOMPARE(dialog.result() == QDialog::Accepted, c.accepted);
             QCOMPARE(dialog.isVisible(), !c.accepted);
-            QCOMPARE(dialog.FolderEdit->text(), c.text);
+            QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), c.text);
             if (c.accepted) {
                 QVERIFY(prompts.prompts.isEmpty());
             } else {
@@ -286,12 +293,12 @@ private slots:
             starts << start;
             return answer;
         };
-        dialog.FolderEdit->setText(QStringLiteral("/typed"));
-        dialog.FolderFind->click();
-        QCOMPARE(dialog.FolderEdit->text(), existing);
+        Child<QLineEdit>(dialog, "FolderEdit").setText(QStringLiteral("/typed"));
+        Child<QPushButton>(dialog, "FolderFind").click();
+        QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), existing);
         answer.clear();
-        dialog.FolderFind->click();
-        QCOMPARE(dialog.FolderEdit->text(), existing);
+        Child<QPushButton>(dialog, "FolderFind").click();
+        QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), existing);
         QCOMPARE(starts, (QStringList{QStringLiteral("/typed"), existing}));
     }
 
@@ -315,8 +322,8 @@ private slots:
         QString typed = second;
         TModalDriver driver("TDataFolderDialog", [&typed](QDialog* dialog) {
             auto* folder = static_cast<TDataFolderDialog*>(dialog);
-            folder->FolderEdit->setText(typed);
-            folder->ButtonOk->click();
+            Child<QLineEdit>(*folder, "FolderEdit").setText(typed);
+            Child<QPushButton>(*folder, "ButtonOk").click();
         });
         QVERIFY(ChangeDataFolder(TestSession(), nullptr));
         QCOMPARE(TestSession().DataFolder(), second);
@@ -342,12 +349,12 @@ private slots:
         {
             TModalDriver driver("TAccountDialog", [](QDialog* dialog) {
                 auto* account = static_cast<TAccountDialog*>(dialog);
-                QCOMPARE(account->focusWidget(), account->EmailEdit);
-                account->ButtonSignUp->click();
-                account->ForgotPasswordLabel->linkActivated(QStringLiteral("#reset"));
-                Type(account->EmailEdit, QStringLiteral("  ann@example.com "));
-                Type(account->PasswordEdit, QStringLiteral(" secret  "));
-                account->ButtonOk->click();
+                QCOMPARE(account->focusWidget(), &Child<QLineEdit>(*account, "EmailEdit"));
+                Child<QPushButton>(*account, "ButtonSignUp").click();
+                Child<QLabel>(*account, "ForgotPasswordLabel").linkActivated(QStringLiteral("#reset"));
+                Type(&Child<QLineEdit>(*account, "EmailEdit"), QStringLiteral("  ann@example.com "));
+                Type(&Child<QLineEdit>(*account, "PasswordEdit"), QStringLiteral(" secret  "));
+                Child<QPushButton>(*account, "ButtonOk").click();
             });
             QVERIFY(RunAccountFlow(TestSession(), nullptr));
             QCOMPARE(driver.seen, 1);
@@ -373,11 +380,11 @@ private slots:
         // writes nothing.
         TModalDriver again("TAccountDialog", [](QDialog* dialog) {
             auto* account = static_cast<TAccountDialog*>(dialog);
-            QCOMPARE(account->EmailEdit->text(), QStringLiteral("ann@example.com"));
-            QCOMPARE(account->focusWidget(), account->PasswordEdit);
-            QVERIFY(account->PasswordEdit->text().isEmpty());
-            account->EmailEdit->setText(QStringLiteral("bob@example.com"));
-            account->ButtonCancel->click();
+            QCOMPARE(Child<QLineEdit>(*account, "EmailEdit").text(), QStringLiteral("ann@example.com"));
+            QCOMPARE(account->focusWidget(), &Child<QLineEdit>(*account, "PasswordEdit"));
+            QVERIFY(Child<QLineEdit>(*account, "PasswordEdit").text().isEmpty());
+            Child<QLineEdit>(*account, "EmailEdit").setText(QStringLiteral("bob@example.com"));
+            Child<QPushButton>(*account, "ButtonCancel").click();
         });
         QVERIFY(!RunAccountFlow(TestSession(), nullptr));
         QCOMPARE(again.seen, 1);
@@ -426,10 +433,10 @@ private slots:
         TScriptedPrompts prompts;
         TAccountDialog dialog(TestSession());
         dialog.show();
-        dialog.EmailEdit->setText(email);
-        dialog.PasswordEdit->setText(password);
-        dialog.ButtonOk->setFocus();
-        dialog.ButtonOk->click();
+        Child<QLineEdit>(dialog, "EmailEdit").setText(email);
+        Child<QLineEdit>(dialog, "PasswordEdit").setText(password);
+        Child<QPushButton>(dialog, "ButtonOk").setFocus();
+        Child<QPushButton>(dialog, "ButtonOk").click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(prompts.prompts.size(), 1);
