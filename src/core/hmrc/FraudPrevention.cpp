@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "net/RestClient.h"
 #include "net/UrlEncoding.h"
+#include "platform/UserName.h"
 
 #include <QRegularExpression>
 #include <net/if.h>
@@ -178,8 +179,14 @@ QStringList OperationalMacAddresses()
 
 QString EnvironmentUserName()
 {
-    const QString name = qEnvironmentVariable("USERNAME");
-    return name.isEmpty() ? qEnvironmentVariable("USER") : name;
+    // A program started by a service manager or with a scrubbed environment may have neither
+    // variable; HMRC refuses an empty "os=", so the logon name stands in.
+    for (const char* variable : {"USERNAME", "USER"}) {
+        QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return GetWindowsUserName();
 }
 
 QString AccountEmailOrAnonymous(const TSettings& ASettings)

@@ -36,7 +36,8 @@ QMessageBox::StandardButton StandardButtonOf(const QString& caption)
 int ShowStandardMessage(const TPromptRequest& request, QWidget* owner)
 {
     QString text = request.text;
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // One break per CR LF, CR or LF: a notice from the vendor comes with CR LF pairs.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(IconOf(request.kind), request.caption, text, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     QList<QAbstractButton*> buttons;

@@ -160,11 +160,16 @@ private slots:
                                 TModalResult::Ok),
                  TModalResult::Ok);
         QTimer::singleShot(0, answer);
+        QCOMPARE(ShowMessageBox(QStringLiteral("a\r\nb\nc\rd"), TMsgKind::Information, TMsgButtons::Ok,
+                                TModalResult::Ok),
+                 TModalResult::Ok);
+        QTimer::singleShot(0, answer);
         QCOMPARE(ShowMessageBox(QStringLiteral("Sure?"), TMsgKind::Confirmation, TMsgButtons::YesNo,
                                 TModalResult::No, nullptr, QStringLiteral(" Confirm Delete")),
                  TModalResult::No);
         SetPromptHandler(nullptr);
         QCOMPARE(seen, (QStringList{QStringLiteral("Information"), QStringLiteral("Line one\nLine two"),
+                                    QStringLiteral("Information"), QStringLiteral("a\nb\nc\nd"),
                                     QStringLiteral(" Confirm Delete"), QStringLiteral("Sure?")}));
     }
 
