@@ -5,7 +5,7 @@
 #include "app/Messages.h"
 #include "app/Settings.h"
 #include "hmrc/Submission.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QFileInfo>
@@ -103,11 +103,11 @@ QString DeclarationText(bool AAgent)
                         "prosecution.");
 }
 
-TOutcome<TFiledReturn> FileReturn(const TObligationToFile& AObligation,
+TOutcome<TFiledReturn> FileReturn(TSession& ASession, const TObligationToFile& AObligation,
                                   const std::array<QString, kBoxCount>& ABoxesShown,
                                   const QString& APeriodFromShown, const QString& APeriodToShown)
 {
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = ASession.Store().Client();
     if (!client) {
         TRequestFailure nothing;
         nothing.kind = TFailureKind::Untold;
@@ -115,10 +115,10 @@ TOutcome<TFiledReturn> FileReturn(const TObligationToFile& AObligation,
     }
     const QString vrn = client->Vrn;
     const QString name = client->SearchRef;
-    const QString refreshToken = ClientIO.GetToken(TClientIO_Token::ciotRefresh);
-    const QString accessToken = ClientIO.GetToken(TClientIO_Token::ciotAccess);
+    const QString refreshToken = ASession.Store().GetToken(TClientIO_Token::ciotRefresh);
+    const QString accessToken = ASession.Store().GetToken(TClientIO_Token::ciotAccess);
     TOutcome<TFiledReturn> filed =
-        SubmitReturn(vrn, AObligation.periodKey, accessToken, refreshToken, ABoxesShown);
+        SubmitReturn(ASession, vrn, AObligation.periodKey, accessToken, refreshToken, ABoxesShown);
     if (!filed)
         return filed;
     if (!filed->receiptNotSaved.isEmpty())
@@ -127,7 +127,8 @@ TOutcome<TFiledReturn> FileReturn(const TObligationToFile& AObligation,
     // HMRC has the return now: a failure to archive the receipt is told, and the filing stands.
     RunEvent([&] {
         SubmitSubmissionReceipt(
-            ReadSetting(TSettingKey::Email), ReadSetting(TSettingKey::Password),
+            ASession, ASession.Settings().ReadSetting(TSettingKey::Email),
+            ASession.Settings().ReadSetting(TSettingKey::Password),
             {vrn, AObligation.periodKey, name, APeriodFromShown, APeriodToShown, filed->receipt});
     });
     return filed;

@@ -52,7 +52,7 @@ struct TObligationToFile
 // (its failures are reported and do not undo the filing). A success once HMRC has the return, for
 // ShowReturnSubmitted; HMRC's failure otherwise, for ReportFailure. A transport failure before
 // HMRC answered raises EQuillonError.
-TOutcome<TFiledReturn> FileReturn(const TObligationToFile& AObligation,
+TOutcome<TFiledReturn> FileReturn(TSession& ASession, const TObligationToFile& AObligation,
                                   const std::array<QString, kBoxCount>& ABoxesShown,
                                   const QString& APeriodFromShown, const QString& APeriodToShown);
 

@@ -6,16 +6,16 @@
 #include "app/Prompts.h"
 #include "vendor/UnhandledError.h"
 
-TFailureAnswer ReportFailure(const TRequestFailure& AFailure)
+TFailureAnswer ReportFailure(TSession& ASession, const TRequestFailure& AFailure)
 {
     for (const TRequestFailure& earlier : AFailure.earlier) {
-        if (ReportFailure(earlier) == TFailureAnswer::GrantAuthority)
+        if (ReportFailure(ASession, earlier) == TFailureAnswer::GrantAuthority)
             return TFailureAnswer::GrantAuthority;
     }
     switch (AFailure.kind) {
     case TFailureKind::Unhandled:
-        ShowUnhandledErrorWindow({AFailure.statusCode, AFailure.statusText, AFailure.content,
-                                  AFailure.vendorService, AFailure.origin});
+        ShowUnhandledErrorWindow(ASession, {AFailure.statusCode, AFailure.statusText, AFailure.content,
+                                            AFailure.vendorService, AFailure.origin});
         break;
     case TFailureKind::ServiceUnavailable:
         ShowServiceUnavailable();
@@ -25,7 +25,7 @@ TFailureAnswer ReportFailure(const TRequestFailure& AFailure)
             return TFailureAnswer::GrantAuthority;
         break;
     case TFailureKind::AuthorityExpired:
-        if (ShowAuthorityExpired(AuthoritySubject()) == TModalResult::Yes)
+        if (ShowAuthorityExpired(AuthoritySubject(ASession)) == TModalResult::Yes)
             return TFailureAnswer::GrantAuthority;
         break;
     case TFailureKind::VrnNotFound:

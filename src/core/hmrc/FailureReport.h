@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RequestResult.h"
+#include "records/Session.h"
 
 // The one way a failed request reaches the user.
 
@@ -13,7 +14,7 @@ enum class TFailureAnswer {
 // Tells the user of a failure: the failures made on the way first, then by its kind the error
 // window, the service-unavailable box, the not-authorised or authority-expired window, or the
 // not-found box; an Untold failure shows nothing.
-TFailureAnswer ReportFailure(const TRequestFailure& AFailure);
+TFailureAnswer ReportFailure(TSession& ASession, const TRequestFailure& AFailure);
 
 // The service-unavailable box.
 void ShowServiceUnavailable();

@@ -8,31 +8,31 @@
 #include "Tokens.h"
 #include "app/Messages.h"
 #include "app/Prompts.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
 #include <QDate>
 
 namespace {
 
-TGrantResult Reported(const TRequestFailure& AFailure)
+TGrantResult Reported(TSession& ASession, const TRequestFailure& AFailure)
 {
-    return ReportFailure(AFailure) == TFailureAnswer::GrantAuthority ? TGrantResult::GrantAsked
-                                                                     : TGrantResult::StayOpen;
+    return ReportFailure(ASession, AFailure) == TFailureAnswer::GrantAuthority ? TGrantResult::GrantAsked
+                                                                               : TGrantResult::StayOpen;
 }
 
 // Payments of the past fortnight's first week: a cheap request that only works with authority.
-TGrantResult TryTokens(const QString& AAccessToken, const QString& ARefreshToken)
+TGrantResult TryTokens(TSession& ASession, const QString& AAccessToken, const QString& ARefreshToken)
 {
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = ASession.Store().Client();
     const QDate today = QDate::currentDate();
     const TOutcome<TRetrievedList> tried =
-        RestrictedRetrieve(TVATRequestKind::vrkPayments, client ? client->Vrn : QString(), AAccessToken,
-                           today.addDays(-14), today.addDays(-7), ARefreshToken);
+        RestrictedRetrieve(ASession, TVATRequestKind::vrkPayments, client ? client->Vrn : QString(),
+                           AAccessToken, today.addDays(-14), today.addDays(-7), ARefreshToken);
     if (tried)
         return TGrantResult::Granted;
     if (tried.Failure().kind != TFailureKind::NotAuthorised)
-        return Reported(tried.Failure());
-    switch (ShowAuthorisationFailed(AuthorisationPageAddress())) {
+        return Reported(ASession, tried.Failure());
+    switch (ShowAuthorisationFailed(AuthorisationPageAddress(ASession))) {
     case TModalResult::Yes:
         return TGrantResult::FailedRetry;
     case TModalResult::No:
@@ -44,13 +44,14 @@ TGrantResult TryTokens(const QString& AAccessToken, const QString& ARefreshToken
 
 } // namespace
 
-TGrantResult RequestGrant(const QString& ACode, QString& AAccessToken, QString& ARefreshToken)
+TGrantResult RequestGrant(TSession& ASession, const QString& ACode, QString& AAccessToken,
+                          QString& ARefreshToken)
 {
     const TBusyCursor busy;
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     mtd.SetTarget(TRESTRequestMethod::Post, QStringLiteral("/oauth/token"));
-    mtd.RESTRequest.addParameter(QStringLiteral("client_secret"), GetClientSecret());
-    mtd.RESTRequest.addParameter(QStringLiteral("client_id"), GetClientId());
+    mtd.RESTRequest.addParameter(QStringLiteral("client_secret"), GetClientSecret(ASession));
+    mtd.RESTRequest.addParameter(QStringLiteral("client_id"), GetClientId(ASession));
     mtd.RESTRequest.addParameter(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
     mtd.RESTRequest.addParameter(QStringLiteral("redirect_uri"), OAuthRedirectUri);
     mtd.RESTRequest.addParameter(QStringLiteral("code"), ACode);
@@ -62,7 +63,7 @@ TGrantResult RequestGrant(const QString& ACode, QString& AAccessToken, QString& 
         // An answer without both tokens is a failure without a message.
         if (AAccessToken.isEmpty() || ARefreshToken.isEmpty())
             return TGrantResult::StayOpen;
-        return TryTokens(AAccessToken, ARefreshToken);
+        return TryTokens(ASession, AAccessToken, ARefreshToken);
     }
     if (!mtd.RelayFailed() && mtd.StatusCode() == 400 &&
         mtd.BodyValue(QStringLiteral("error_description"))
@@ -71,5 +72,5 @@ TGrantResult RequestGrant(const QString& ACode, QString& AAccessToken, QString& 
                        TMsgButtons::Ok, TModalResult::Ok, ActiveWindow());
         return TGrantResult::CodeInvalid;
     }
-    return Reported(mtd.Failure(QStringLiteral("Authenticate")));
+    return Reported(ASession, mtd.Failure(QStringLiteral("Authenticate")));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QString>
 
 // Exchanging the code from HMRC's authorisation page for tokens, proven by one trial retrieval
@@ -24,4 +26,5 @@ enum class TGrantResult {
 // payments. Failures are reported here, as the grant window's next step depends on the answers
 // (information box, authorisation-failed window, or ReportFailure with origin "MTD Authenticate");
 // transport failures raise.
-TGrantResult RequestGrant(const QString& ACode, QString& AAccessToken, QString& ARefreshToken);
+TGrantResult RequestGrant(TSession& ASession, const QString& ACode, QString& AAccessToken,
+                          QString& ARefreshToken);

@@ -45,16 +45,17 @@ QString FillPath(const QString& path, const TURLSegments& segments)
 
 } // namespace
 
-bool UseRelay()
+bool UseRelay(const TAppContext& AContext)
 {
-    return RelaySwitch();
+    return AContext.RelaySwitch();
 }
 
-QString GetBaseURL(bool AForTarget)
+QString GetBaseURL(const TAppContext& AContext, bool AForTarget)
 {
-    if (UseRelay() && !AForTarget)
-        return ConfigValue(TConfigKey::RelayUrl);
-    return ConfigValue(SandboxMode() ? TConfigKey::HmrcSandboxUrl : TConfigKey::HmrcProductionUrl);
+    if (UseRelay(AContext) && !AForTarget)
+        return AContext.Config().Value(TConfigKey::RelayUrl);
+    return AContext.Config().Value(AContext.SandboxMode() ? TConfigKey::HmrcSandboxUrl
+                                                          : TConfigKey::HmrcProductionUrl);
 }
 
 QString MtdOrigin(const QString& AOrigin)
@@ -62,11 +63,16 @@ QString MtdOrigin(const QString& AOrigin)
     return QStringLiteral("MTD %1").arg(AOrigin);
 }
 
-TMTDVAT::TMTDVAT(TFraudPreventionSources ASources) : m_sources(std::move(ASources)), m_relay(UseRelay())
+TMTDVAT::TMTDVAT(TSession& ASession) : TMTDVAT(ASession, TFraudPreventionSources::system(ASession.Settings()))
+{}
+
+TMTDVAT::TMTDVAT(TSession& ASession, TFraudPreventionSources ASources)
+    : m_session(ASession), m_sources(std::move(ASources)), m_relay(UseRelay(ASession))
 {
     RESTClient.accept = kHmrcAccept;
-    RESTClient.baseUrl = GetBaseURL(false);
-    ApplyProxySettings(RESTClient);
+    RESTClient.baseUrl = GetBaseURL(ASession, false);
+    RESTClient.caBundle = ASession.Config().Value(TConfigKey::CaBundle);
+    ApplyProxySettings(RESTClient, ASession.Settings());
     AddFraudPreventionHeaders();
     ReadAnswer();
 }
@@ -99,8 +105,9 @@ void TMTDVAT::SetTarget(TRESTRequestMethod AMethod, const QString& APath, const 
 {
     RESTRequest.method = AMethod;
     if (m_relay) {
-        RESTRequest.setResource(ConfigValue(TConfigKey::RelayPath));
-        RESTRequest.addParameter(QStringLiteral("url"), GetBaseURL(true) + FillPath(APath, ASegments));
+        RESTRequest.setResource(m_session.Config().Value(TConfigKey::RelayPath));
+        RESTRequest.addParameter(QStringLiteral("url"),
+                                 GetBaseURL(m_session, true) + FillPath(APath, ASegments));
         return;
     }
     RESTRequest.setResource(APath);
@@ -238,7 +245,7 @@ void TMTDVAT::ExecuteVATRequest(TVATRequestKind AKind, const QString& AVrn, cons
             {{QStringLiteral("vrn"), vrn}, {QStringLiteral("from"), AText1}, {QStringLiteral("to"), AText2}});
         break;
     }
-    if (SandboxMode()) {
+    if (m_session.SandboxMode()) {
         if (AKind == TVATRequestKind::vrkLiabilities)
             RESTRequest.addHeader(QStringLiteral("Gov-Test-Scenario"),
                                   QStringLiteral("MULTIPLE_LIABILITIES"));
@@ -256,7 +263,7 @@ void TMTDVAT::ExecuteVATRequest(TVATRequestKind AKind, const QString& AVrn, cons
         BodyValue(QStringLiteral("code"))
                 .compare(QLatin1String("INVALID_CREDENTIALS"), Qt::CaseInsensitive) != 0)
         return;
-    const TOutcome<TTokenPair> refreshed = RefreshTokens(ARefreshToken);
+    const TOutcome<TTokenPair> refreshed = RefreshTokens(m_session, ARefreshToken);
     if (!refreshed) {
         m_refreshFailure = refreshed.Failure();
         return;

@@ -2,6 +2,7 @@
 
 #include "app/FormatSettings.h"
 #include "base/Error.h"
+#include "records/Session.h"
 
 const std::array<const char*, 9> VatReturnBoxMembers = {"vatDueSales",
                                                         "vatDueAcquisitions",
@@ -45,7 +46,7 @@ QDate ApiDateToDate(const QString& AText)
     return date;
 }
 
-TOutcome<TRetrievedList> RestrictedRetrieve(TVATRequestKind AKind, const QString& AVrn,
+TOutcome<TRetrievedList> RestrictedRetrieve(TSession& ASession, TVATRequestKind AKind, const QString& AVrn,
                                             const QString& AAccessToken, const QDate& AFrom, const QDate& ATo,
                                             const QString& ARefreshToken)
 {
@@ -65,7 +66,7 @@ TOutcome<TRetrievedList> RestrictedRetrieve(TVATRequestKind AKind, const QString
         throw EQuillonError(QStringLiteral("A return cannot be retrieved as a list."));
     }
 
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     mtd.ExecuteVATRequest(AKind, AVrn, FormatApiDate(AFrom), FormatApiDate(ATo), status, AAccessToken,
                           ARefreshToken, true);
     TRequestFailure failure = mtd.Failure(QStringLiteral("Restricted Retrieve"));
@@ -81,10 +82,10 @@ TOutcome<TRetrievedList> RestrictedRetrieve(TVATRequestKind AKind, const QString
     return failure;
 }
 
-TOutcome<TReturnFigures> ViewReturn(const QString& AVrn, const QString& APeriodKey,
+TOutcome<TReturnFigures> ViewReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
                                     const QString& AAccessToken, const QString& ARefreshToken)
 {
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     mtd.ExecuteVATRequest(TVATRequestKind::vrkViewReturn, AVrn, APeriodKey, QString(), QString(),
                           AAccessToken, ARefreshToken, true);
     // A return that cannot be read would show as empty boxes: report it instead.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MTDVAT.h"
+#include "records/Session.h"
 
 #include <QDate>
 #include <QString>
@@ -26,7 +27,7 @@ struct TRetrievedList
 // success for 200 with a JSON object and for 404. HMRC's 403 CLIENT_OR_AGENT_NOT_AUTHORISED fails
 // as NotAuthorised, anything else as the answer ("MTD Restricted Retrieve"). Transport failures
 // raise EQuillonError.
-TOutcome<TRetrievedList> RestrictedRetrieve(TVATRequestKind AKind, const QString& AVrn,
+TOutcome<TRetrievedList> RestrictedRetrieve(TSession& ASession, TVATRequestKind AKind, const QString& AVrn,
                                             const QString& AAccessToken, const QDate& AFrom, const QDate& ATo,
                                             const QString& ARefreshToken);
 
@@ -42,7 +43,7 @@ struct TReturnFigures
 
 // One submitted return: a success for 200 with a JSON object, otherwise the answer fails ("MTD View
 // Return").
-TOutcome<TReturnFigures> ViewReturn(const QString& AVrn, const QString& APeriodKey,
+TOutcome<TReturnFigures> ViewReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
                                     const QString& AAccessToken, const QString& ARefreshToken);
 
 // The body members of the nine boxes, box 1 first.

@@ -3,6 +3,7 @@
 #include "MTDVAT.h"
 #include "app/Config.h"
 #include "app/Prompts.h"
+#include "records/Session.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ QString KindText(TRESTParameterKind AKind)
 // `success` with a readable body.
 TRequestResult ExecuteSandboxRequest(TMTDVAT& AMTDVAT, int ASuccess, const QString& AOrigin)
 {
-    AMTDVAT.AddAuthorization(ConfigValue(TConfigKey::SandboxApplicationToken));
+    AMTDVAT.AddAuthorization(AMTDVAT.Session().Config().Value(TConfigKey::SandboxApplicationToken));
     {
         const TBusyCursor busy;
         AMTDVAT.Execute();
@@ -45,9 +46,9 @@ QString RequestParameterText(const TRESTRequestParameter& AParameter)
              AParameter.name, AParameter.value);
 }
 
-TOutcome<TTestOrganisation> CreateTestUser()
+TOutcome<TTestOrganisation> CreateTestUser(TSession& ASession)
 {
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     mtd.SetTarget(TRESTRequestMethod::Post, QStringLiteral("/create-test-user/organisations"));
     mtd.RESTRequest.addBody(QStringLiteral(R"({"serviceNames":["mtd-vat"]})"),
                             QStringLiteral("application/json"));
@@ -67,9 +68,10 @@ TOutcome<TTestOrganisation> CreateTestUser()
                              value("password")};
 }
 
-TOutcome<TFraudHeadersVerdict> ValidateFraudHeaders(const TFraudPreventionSources& ASources)
+TOutcome<TFraudHeadersVerdict> ValidateFraudHeaders(TSession& ASession,
+                                                    const TFraudPreventionSources& ASources)
 {
-    TMTDVAT mtd(ASources);
+    TMTDVAT mtd(ASession, ASources);
     mtd.SetTarget(TRESTRequestMethod::Get, QStringLiteral("/test/fraud-prevention-headers/validate"));
     if (const TRequestResult sent = ExecuteSandboxRequest(mtd, 200, QStringLiteral("Validate Fraud Headers"));
         !sent)

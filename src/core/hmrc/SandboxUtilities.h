@@ -2,6 +2,7 @@
 
 #include "FraudPrevention.h"
 #include "net/RequestResult.h"
+#include "records/Session.h"
 
 #include <QString>
 
@@ -25,7 +26,7 @@ struct TTestOrganisation
 
 // A new test organisation registered for MTD VAT: a success for 201, otherwise the answer fails
 // ("MTD Create Test User").
-TOutcome<TTestOrganisation> CreateTestUser();
+TOutcome<TTestOrganisation> CreateTestUser(TSession& ASession);
 
 // HMRC's verdict on the fraud-prevention headers of a request: the Gov-Client headers sent (one
 // "[HEADER] name=value" line each, CR LF after each) and HMRC's answer.
@@ -36,8 +37,8 @@ struct TFraudHeadersVerdict
 };
 
 // Asks for the verdict: a success for 200, otherwise the answer fails ("MTD Validate Fraud Headers").
-TOutcome<TFraudHeadersVerdict>
-ValidateFraudHeaders(const TFraudPreventionSources& ASources = TFraudPreventionSources::system());
+TOutcome<TFraudHeadersVerdict> ValidateFraudHeaders(TSession& ASession,
+                                                    const TFraudPreventionSources& ASources);
 
 // A request parameter as one line of text: "[kind] name=value", with " / E" after the kind when
 // the parameter is encoded on sending.

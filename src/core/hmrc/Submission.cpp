@@ -4,7 +4,7 @@
 #include "Retrieval.h"
 #include "app/Messages.h"
 #include "base/Error.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
 #include "json/JsonValue.h"
 
@@ -36,11 +36,11 @@ QString BuildReturnBody(const QString& APeriodKey, const std::array<QString, 9>&
     return body;
 }
 
-TOutcome<TFiledReturn> SubmitReturn(const QString& AVrn, const QString& APeriodKey,
+TOutcome<TFiledReturn> SubmitReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
                                     const QString& AAccessToken, const QString& ARefreshToken,
                                     const std::array<QString, 9>& ABoxes)
 {
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     mtd.ExecuteVATRequest(TVATRequestKind::vrkSubmitReturn, AVrn, BuildReturnBody(APeriodKey, ABoxes),
                           QString(), QString(), AAccessToken, ARefreshToken, true);
     if (mtd.RelayFailed() || mtd.StatusCode() != 201)
@@ -57,9 +57,9 @@ TOutcome<TFiledReturn> SubmitReturn(const QString& AVrn, const QString& APeriodK
     receipt.chargeReferenceNumber = mtd.BodyValue(QStringLiteral("chargeRefNumber"));
     // HMRC has the return by now, so a receipt that cannot be kept must not look like a failed filing.
     try {
-        ClientIO.AddSubmissionReceipt(receipt.chargeReferenceNumber, receipt.formBundleNumber,
-                                      receipt.paymentIndicator, APeriodKey, receipt.processingDate,
-                                      receipt.receiptId, receipt.receiptTimestamp);
+        ASession.Store().AddSubmissionReceipt(receipt.chargeReferenceNumber, receipt.formBundleNumber,
+                                              receipt.paymentIndicator, APeriodKey, receipt.processingDate,
+                                              receipt.receiptId, receipt.receiptTimestamp);
     } catch (const EQuillonError& error) {
         filed.receiptNotSaved = error.message();
     }

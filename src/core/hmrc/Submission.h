@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RequestResult.h"
+#include "records/Session.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QString>
@@ -29,7 +30,7 @@ struct TFiledReturn
 // with the selected business. The return is filed once HMRC accepted it: a receipt that cannot be
 // stored stays a success, with the reason for ShowReceiptNotSaved. Otherwise the answer fails
 // ("MTD Submit Return") and nothing is stored. Transport failures raise EQuillonError.
-TOutcome<TFiledReturn> SubmitReturn(const QString& AVrn, const QString& APeriodKey,
+TOutcome<TFiledReturn> SubmitReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
                                     const QString& AAccessToken, const QString& ARefreshToken,
                                     const std::array<QString, 9>& ABoxes);
 

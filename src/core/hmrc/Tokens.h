@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RequestResult.h"
+#include "records/Session.h"
 
 #include <QString>
 
@@ -10,12 +11,12 @@
 inline const QString OAuthScope = QStringLiteral("read:vat write:vat");
 
 // The application's client id and secret, the sandbox pair in sandbox mode.
-QString GetClientId();
-QString GetClientSecret();
+QString GetClientId(const TAppContext& AContext);
+QString GetClientSecret(const TAppContext& AContext);
 
 // Whom a grant of authority is for: "selected business", or agent "<reference>" when the selected
 // business acts through an agent.
-QString AuthoritySubject();
+QString AuthoritySubject(TSession& ASession);
 
 struct TTokenPair
 {
@@ -26,4 +27,4 @@ struct TTokenPair
 // Asks HMRC for new tokens with the refresh token. On success both are stored in the business
 // store and given. "invalid_grant" fails as AuthorityExpired, an answer without both tokens as
 // Untold, anything else as the answer ("MTD Refresh Tokens"). Transport failures raise.
-TOutcome<TTokenPair> RefreshTokens(const QString& ARefreshToken);
+TOutcome<TTokenPair> RefreshTokens(TSession& ASession, const QString& ARefreshToken);

@@ -3,6 +3,7 @@
 #include "MTDVAT.h"
 #include "app/Messages.h"
 #include "app/Prompts.h"
+#include "records/Session.h"
 
 namespace {
 
@@ -69,18 +70,19 @@ TVrnDetails GetTargetDetails(const TMTDVAT& AMTDVAT)
     return details;
 }
 
-TOutcome<TVrnDetails> CheckVrnSimple(const QString& ATargetVrn, const QString& AAccessToken)
+TOutcome<TVrnDetails> CheckVrnSimple(TSession& ASession, const QString& ATargetVrn,
+                                     const QString& AAccessToken)
 {
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     return Lookup(mtd, QStringLiteral("/organisations/vat/check-vat-number/lookup/{targetVrn}"),
                   {{QStringLiteral("targetVrn"), PercentEncode(ATargetVrn)}}, AAccessToken, false,
                   QStringLiteral("Check VRN Simple"));
 }
 
-TOutcome<TVrnDetails> CheckVrnVerified(const QString& ATargetVrn, const QString& ARequesterVrn,
-                                       const QString& AAccessToken)
+TOutcome<TVrnDetails> CheckVrnVerified(TSession& ASession, const QString& ATargetVrn,
+                                       const QString& ARequesterVrn, const QString& AAccessToken)
 {
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     TOutcome<TVrnDetails> found =
         Lookup(mtd, QStringLiteral("/organisations/vat/check-vat-number/lookup/{targetVrn}/{requesterVrn}"),
                {{QStringLiteral("targetVrn"), PercentEncode(ATargetVrn)},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RequestResult.h"
+#include "records/Session.h"
 
 #include <QString>
 
@@ -35,10 +36,11 @@ TVrnDetails GetTargetDetails(const TMTDVAT& AMTDVAT);
 // The business registered under ATargetVrn: a success for 200 with its details and HMRC's
 // processing date. 404 fails as VrnNotFound, anything else as the answer ("MTD Check VRN Simple").
 // Transport failures raise EQuillonError.
-TOutcome<TVrnDetails> CheckVrnSimple(const QString& ATargetVrn, const QString& AAccessToken);
+TOutcome<TVrnDetails> CheckVrnSimple(TSession& ASession, const QString& ATargetVrn,
+                                     const QString& AAccessToken);
 
 // The same asked by the business ARequesterVrn, which also gives a consultation number: the proof
 // that the check was made. 403 (the requester is not known) and 404 (the target is not) both fail
 // as VrnNotFound, with their status. Other failures as above, origin "MTD Check VRN Verified".
-TOutcome<TVrnDetails> CheckVrnVerified(const QString& ATargetVrn, const QString& ARequesterVrn,
-                                       const QString& AAccessToken);
+TOutcome<TVrnDetails> CheckVrnVerified(TSession& ASession, const QString& ATargetVrn,
+                                       const QString& ARequesterVrn, const QString& AAccessToken);

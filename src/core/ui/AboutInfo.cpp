@@ -5,19 +5,19 @@
 #include "hmrc/SandboxUtilities.h"
 #include "vendor/WWWQuillon.h"
 
-QString AboutEmailText()
+QString AboutEmailText(TSession& ASession)
 {
-    const QString email = ReadSetting(TSettingKey::Email);
+    const QString email = ASession.Settings().ReadSetting(TSettingKey::Email);
     return email.isEmpty() ? QStringLiteral("Not specified.") : email;
 }
 
-bool FraudHeadersReport(QString& AReport, const TFraudPreventionSources& ASources)
+bool FraudHeadersReport(TSession& ASession, QString& AReport, const TFraudPreventionSources& ASources)
 {
-    if (!CheckConnection())
+    if (!CheckConnection(ASession))
         return false;
-    const TOutcome<TFraudHeadersVerdict> verdict = ValidateFraudHeaders(ASources);
+    const TOutcome<TFraudHeadersVerdict> verdict = ValidateFraudHeaders(ASession, ASources);
     if (!verdict) {
-        ReportFailure(verdict.Failure());
+        ReportFailure(ASession, verdict.Failure());
         return false;
     }
     AReport = verdict->headers + QStringLiteral("\r\n") + verdict->response;

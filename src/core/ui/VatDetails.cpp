@@ -5,8 +5,8 @@
 #include "hmrc/FailureReport.h"
 #include "hmrc/Retrieval.h"
 #include "hmrc/Tokens.h"
-#include "records/ClientIO.h"
 #include "records/JsonLiabilities.h"
+#include "records/Session.h"
 #include "vendor/WWWQuillon.h"
 
 #include "json/JsonValue.h"
@@ -15,16 +15,16 @@ namespace {
 
 // One retrieval into one table: Completed, or how it stopped once the failure was reported. 404
 // leaves the table empty.
-TVatDetailsResult Retrieve(TVATRequestKind AKind, const QDate& AFrom, const QDate& ATo,
+TVatDetailsResult Retrieve(TSession& ASession, TVATRequestKind AKind, const QDate& AFrom, const QDate& ATo,
                            TJsonDataSet* ADataSet)
 {
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = ASession.Store().Client();
     const QString vrn = client ? client->Vrn : QString();
     const TOutcome<TRetrievedList> retrieved =
-        RestrictedRetrieve(AKind, vrn, ClientIO.GetToken(TClientIO_Token::ciotAccess), AFrom, ATo,
-                           ClientIO.GetToken(TClientIO_Token::ciotRefresh));
+        RestrictedRetrieve(ASession, AKind, vrn, ASession.Store().GetToken(TClientIO_Token::ciotAccess),
+                           AFrom, ATo, ASession.Store().GetToken(TClientIO_Token::ciotRefresh));
     if (!retrieved)
-        return ReportFailure(retrieved.Failure()) == TFailureAnswer::GrantAuthority
+        return ReportFailure(ASession, retrieved.Failure()) == TFailureAnswer::GrantAuthority
                    ? TVatDetailsResult::GrantAuthority
                    : TVatDetailsResult::Stopped;
     QString content = retrieved->content;
@@ -53,15 +53,15 @@ QDate VatYearFrom(const QDate& ATo)
     return ATo.addMonths(-12).addDays(1);
 }
 
-TVatDetailsResult GetVatDetails(TMainDataModule& AData, QDate& AYearTo, bool AAll,
+TVatDetailsResult GetVatDetails(TSession& ASession, TMainDataModule& AData, QDate& AYearTo, bool AAll,
                                 const std::function<void(const QDate&)>& AYearToChanged)
 {
-    if (ClientIO.GetToken(TClientIO_Token::ciotAccess).isEmpty()) {
-        return ShowAuthorityRequired(AuthoritySubject()) == TModalResult::Yes
+    if (ASession.Store().GetToken(TClientIO_Token::ciotAccess).isEmpty()) {
+        return ShowAuthorityRequired(AuthoritySubject(ASession)) == TModalResult::Yes
                    ? TVatDetailsResult::GrantAuthority
                    : TVatDetailsResult::NoAuthority;
     }
-    const QDate serverDate = GetServerDate();
+    const QDate serverDate = GetServerDate(ASession);
     if (AYearTo > serverDate) {
         AYearTo = serverDate;
         if (AYearToChanged)
@@ -76,7 +76,7 @@ TVatDetailsResult GetVatDetails(TMainDataModule& AData, QDate& AYearTo, bool AAl
         AData.PaymentsDataSet->Clear();
         AData.LiabilitiesDataSet->Clear();
     }
-    if (!CheckConnection())
+    if (!CheckConnection(ASession))
         return TVatDetailsResult::NoConnection;
 
     const std::pair<TVATRequestKind, TJsonDataSet*> tables[] = {
@@ -88,7 +88,7 @@ TVatDetailsResult GetVatDetails(TMainDataModule& AData, QDate& AYearTo, bool AAl
     for (const auto& [kind, dataSet] : tables) {
         if (!AAll && kind == TVATRequestKind::vrkPayments)
             break;
-        if (const TVatDetailsResult result = Retrieve(kind, from, to, dataSet);
+        if (const TVatDetailsResult result = Retrieve(ASession, kind, from, to, dataSet);
             result != TVatDetailsResult::Completed)
             return result;
     }

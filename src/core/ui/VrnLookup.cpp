@@ -2,18 +2,19 @@
 
 #include "hmrc/FailureReport.h"
 #include "hmrc/VatNumberChecks.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
-bool LookUpVrn(const QString& AVrn, TVrnLookup& AResult)
+bool LookUpVrn(TSession& ASession, const QString& AVrn, TVrnLookup& AResult)
 {
     if (!IsValidVrn(AVrn)) {
         ShowInvalidVrn();
         return false;
     }
-    const TOutcome<TVrnDetails> found = CheckVrnSimple(AVrn, ClientIO.GetToken(TClientIO_Token::ciotAccess));
+    const TOutcome<TVrnDetails> found =
+        CheckVrnSimple(ASession, AVrn, ASession.Store().GetToken(TClientIO_Token::ciotAccess));
     if (!found) {
         // A lookup asks for no grant: nothing follows the report.
-        ReportFailure(found.Failure());
+        ReportFailure(ASession, found.Failure());
         return false;
     }
     AResult.Name = found->name;

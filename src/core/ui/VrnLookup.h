@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,4 +21,4 @@ QStringList LookupAddressLines(const QString& AName, const QString& ALine1, cons
 // Checks the number's form and looks it up with HMRC using the access token of the business
 // selected in the main window, whichever business or agent is being edited. A failure of either
 // step is told (invalid number, or ReportFailure) and gives false. Transport failures raise EQuillonError.
-bool LookUpVrn(const QString& AVrn, TVrnLookup& AResult);
+bool LookUpVrn(TSession& ASession, const QString& AVrn, TVrnLookup& AResult);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "figures/ViewReturnText.h"
+#include "records/Session.h"
 
 #include <QDialog>
 #include <functional>
@@ -19,13 +20,36 @@ class TViewReturnDialog : public QDialog
 
 public:
     // The period dates are "yyyy-mm-dd", as the fulfilled obligation gives them.
-    TViewReturnDialog(QWidget* owner, const QString& APeriodKey, const QString& AStart, const QString& AEnd);
+    TViewReturnDialog(TSession& ASession, QWidget* owner, const QString& APeriodKey, const QString& AStart,
+                      const QString& AEnd);
 
     // What the window shows, as the outputs take it.
     TViewedReturn Viewed() const;
 
     // Shows the print dialog for the printer; false when it is cancelled. Tests replace it.
     std::function<bool(QPrinter&)> ChoosePrinter;
+
+signals:
+    // HMRC's answer was told in a window whose button asked to grant authority now.
+    void GrantAuthorityAsked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TSession& m_session;
+    void BuildControls(const QString& AStart, const QString& AEnd);
+    QGroupBox* BuildReceipt();
+    void FormStartup();
+    // The return's figures into the boxes; true when the user asked to grant authority instead.
+    bool FetchFigures();
+    void ShowReceipt(const TWWW_Receipt& AReceipt);
+    void ButtonPrintClick();
+    void ButtonEmailClick();
+    void ButtonCopyClick();
+    void SetOutputsEnabled(bool enabled);
+
+    QString FPeriodKey;
 
     QGroupBox* ClientGroupBox = nullptr;
     QLabel* ClientLabel = nullptr;
@@ -45,25 +69,4 @@ public:
     QPushButton* ButtonEmail = nullptr;
     QPushButton* ButtonCopy = nullptr;
     QPushButton* ButtonClose = nullptr;
-
-signals:
-    // HMRC's answer was told in a window whose button asked to grant authority now.
-    void GrantAuthorityAsked();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void BuildControls(const QString& AStart, const QString& AEnd);
-    QGroupBox* BuildReceipt();
-    void FormStartup();
-    // The return's figures into the boxes; true when the user asked to grant authority instead.
-    bool FetchFigures();
-    void ShowReceipt(const TWWW_Receipt& AReceipt);
-    void ButtonPrintClick();
-    void ButtonEmailClick();
-    void ButtonCopyClick();
-    void SetOutputsEnabled(bool enabled);
-
-    QString FPeriodKey;
 };

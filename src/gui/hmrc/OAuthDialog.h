@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -15,13 +17,22 @@ class TMTDVAT_OAuthDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TMTDVAT_OAuthDialog(QWidget* owner = nullptr);
+    explicit TMTDVAT_OAuthDialog(TSession& ASession, QWidget* owner = nullptr);
 
     // Starts another grant when a failure was told in a window whose button asked for one.
     std::function<void()> GrantAgain;
 
     QString FAccessToken;
     QString FRefreshToken;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TSession& m_session;
+    void CodeEditChange();
+    void CodePasteClick();
+    void ButtonGrantAuthorityClick();
 
     QLabel* InfoLabel = nullptr;
     QLabel* CodeLabel = nullptr;
@@ -30,17 +41,10 @@ public:
     QPushButton* ButtonLearnMore = nullptr;
     QPushButton* ButtonGrantAuthority = nullptr;
     QPushButton* ButtonCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void CodeEditChange();
-    void CodePasteClick();
-    void ButtonGrantAuthorityClick();
 };
 
 // Shows the grant window modally over the main window; true with both tokens when it closed with
 // OK, otherwise false with the arguments untouched. AGrantAgain starts another grant when the user
 // asks for one from inside this one (a failure of the trial request told in an authority window).
-bool GrantAuthority(QString& AAccessToken, QString& ARefreshToken, std::function<void()> AGrantAgain = {});
+bool GrantAuthority(TSession& ASession, QString& AAccessToken, QString& ARefreshToken,
+                    std::function<void()> AGrantAgain = {});

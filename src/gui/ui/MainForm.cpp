@@ -24,7 +24,7 @@
 #include "gui/ui/GridCellDelegate.h"
 #include "gui/ui/ProxyDialog.h"
 #include "hmrc/Tokens.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 #include "ui/BusinessList.h"
 #include "ui/GridCells.h"
 #include "ui/GridHints.h"
@@ -116,8 +116,8 @@ QHBoxLayout* ButtonRow(QPushButton* button)
 
 } // namespace
 
-TMainForm::TMainForm(TMainDataModule* dataModule, QWidget* parent)
-    : QMainWindow(parent), m_dataModule(dataModule)
+TMainForm::TMainForm(TSession& ASession, TMainDataModule* dataModule, QWidget* parent)
+    : QMainWindow(parent), m_session(ASession), m_dataModule(dataModule), m_mainSession(ASession)
 {
     TraceStartup(QStringLiteral("window creating"));
     setObjectName(QStringLiteral("MainForm"));
@@ -129,7 +129,7 @@ TMainForm::TMainForm(TMainDataModule* dataModule, QWidget* parent)
     ConnectControls();
     // A window shown twice before its start-up ran starts up once.
     new TDeferredStartup(
-        this, [this] { FormStartup(); }, [this] { return m_session.ApplicationStartup(); });
+        this, [this] { FormStartup(); }, [this] { return m_mainSession.ApplicationStartup(); });
     TraceStartup(QStringLiteral("controls built"));
     FormCreate();
     TraceStartup(QStringLiteral("window created"));
@@ -381,7 +381,7 @@ void TMainForm::SetUpGrid(QTableView* grid, bool showsSelection)
     grid->installEventFilter(this);
     auto* dataSet = static_cast<TJsonDataSet*>(grid->model());
     static_cast<TDataGrid*>(grid)->EmptyText = [this, dataSet] {
-        return EmptyGridHint(CurrentGridSituation(*dataSet, ClientCombo->count() > 0),
+        return EmptyGridHint(CurrentGridSituation(m_session, *dataSet, ClientCombo->count() > 0),
                              dataSet->NothingFoundText());
     };
     // The grid's row is the table's current record, which Submit and View act on.
@@ -422,20 +422,20 @@ void TMainForm::ConnectControls()
     connect(SettingsData, &QAction::triggered, this, &TMainForm::SettingsDataClick);
     connect(SettingsProxy, &QAction::triggered, this, [this] {
         // The new settings apply to every request started afterwards.
-        TProxyDialog dialog(this);
+        TProxyDialog dialog(m_session, this);
         dialog.exec();
     });
     connect(SettingsManageAgents, &QAction::triggered, this, &TMainForm::SettingsManageAgentsClick);
     connect(HelpMTDVATAvailability, &QAction::triggered, this, &TMainForm::HelpMTDVATAvailabilityClick);
-    connect(HelpUpdate, &QAction::triggered, this, [] {
+    connect(HelpUpdate, &QAction::triggered, this, [this] {
         TUpdateOutcome outcome = TUpdateOutcome::None;
-        RunEvent([&outcome] { outcome = CheckForUpdate(false); });
+        RunEvent([this, &outcome] { outcome = CheckForUpdate(m_session, false); });
         // A critical update has deleted the lock: the run ends at once, without the close.
         if (outcome == TUpdateOutcome::Forced)
             QCoreApplication::exit(0);
     });
     connect(HelpAbout, &QAction::triggered, this, [this] {
-        TAboutDialog about(this);
+        TAboutDialog about(m_session, this);
         about.exec();
     });
 }
@@ -443,8 +443,8 @@ void TMainForm::ConnectControls()
 void TMainForm::FormCreate()
 {
     CentreForm(this);
-    setWindowTitle(SandboxMode() ? QStringLiteral("Quillon (%1)").arg(SandboxSwitch())
-                                 : QStringLiteral("Quillon"));
+    setWindowTitle(m_session.SandboxMode() ? QStringLiteral("Quillon (%1)").arg(m_session.SandboxSwitch())
+                                           : QStringLiteral("Quillon"));
     AssignHints();
     SetControlsEnabled(centralWidget(), false, false);
     VATYearReset->setText(QString());
@@ -456,13 +456,13 @@ void TMainForm::FormCreate()
             ->findChild<QHBoxLayout*>(button->objectName() + QStringLiteral("Row"))
             ->setContentsMargins(0, 0, scrollBarWidth, 0);
     QDate serverDate;
-    if (!m_session.Create(serverDate))
+    if (!m_mainSession.Create(serverDate))
         return;
     VATYearTo->setDate(serverDate);
     AccountEmailLabel->clear();
     for (TJsonDataSet* dataSet : m_dataModule->DataSets())
         DataSetChanged(dataSet);
-    const bool showHints = TMainSession::ShowHints();
+    const bool showHints = m_mainSession.ShowHints();
     SetShowHints(this, showHints);
     HelpShowHints->setChecked(showHints);
 }
@@ -475,7 +475,7 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::FormStartup()
 {
-    const auto result = m_session.Startup([this] {
+    const auto result = m_mainSession.Startup([this] {
         SetControlsEnabled(centralWidget(), true, false,
                            {ClientAuthority, ClientModify, ClientDelete, VATYearTo, VATYearReset, VATYearGet,
                             VATOpenObligationsGrid, VATFulfilledObligationsGrid, VATPaymentsGrid,
@@ -488,13 +488,13 @@ void TMainForm::FormStartup()
     }
     if (result != TMainSession::TStartup::Completed)
         return;
-    if (m_session.Connected())
+    if (m_mainSession.Connected())
         RefreshAccountLabel();
     LoadBusinesses();
     RestoreSelection();
     TraceStartup(QStringLiteral("start-up finished"));
     // A store without a single record (deleted ones count) starts with adding a business.
-    if (ClientIO.Clients().isEmpty())
+    if (m_session.Store().Clients().isEmpty())
         ClientAdd->click();
 }
 
@@ -506,26 +506,26 @@ void TMainForm::LoadBusinesses()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    m_session.Close(ClientCombo->currentText(), ClientCombo->currentIndex() >= 0);
+    m_mainSession.Close(ClientCombo->currentText(), ClientCombo->currentIndex() >= 0);
     event->accept();
 }
 
 void TMainForm::OpenSitePage(const QString& path)
 {
-    Prompts().openUrl(ConfigValue(TConfigKey::VendorSiteUrl) + path);
+    Prompts().openUrl(m_session.Config().Value(TConfigKey::VendorSiteUrl) + path);
 }
 
 void TMainForm::HelpShowHintsClick()
 {
     SetShowHints(this, HelpShowHints->isChecked());
-    TMainSession::SetShowHints(HelpShowHints->isChecked());
+    m_mainSession.SetShowHints(HelpShowHints->isChecked());
 }
 
 void TMainForm::RefreshBusinessList()
 {
     // A new model filled in one insertion: adding 10,000 items one by one costs the list a
     // notification and a layout each. The combo box deletes the model it owned before.
-    const QList<TClientListItem> list = SortedClientList();
+    const QList<TClientListItem> list = SortedClientList(m_session);
     QList<QStandardItem*> items;
     items.reserve(list.size());
     for (const TClientListItem& item : list) {
@@ -542,7 +542,7 @@ void TMainForm::RefreshBusinessList()
 
 void TMainForm::SetBusinessControls()
 {
-    const bool selected = ClientIO.ClientIndex() >= 0;
+    const bool selected = m_session.Store().ClientIndex() >= 0;
     for (QWidget* control :
          {static_cast<QWidget*>(ClientAuthority), static_cast<QWidget*>(ClientModify),
           static_cast<QWidget*>(ClientDelete), static_cast<QWidget*>(VATYearTo),
@@ -558,7 +558,7 @@ void TMainForm::SetBusinessControls()
 
 void TMainForm::RestoreSelection()
 {
-    const QString client = ReadSetting(TSettingKey::Client);
+    const QString client = m_session.Settings().ReadSetting(TSettingKey::Client);
     int found = -1;
     for (int i = 0; i < ClientCombo->count() && found < 0; ++i) {
         if (ClientCombo->itemText(i).compare(client, Qt::CaseInsensitive) == 0)
@@ -566,7 +566,7 @@ void TMainForm::RestoreSelection()
     }
     ClientCombo->setCurrentIndex(found);
     ClientComboChange();
-    if (ClientIO.ClientIndex() >= 0) {
+    if (m_session.Store().ClientIndex() >= 0) {
         VATYearGet->setFocus();
         VATYearGet->click();
     }
@@ -575,7 +575,7 @@ void TMainForm::RestoreSelection()
 void TMainForm::ClientComboChange()
 {
     const int item = ClientCombo->currentIndex();
-    RunEvent([&] { ClientIO.SetClientIndex(item < 0 ? -1 : ClientCombo->itemData(item).toInt()); });
+    RunEvent([&] { m_session.Store().SetClientIndex(item < 0 ? -1 : ClientCombo->itemData(item).toInt()); });
     ShowClientInfo();
     SetBusinessControls();
     for (TJsonDataSet* dataSet : m_dataModule->DataSets())
@@ -584,7 +584,8 @@ void TMainForm::ClientComboChange()
 
 void TMainForm::ShowClientInfo()
 {
-    m_clientInfo = ClientIO.ClientIndex() >= 0 ? ClientInfoText(ClientIO.Client()) : QString();
+    m_clientInfo =
+        m_session.Store().ClientIndex() >= 0 ? ClientInfoText(m_session.Store().Client()) : QString();
     ClientInfo->setText(ElideAtWord(m_clientInfo, ClientInfo->fontMetrics(), ClientInfo->width()));
 }
 
@@ -592,13 +593,13 @@ void TMainForm::ClientAuthorityClick()
 {
     QString accessToken;
     QString refreshToken;
-    if (!GrantAuthority(accessToken, refreshToken, [this] { ClientAuthority->click(); }) ||
+    if (!GrantAuthority(m_session, accessToken, refreshToken, [this] { ClientAuthority->click(); }) ||
         accessToken.isEmpty() || refreshToken.isEmpty())
         return;
-    if (!RunEvent([&] { ClientIO.UpdateTokens(accessToken, refreshToken); }))
+    if (!RunEvent([&] { m_session.Store().UpdateTokens(accessToken, refreshToken); }))
         return;
     ShowMessageBox(QStringLiteral("Authority has been granted for Quillon to\rinteract with HMRC for the %1.")
-                       .arg(AuthoritySubject()),
+                       .arg(AuthoritySubject(m_session)),
                    TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, this,
                    QStringLiteral(" Authority Granted"));
     VATYearGet->click();
@@ -611,7 +612,7 @@ void TMainForm::ClientDeleteClick()
                        QStringLiteral(" Confirm Delete")) != TModalResult::Yes)
         return;
     // A save that fails leaves the file and the list as they were.
-    if (!RunEvent(DeleteCurrentClient))
+    if (!RunEvent([this] { DeleteCurrentClient(m_session); }))
         return;
     RefreshBusinessList();
     ClientComboChange();
@@ -619,7 +620,7 @@ void TMainForm::ClientDeleteClick()
 
 void TMainForm::VATYearResetClick()
 {
-    if (RunEvent([this] { VATYearTo->setDate(GetServerDate()); }))
+    if (RunEvent([this] { VATYearTo->setDate(GetServerDate(m_session)); }))
         VATYearGet->click();
 }
 
@@ -628,7 +629,7 @@ void TMainForm::VATYearGetClick(bool AAll)
     QDate yearTo = VATYearTo->date();
     TVatDetailsResult result = TVatDetailsResult::Stopped;
     RunEvent([&] {
-        result = GetVatDetails(*m_dataModule, yearTo, AAll,
+        result = GetVatDetails(m_session, *m_dataModule, yearTo, AAll,
                                [this](const QDate& date) { VATYearTo->setDate(date); });
     });
     if (result == TVatDetailsResult::GrantAuthority)
@@ -639,8 +640,8 @@ void TMainForm::VATSubmitClick()
 {
     TSubmitCheck check = TSubmitCheck::PeriodNotEnded;
     if (!RunEvent([&] {
-            check =
-                CheckSubmitAllowed(m_dataModule->OpenObligationsDataSet->CurrentValue(QStringLiteral("end")));
+            check = CheckSubmitAllowed(
+                m_session, m_dataModule->OpenObligationsDataSet->CurrentValue(QStringLiteral("end")));
         }))
         return;
     ShowSubmitRefused(check, this);
@@ -651,12 +652,13 @@ void TMainForm::VATSubmitClick()
     if (check != TSubmitCheck::Allowed)
         return;
     const TJsonDataSet* open = m_dataModule->OpenObligationsDataSet;
-    TSubmitReturnDialog dialog(this, {open->CurrentValue(QStringLiteral("periodKey")),
-                                      open->CurrentValue(QStringLiteral("start")),
-                                      open->CurrentValue(QStringLiteral("end"))});
+    TSubmitReturnDialog dialog(m_session, this,
+                               {open->CurrentValue(QStringLiteral("periodKey")),
+                                open->CurrentValue(QStringLiteral("start")),
+                                open->CurrentValue(QStringLiteral("end"))});
     connect(&dialog, &TSubmitReturnDialog::GrantAuthorityAsked, ClientAuthority, &QPushButton::click);
     dialog.exec();
-    if (dialog.FSubmissionCompleted) {
+    if (dialog.SubmissionCompleted()) {
         VATYearGetClick(false);
         RefreshAccountLabel();
     }
@@ -665,7 +667,7 @@ void TMainForm::VATSubmitClick()
 void TMainForm::VATViewClick()
 {
     const TJsonDataSet* fulfilled = m_dataModule->FulfilledObligationsDataSet;
-    TViewReturnDialog dialog(this, fulfilled->CurrentValue(QStringLiteral("periodKey")),
+    TViewReturnDialog dialog(m_session, this, fulfilled->CurrentValue(QStringLiteral("periodKey")),
                              fulfilled->CurrentValue(QStringLiteral("start")),
                              fulfilled->CurrentValue(QStringLiteral("end")));
     connect(&dialog, &TViewReturnDialog::GrantAuthorityAsked, ClientAuthority, &QPushButton::click);
@@ -674,8 +676,8 @@ void TMainForm::VATViewClick()
 
 void TMainForm::SettingsManageAgentsClick()
 {
-    const TJSON_Client* client = ClientIO.Client();
-    TAgentsDialog dialog(this, client ? client->AgentRef : QString());
+    const TJSON_Client* client = m_session.Store().Client();
+    TAgentsDialog dialog(m_session, this, client ? client->AgentRef : QString());
     dialog.exec();
     // The agent of the selected business may have been renamed or deleted meanwhile.
     ReselectClient();
@@ -686,14 +688,14 @@ void TMainForm::ReselectClient()
     const int item = ClientCombo->currentIndex();
     if (item < 0)
         return;
-    RunEvent([&] { ClientIO.SetClientIndex(ClientCombo->itemData(item).toInt()); });
+    RunEvent([&] { m_session.Store().SetClientIndex(ClientCombo->itemData(item).toInt()); });
     ShowClientInfo();
 }
 
 void TMainForm::SettingsAccountClick()
 {
     bool applied = false;
-    RunEvent([&] { applied = RunAccountFlow(this); });
+    RunEvent([&] { applied = RunAccountFlow(m_session, this); });
     if (applied)
         RefreshAccountLabel();
 }
@@ -701,7 +703,7 @@ void TMainForm::SettingsAccountClick()
 void TMainForm::SettingsDataClick()
 {
     bool reloaded = false;
-    if (!RunEvent([&] { reloaded = ChangeDataFolder(this); }) || !reloaded)
+    if (!RunEvent([&] { reloaded = ChangeDataFolder(m_session, this); }) || !reloaded)
         return;
     LoadBusinesses();
     RestoreSelection();
@@ -709,20 +711,20 @@ void TMainForm::SettingsDataClick()
 
 void TMainForm::ClientEditClick(bool AAdd)
 {
-    TBusinessDialog dialog(this, AAdd);
+    TBusinessDialog dialog(m_session, this, AAdd);
     if (dialog.exec() != QDialog::Accepted) {
         // The window may have changed the current record or its agent meanwhile.
         ReselectClient();
         return;
     }
     RefreshBusinessList();
-    ClientCombo->setCurrentIndex(ClientCombo->findText(dialog.NameEdit->text(), Qt::MatchExactly));
+    ClientCombo->setCurrentIndex(ClientCombo->findText(dialog.BusinessName(), Qt::MatchExactly));
     ClientComboChange();
 }
 
 void TMainForm::RefreshAccountLabel()
 {
-    const QString email = ReadSetting(TSettingKey::Email);
+    const QString email = m_session.Settings().ReadSetting(TSettingKey::Email);
     AccountEmailLabel->setText(email.isEmpty() ? QStringLiteral("Not specified") : email);
     update();
 }
@@ -730,7 +732,8 @@ void TMainForm::RefreshAccountLabel()
 void TMainForm::HelpMTDVATAvailabilityClick()
 {
     QString address;
-    if (RunEvent([&] { address = QueryService(TWWW_QueryField::wqAvailability); }) && !address.isEmpty())
+    if (RunEvent([&] { address = QueryService(m_session, TWWW_QueryField::wqAvailability); }) &&
+        !address.isEmpty())
         Prompts().openUrl(address);
 }
 
@@ -769,6 +772,8 @@ void TMainForm::ApplyColumnWidths(QTableView* grid)
         grid->horizontalHeader()->resizeSection(column, std::max(0, widths.at(column)));
 }
 
+// Fixed widths rather than layout stretch factors: a layout rounds its shares to the nearest pixel,
+// while the row's groups take 32% and 42% of its width cut down to whole pixels.
 void TMainForm::LayOutTopRow()
 {
     const int width = TopRowPanel->width();

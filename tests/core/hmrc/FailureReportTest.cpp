@@ -1,6 +1,7 @@
 #include "hmrc/FailureReport.h"
 
 #include "support/ScriptedPrompts.h"
+#include "support/TestEnvironment.h"
 #include "vendor/UnhandledError.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,8 @@ TEST(FailureReport, EachKindItsWindowAndOnlyAuthorityWindowsAskForAGrant)
         SCOPED_TRACE(c.name);
         TScriptedPrompts prompts;
         prompts.answers = c.answers;
-        EXPECT_EQ(ReportFailure(Failure(c.kind, 401, QStringLiteral("MTD View Return"))), c.answer);
+        EXPECT_EQ(ReportFailure(TestSession(), Failure(c.kind, 401, QStringLiteral("MTD View Return"))),
+                  c.answer);
         if (c.kind == TFailureKind::Untold) {
             EXPECT_TRUE(prompts.prompts.isEmpty());
             continue;
@@ -93,7 +95,7 @@ TEST(FailureReport, FailuresOnTheWayAreToldFirst)
         Failure(TFailureKind::ServiceUnavailable, 503, QStringLiteral("MTD Refresh Tokens")));
     failure.earlier.push_back(Failure(TFailureKind::Unhandled, 500, QStringLiteral("MTD Refresh Tokens")));
     TScriptedPrompts prompts;
-    EXPECT_EQ(ReportFailure(failure), TFailureAnswer::Told);
+    EXPECT_EQ(ReportFailure(TestSession(), failure), TFailureAnswer::Told);
     ASSERT_EQ(prompts.prompts.size(), 3);
     EXPECT_EQ(prompts.prompts[0].caption, QStringLiteral(" Service Unavailable"));
     EXPECT_EQ(UnhandledErrorFromRequest(prompts.prompts[1]).calledFrom, QStringLiteral("MTD Refresh Tokens"));

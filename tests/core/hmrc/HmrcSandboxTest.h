@@ -24,11 +24,11 @@ inline void StartWithOneBusiness(const QString& vrn)
     TestSandboxService().ClearOverrides();
     TestSandboxService().ClearRequests();
     FreshDataFolder();
-    ClientIO.LoadData();
+    TestSession().Store().LoadData();
     TJSON_Client business;
     business.SearchRef = QStringLiteral("Test Business");
     business.Vrn = vrn;
-    ClientIO.SetClientIndex(ClientIO.AddClient(business));
+    TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
 }
 
 // The requests that reached HMRC's side (inside the relay in relay mode) whose target starts so.
@@ -84,8 +84,8 @@ class THmrcModesTest : public ::testing::TestWithParam<bool>
 {
 protected:
     static void SetUpTestSuite() { UseTestSandbox(); }
-    static void TearDownTestSuite() { SetCommandLine({}); }
-    void TearDown() override { SetCommandLine({}); }
+    static void TearDownTestSuite() { TestSession().SetCommandLine({}); }
+    void TearDown() override { TestSession().SetCommandLine({}); }
 
     // The command line of the run's mode, with the sandbox switch or without.
     static void SetModes(bool sandboxMode)
@@ -95,6 +95,6 @@ protected:
             arguments << QStringLiteral("-ss");
         if (sandboxMode)
             arguments << QStringLiteral("/SANDBOX");
-        SetCommandLine(arguments);
+        TestSession().SetCommandLine(arguments);
     }
 };

@@ -24,34 +24,34 @@ protected:
 
     void SetUp() override
     {
-        SetCommandLine(GetParam() ? QStringList{QStringLiteral("-ss")} : QStringList());
+        TestSession().SetCommandLine(GetParam() ? QStringList{QStringLiteral("-ss")} : QStringList());
         FreshDataFolder();
-        ClientIO.LoadData();
+        TestSession().Store().LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Busy Business");
         business.Vrn = QStringLiteral("400000001");
-        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+        TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
         const sandbox::TTokenPair tokens = Service().IssueTokens({business.Vrn.toStdString()});
-        ClientIO.UpdateTokens(QString::fromStdString(tokens.accessToken),
-                              QString::fromStdString(tokens.refreshToken));
+        TestSession().Store().UpdateTokens(QString::fromStdString(tokens.accessToken),
+                                           QString::fromStdString(tokens.refreshToken));
         // HMRC's three calls, in a window of an hour so that how fast they go plays no part.
         Service().SetRateLimit({3, 3600 * 1000});
     }
     void TearDown() override
     {
         Service().SetRateLimit({});
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     static sandbox::TSandboxService& Service() { return TestSandboxService(); }
-    static QString Access() { return ClientIO.GetToken(TClientIO_Token::ciotAccess); }
-    static QString Refresh() { return ClientIO.GetToken(TClientIO_Token::ciotRefresh); }
+    static QString Access() { return TestSession().Store().GetToken(TClientIO_Token::ciotAccess); }
+    static QString Refresh() { return TestSession().Store().GetToken(TClientIO_Token::ciotRefresh); }
 
     static bool Retrieve(TVATRequestKind kind, int& status)
     {
         const TOutcome<TRetrievedList> retrieved = Reported(RestrictedRetrieve(
-            kind, ClientIO.Client()->Vrn, Access(), QDate::currentDate().addYears(-1).addDays(1),
-            QDate::currentDate(), Refresh()));
+            TestSession(), kind, TestSession().Store().Client()->Vrn, Access(),
+            QDate::currentDate().addYears(-1).addDays(1), QDate::currentDate(), Refresh()));
         status = retrieved ? retrieved->statusCode : retrieved.Failure().statusCode;
         return static_cast<bool>(retrieved);
     }
@@ -74,7 +74,8 @@ TEST_P(Throttled, ACallOverTheLimitShowsHmrcsAnswerInTheErrorWindow)
     int status = 0;
     EXPECT_FALSE(Retrieve(TVATRequestKind::vrkLiabilities, status));
     EXPECT_EQ(status, 429);
-    EXPECT_FALSE(Reported(ViewReturn(ClientIO.Client()->Vrn, QStringLiteral("18A1"), Access(), Refresh())));
+    EXPECT_FALSE(Reported(ViewReturn(TestSession(), TestSession().Store().Client()->Vrn,
+                                     QStringLiteral("18A1"), Access(), Refresh())));
 
     // One error window each, naming the operation, the status and HMRC's code and reason.
     ASSERT_EQ(prompts.prompts.size(), 2);

@@ -69,8 +69,9 @@ protected:
     TLooked Look(const QString& target, const QString& requester, const QString& token, bool quiet) const
     {
         TLooked r;
-        const TOutcome<TVrnDetails> found =
-            requester.isEmpty() ? CheckVrnSimple(target, token) : CheckVrnVerified(target, requester, token);
+        const TOutcome<TVrnDetails> found = requester.isEmpty()
+                                                ? CheckVrnSimple(TestSession(), target, token)
+                                                : CheckVrnVerified(TestSession(), target, requester, token);
         r.ok = static_cast<bool>(found);
         if (found) {
             const TVrnDetails& d = found.Value();
@@ -90,7 +91,7 @@ protected:
         r.notFound = !requester.isEmpty() && unknown && failure.statusCode == 404;
         // A quiet caller says nothing of a number HMRC does not know.
         if (!quiet || !unknown)
-            ReportFailure(failure);
+            ReportFailure(TestSession(), failure);
         return r;
     }
 
@@ -203,7 +204,7 @@ TEST_P(HmrcChecks, Lookups)
 
 TEST_P(HmrcChecks, CreateTestUserGivesAnOrganisationHmrcKnows)
 {
-    const TOutcome<TTestOrganisation> created = Reported(CreateTestUser());
+    const TOutcome<TTestOrganisation> created = Reported(CreateTestUser(TestSession()));
     ASSERT_TRUE(created);
     const auto& [vrn, name, line1, line2, line3, postcode, userId, password] = created.Value();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{9}$")).match(vrn).hasMatch()) << vrn.toStdString();
@@ -231,7 +232,8 @@ TEST_P(HmrcChecks, CreateTestUserGivesAnOrganisationHmrcKnows)
 
 TEST_P(HmrcChecks, ValidateFraudHeadersListsOnlyTheClientHeaders)
 {
-    const TOutcome<TFraudHeadersVerdict> verdict = Reported(ValidateFraudHeaders());
+    const TOutcome<TFraudHeadersVerdict> verdict = Reported(
+        ValidateFraudHeaders(TestSession(), TFraudPreventionSources::system(TestSession().Settings())));
     ASSERT_TRUE(verdict);
     const QString& headers = verdict->headers;
     const QString& response = verdict->response;
@@ -279,8 +281,9 @@ TEST_P(HmrcChecks, SandboxUtilityFailures)
         prompts.prompts.clear();
         AnswerAtHmrc(c.path, c.status, c.status == 201 ? "created" : R"({"code":"CHOSEN"})");
         const bool ok = std::string(c.path).find("create") != std::string::npos
-                            ? static_cast<bool>(Reported(CreateTestUser()))
-                            : static_cast<bool>(Reported(ValidateFraudHeaders()));
+                            ? static_cast<bool>(Reported(CreateTestUser(TestSession())))
+                            : static_cast<bool>(Reported(ValidateFraudHeaders(
+                                  TestSession(), TFraudPreventionSources::system(TestSession().Settings()))));
         EXPECT_FALSE(ok);
         ASSERT_EQ(prompts.prompts.size(), 1);
         if (!c.origin) {

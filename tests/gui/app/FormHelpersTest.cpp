@@ -4,6 +4,7 @@
 #include "gui/app/LockedDataDialog.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WindowChildren.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -159,11 +160,16 @@ private slots:
                                 TModalResult::Ok),
                  TModalResult::Ok);
         QTimer::singleShot(0, answer);
+        QCOMPARE(ShowMessageBox(QStringLiteral("a\r\nb\nc\rd"), TMsgKind::Information, TMsgButtons::Ok,
+                                TModalResult::Ok),
+                 TModalResult::Ok);
+        QTimer::singleShot(0, answer);
         QCOMPARE(ShowMessageBox(QStringLiteral("Sure?"), TMsgKind::Confirmation, TMsgButtons::YesNo,
                                 TModalResult::No, nullptr, QStringLiteral(" Confirm Delete")),
                  TModalResult::No);
         SetPromptHandler(nullptr);
         QCOMPARE(seen, (QStringList{QStringLiteral("Information"), QStringLiteral("Line one\nLine two"),
+                                    QStringLiteral("Information"), QStringLiteral("a\nb\nc\nd"),
                                     QStringLiteral(" Confirm Delete"), QStringLiteral("Sure?")}));
     }
 
@@ -172,7 +178,7 @@ private slots:
         TScriptedPrompts prompts;
         TLockedDataDialog dialog(nullptr, QStringLiteral("ann"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Locked Data"));
-        QCOMPARE(dialog.InfoLabel->text(),
+        QCOMPARE(Child<QLabel>(dialog, "InfoLabel").text(),
                  QStringLiteral("The Quillon data is locked and in use by \"ann\"."));
         QPushButton* exit = dialog.button(QStringLiteral("ButtonExit"));
         QVERIFY(exit && exit->isDefault());

@@ -12,6 +12,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,7 +33,7 @@ private slots:
         UseTestSandbox();
         TestSandboxService().ClearOverrides();
     }
-    void cleanup() { SetCommandLine({}); }
+    void cleanup() { TestSession().SetCommandLine({}); }
 
     // The version, the e-mail once the window is up, and "Fraud Headers" only in sandbox mode.
     void showsVersionAccountAndModeButton()
@@ -47,18 +48,18 @@ private slots:
             {true, QStringLiteral("ann@example.com"), QStringLiteral("ann@example.com")},
         };
         for (const auto& c : cases) {
-            SetCommandLine(c.sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
-            WriteSetting(TSettingKey::Email, c.email);
-            TAboutDialog about;
+            TestSession().SetCommandLine(c.sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
+            TestSession().Settings().WriteSetting(TSettingKey::Email, c.email);
+            TAboutDialog about(TestSession());
             QCOMPARE(about.windowTitle(), QStringLiteral(" About"));
-            QCOMPARE(about.VersionLabel->text(), GetFileVersion().text());
-            QCOMPARE(about.ButtonFraudHeaders->isVisibleTo(&about), c.sandbox);
-            QVERIFY(about.ButtonClose->isDefault());
+            QCOMPARE(Child<QLabel>(about, "VersionLabel").text(), GetFileVersion().text());
+            QCOMPARE(Child<QPushButton>(about, "ButtonFraudHeaders").isVisibleTo(&about), c.sandbox);
+            QVERIFY(Child<QPushButton>(about, "ButtonClose").isDefault());
             QVERIFY(about.ApplicationStartup());
             about.show();
             QCoreApplication::sendPostedEvents(&about);
             QVERIFY(!about.ApplicationStartup());
-            QCOMPARE(about.EmailLabel->text(), c.shown);
+            QCOMPARE(Child<QLabel>(about, "EmailLabel").text(), c.shown);
         }
     }
 
@@ -67,7 +68,7 @@ private slots:
     // address and no user name in its environment, so those two facts are given as a desk PC's.
     void fraudHeadersShowHmrcsVerdict()
     {
-        SetCommandLine({QStringLiteral("-sandbox")});
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")});
         QWidget mainWindow;
         mainWindow.resize(1000, 600);
         mainWindow.show();
@@ -76,15 +77,15 @@ private slots:
         const auto restore = qScopeGuard([] { SetDisplayFacts(nullptr); });
 
         TScriptedPrompts prompts;
-        TAboutDialog about;
+        TAboutDialog about(TestSession());
         about.FraudSources.ipAddresses = [] { return QStringList{QStringLiteral("192.168.1.20")}; };
         about.FraudSources.osUser = [] { return QStringLiteral("jo"); };
         QString report;
         OnModal<TInformationForm>(this, [&report](TInformationForm& information) {
-            report = information.InformationMemo->toPlainText();
+            report = Child<QPlainTextEdit>(information, "InformationMemo").toPlainText();
             information.close();
         });
-        about.ButtonFraudHeaders->click();
+        Child<QPushButton>(about, "ButtonFraudHeaders").click();
         QVERIFY2(prompts.prompts.isEmpty(), qPrintable(prompts.texts().join(QLatin1Char('\n'))));
 
         const qsizetype split = report.lastIndexOf(QStringLiteral("\n\n"));
