@@ -91,10 +91,11 @@ QString ShownReturnFigure(TBoxFiguresFrame_Box ABox, const QString& AHmrcText)
 bool LookUpReceipt(TSession& ASession, const QString& AVrn, const QString& APeriodKey, TWWW_Receipt& AReceipt)
 {
     AReceipt = {};
-    if (ASession.Store().GetLocalReceipt(
-            APeriodKey, AReceipt.chargeReferenceNumber, AReceipt.formBundleNumber, AReceipt.paymentIndicator,
-            AReceipt.processingDate, AReceipt.receiptId, AReceipt.receiptTimestamp))
+    if (const auto stored = ASession.Store().GetLocalReceipt(APeriodKey)) {
+        AReceipt = {stored->ChargeRefNumber, stored->FormBundleNumber, stored->PaymentIndicator,
+                    stored->ProcessingDate,  stored->ReceiptID,        stored->ReceiptTimeStamp};
         return true;
+    }
     TWWW_Receipt archived;
     if (QuerySubmissionReceipt(ASession, ASession.Settings().ReadSetting(TSettingKey::Email),
                                ASession.Settings().ReadSetting(TSettingKey::Password), AVrn, APeriodKey,
