@@ -480,6 +480,18 @@ bool TSubmitReturnDialog::eventFilter(QObject* watched, QEvent* event)
         QApplication::beep();
         return true;
     }
+    // Files dragged over any control, the file box included, are the window's to take or refuse;
+    // text dragged between its controls stays theirs.
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop) &&
+        static_cast<QDropEvent*>(event)->mimeData()->hasUrls()) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (event->type() == QEvent::Drop)
+            dropEvent(drag);
+        else
+            AcceptFileDrag(drag);
+        return true;
+    }
     if (watched == OpenFiguresFile && event->type() == QEvent::MouseButtonRelease &&
         OpenFiguresFile->isEnabled()) {
         OpenFiguresFileClick();
@@ -510,14 +522,21 @@ void TSubmitReturnDialog::showEvent(QShowEvent* event)
 
 void TSubmitReturnDialog::dragEnterEvent(QDragEnterEvent* event)
 {
+    AcceptFileDrag(event);
+}
+
+void TSubmitReturnDialog::AcceptFileDrag(QDropEvent* event) const
+{
     if (event->mimeData()->hasUrls() && m_state.FileEnabled())
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void TSubmitReturnDialog::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty())
+    if (urls.isEmpty() || !m_state.FileEnabled())
         return;
     // Only the first of several files counts.
     event->acceptProposedAction();

@@ -197,30 +197,58 @@ private slots:
         QCOMPARE(prompts.prompts.last().kind, QStringLiteral("error"));
     }
 
+    // Files let go over the window or over the file box (which takes typed text) go through the
+    // window's rule alike, with the types a file manager offers: a list of addresses and plain text.
+    void droppedFilesUseOnlyTheFirstAndNeverAFolder_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("taken");
+        for (const QString& target : {QString(), QStringLiteral("FileName")}) {
+            const QByteArray on = target.isEmpty() ? QByteArray("window") : target.toLatin1();
+            QTest::addRow("%s: a folder first", on.constData())
+                << target << QStringList{"folder.csv", "drop.csv"} << QString();
+            QTest::addRow("%s: first of two files", on.constData())
+                << target << QStringList{"drop.csv", kReturnXlsx} << QStringLiteral("drop.csv");
+            QTest::addRow("%s: another kind", on.constData())
+                << target << QStringList{"letter.docx"} << QString();
+        }
+    }
+
     void droppedFilesUseOnlyTheFirstAndNeverAFolder()
     {
+        QFETCH(QString, target);
+        QFETCH(QStringList, files);
+        QFETCH(QString, taken);
         TScriptedPrompts prompts;
         TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         dialog.show(); // takes drops once shown
-        const QString csv = WriteFile(QStringLiteral("drop.csv"), "1\n0\n1\n0\n1\n1\n1\n0\n0\n");
-        const QString folder = TestRoot() + QStringLiteral("/folder.csv");
-        QDir().mkpath(folder);
-        const auto drop = [&dialog](const QList<QUrl>& urls) {
-            QMimeData data;
-            data.setUrls(urls);
-            // As a desktop delivers it: the drag enters, then the files are let go.
-            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&dialog, &enter);
-            QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&dialog, &event);
-        };
-        drop({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(csv)});
-        QCOMPARE(prompts.prompts.size(), 1);
-        QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Invalid File"));
-        QCOMPARE(Child<QLineEdit>(dialog, "FileName").text(), QString());
-        drop({QUrl::fromLocalFile(csv), QUrl::fromLocalFile(kReturnXlsx)});
-        QCOMPARE(Child<QLineEdit>(dialog, "FileName").text(), csv);
-        QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
+        QVERIFY(!WriteFile(QStringLiteral("drop.csv"), "1\n0\n1\n0\n1\n1\n1\n0\n0\n").isEmpty());
+        QVERIFY(!WriteFile(QStringLiteral("letter.docx"), "not figures").isEmpty());
+        QDir().mkpath(TestRoot() + QStringLiteral("/folder.csv"));
+        QList<QUrl> urls;
+        QStringList paths;
+        for (const QString& file : files) {
+            paths << (QFileInfo(file).isAbsolute() ? file : TestRoot() + QLatin1Char('/') + file);
+            urls << QUrl::fromLocalFile(paths.last());
+        }
+        QMimeData data;
+        data.setUrls(urls);
+        data.setText(paths.join(QLatin1Char('\n')));
+        QWidget* over = target.isEmpty() ? static_cast<QWidget*>(&dialog) : &Child<QWidget>(dialog, target);
+        // As a desktop delivers it: the drag enters, then the files are let go.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(over, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(over, &drop);
+
+        QCOMPARE(Child<QLineEdit>(dialog, "FileName").text(),
+                 taken.isEmpty() ? QString() : TestRoot() + QLatin1Char('/') + taken);
+        QCOMPARE(prompts.prompts.size(), taken.isEmpty() ? 1 : 0);
+        if (taken.isEmpty())
+            QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Invalid File"));
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled(), !taken.isEmpty());
     }
 
     void nilReturnDisablesTheFileAndUntickingReimports()
