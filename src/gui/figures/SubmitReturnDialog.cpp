@@ -9,6 +9,7 @@
 #include "gui/app/AccessibleNames.h"
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
+#include "gui/app/WideListComboBox.h"
 #include "gui/figures/BoxFiguresFrame.h"
 #include "gui/figures/BusinessHeading.h"
 #include "gui/figures/LegendBox.h"
@@ -203,7 +204,7 @@ QGroupBox* TSubmitReturnDialog::BuildSettingsGroup()
     cellTitle->setAlignment(Qt::AlignCenter);
     grid->addWidget(cellTitle, 0, 2);
     for (int box = 1; box <= kBoxCount; ++box) {
-        auto* sheet = new QComboBox(group);
+        auto* sheet = new TWideListComboBox(group);
         sheet->setObjectName(QStringLiteral("Box%1SheetName").arg(box));
         sheet->setEditable(true);
         sheet->setInsertPolicy(QComboBox::NoInsert);

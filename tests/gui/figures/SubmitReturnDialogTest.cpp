@@ -2,6 +2,7 @@
 // found, dropped and reloaded, nil returns, the settings kept on closing, and bad input.
 #include "gui/figures/SubmitReturnDialog.h"
 
+#include "PackageBuilder.h"
 #include "app/Global.h"
 #include "app/Settings.h"
 #include "gui/figures/BoxFiguresFrame.h"
@@ -14,6 +15,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WindowChildren.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -142,6 +144,29 @@ private slots:
         QCOMPARE(frame.ValueLabel(bfBox1)->text(),
                  QStringLiteral("Figure")); // B1's title
         QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
+    }
+
+    // Each sheet-name list drops down as wide as the longest sheet name of the workbook.
+    void sheetNameListsWidenForLongNames()
+    {
+        TScriptedPrompts prompts;
+        const QString longName = QStringLiteral("Quarterly VAT Return Summary 24");
+        const QByteArray sheet = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+        const QString book = WriteFile(QStringLiteral("long-names.xlsx"),
+                                       XlsxWithSheets({{QStringLiteral("Sum"), sheet}, {longName, sheet}}));
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
+        dialog.ChooseFiguresFile = [&book](const QString&) { return book; };
+        dialog.show();
+        Child<QPushButton>(dialog, "FileFind").click();
+        for (int n = 1; n <= kBoxCount; ++n) {
+            auto& combo = Child<QComboBox>(dialog, QStringLiteral("Box%1SheetName").arg(n));
+            QCOMPARE(combo.count(), 2);
+            const int needed = combo.fontMetrics().horizontalAdvance(longName) + 5;
+            QVERIFY2(combo.width() < needed, "the box itself is narrower than the name");
+            combo.showPopup();
+            QVERIFY2(combo.view()->width() >= needed, qPrintable(combo.objectName()));
+            combo.hidePopup();
+        }
     }
 
     void filesOfOtherKindsAndFilesThatGoAway()
