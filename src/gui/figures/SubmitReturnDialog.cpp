@@ -83,6 +83,8 @@ TSubmitReturnDialog::TSubmitReturnDialog(TSession& ASession, QWidget* owner,
     EnableSpreadsheetSettings();
     ButtonSubmit->setEnabled(m_state.SubmitEnabled());
     ShowBoxMessage(QString());
+    // Find, the default button, has the focus when the window opens.
+    FileFind->setFocus();
 
     FollowMainWindowHints(this);
     // 884 x 671, taller when this system's fonts need more room for the nine rows and the legend.

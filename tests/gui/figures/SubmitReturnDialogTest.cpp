@@ -91,6 +91,11 @@ private slots:
         QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         QVERIFY(!Child<QGroupBox>(dialog, "SettingsGroupBox").isEnabled());
         QVERIFY(Child<QPushButton>(dialog, "FileFind").isDefault());
+        // Find is the default button and the first focus.
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), &Child<QPushButton>(dialog, "FileFind"));
         QCOMPARE(Child<QLabel>(dialog, "UserMessage").text(),
                  QStringLiteral("Leave the Sheet Name and Cell settings blank to apply zero to box 2, 8 and "
                                 "9,\nand calculate box 3 and 5."));
