@@ -174,6 +174,14 @@ void SetDropDownWidth(QComboBox* combo, int width, int extra)
     combo->view()->setMinimumWidth(std::max(width, combo->width()));
 }
 
+void SetFixedClientSize(QWidget* window, const QSize& designed)
+{
+    const int width = std::max(designed.width(), window->minimumSizeHint().width());
+    const int needed =
+        window->hasHeightForWidth() ? window->heightForWidth(width) : window->sizeHint().height();
+    window->setFixedSize(width, std::max(designed.height(), needed));
+}
+
 void FitFormToWorkArea(QWidget* window)
 {
     FitFormToWorkArea(window, WorkArea(window));
@@ -209,7 +217,10 @@ void FitFormToWorkArea(QWidget* window, const QRect& workArea)
     }
 
     // A fixed size shrinks with the window; a minimum size is its layout's, which follows the fonts.
-    const QSize size(ScaledLength(window->width(), percent), ScaledLength(window->height(), percent));
+    // Text does not shrink quite in step with its font: the controls keep the room they need.
+    QSize size(std::max(ScaledLength(window->width(), percent), window->minimumSizeHint().width()),
+               ScaledLength(window->height(), percent));
+    size.setHeight(std::max(size.height(), window->heightForWidth(size.width())));
     if (window->minimumWidth() == window->maximumWidth())
         window->setFixedWidth(size.width());
     if (window->minimumHeight() == window->maximumHeight())

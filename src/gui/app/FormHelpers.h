@@ -31,6 +31,10 @@ int DropDownWidth(int widestItem, int comboWidth, int extra, int itemCount, int 
 // Sets the drop-down width; width = -1 measures the items.
 void SetDropDownWidth(QComboBox* combo, int width = -1, int extra = 5);
 
+// Fixes the window at its designed client size, made wider or taller where its controls need more
+// room with this system's fonts.
+void SetFixedClientSize(QWidget* window, const QSize& designed);
+
 // Shrinks a window that is taller than its monitor's work area, with its fonts and controls: its
 // size (fixed or not), its fonts and the sizes its controls fix all scale by p - 4 percent, p being
 // the work area's height as a whole percentage of the window's; it then lies inside the work area.

@@ -35,7 +35,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -87,8 +86,9 @@ TSubmitReturnDialog::TSubmitReturnDialog(TSession& ASession, QWidget* owner,
     FileFind->setFocus();
 
     FollowMainWindowHints(this);
-    // 884 x 671, taller when this system's fonts need more room for the nine rows and the legend.
-    setFixedSize(884, std::max(671, sizeHint().height()));
+    // Wider where this system's fonts need room for the box descriptions' lines, taller where they
+    // need it for the nine rows and the legend.
+    SetFixedClientSize(this, QSize(884, 671));
     CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
     // "|" separates sheet and cell in the stored settings: no control of the window takes it.
     for (QWidget* child : findChildren<QWidget*>())

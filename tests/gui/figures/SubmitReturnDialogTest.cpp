@@ -77,10 +77,12 @@ private slots:
         TScriptedPrompts prompts;
         TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Submit VAT Return"));
-        // 884 x 671, taller only where this system's fonts need it to show every row whole.
-        QCOMPARE(dialog.width(), 884);
+        // 884 x 671, wider or taller only where this system's fonts need it to show every row
+        // whole, with every control given the room it asks for.
+        QVERIFY(dialog.width() >= 884);
+        QVERIFY(dialog.minimumSizeHint().width() <= dialog.width());
         QVERIFY(dialog.height() >= 671);
-        QCOMPARE(dialog.height(), std::max(671, dialog.sizeHint().height()));
+        QCOMPARE(dialog.height(), std::max(671, dialog.heightForWidth(dialog.width())));
         // The address starts with the name: it is the heading, without the sign-in line.
         QCOMPARE(Child<QLabel>(dialog, "ClientLabel").text(), QStringLiteral("Figures Ltd, 1 High Street"));
         QCOMPARE(Child<QLabel>(dialog, "VRN").text(), QStringLiteral("VAT Registration Number: 123456789"));
