@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,6 +54,63 @@ QList<QWidget*> ChildControls(QWidget* parent)
         children.append(child);
     }
     return children;
+}
+
+int ScaledLength(int length, int percent)
+{
+    return length * percent / 100;
+}
+
+QFont ScaledFont(QFont font, int percent)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * percent / 100.0);
+    else
+        font.setPixelSize(std::max(1, ScaledLength(font.pixelSize(), percent)));
+    return font;
+}
+
+// The fixed, minimum and maximum sizes a control sets shrink with it; the unset ones stay unset.
+void ScaleSizeLimits(QWidget* control, int percent)
+{
+    const QSize minimum = control->minimumSize();
+    const QSize maximum = control->maximumSize();
+    const auto scaledMaximum = [percent](int length) {
+        return length == QWIDGETSIZE_MAX ? length : ScaledLength(length, percent);
+    };
+    if (!minimum.isNull())
+        control->setMinimumSize(ScaledLength(minimum.width(), percent),
+                                ScaledLength(minimum.height(), percent));
+    if (maximum != QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX))
+        control->setMaximumSize(scaledMaximum(maximum.width()), scaledMaximum(maximum.height()));
+}
+
+// The margins and gaps of a layout (the style's unless it set its own) and its fixed spaces.
+void ScaleSpacing(QLayout* layout, int percent)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QSpacerItem* space = layout->itemAt(i)->spacerItem()) {
+            const QSize size = space->sizeHint();
+            const QSizePolicy policy = space->sizePolicy();
+            space->changeSize(ScaledLength(size.width(), percent), ScaledLength(size.height(), percent),
+                              policy.horizontalPolicy(), policy.verticalPolicy());
+        }
+    }
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(ScaledLength(margins.left(), percent), ScaledLength(margins.top(), percent),
+                               ScaledLength(margins.right(), percent),
+                               ScaledLength(margins.bottom(), percent));
+    // A gap of -1 is the style's choice per pair of controls, which is left to it.
+    const auto scaled = [percent](int gap) { return gap < 0 ? gap : ScaledLength(gap, percent); };
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        grid->setHorizontalSpacing(scaled(grid->horizontalSpacing()));
+        grid->setVerticalSpacing(scaled(grid->verticalSpacing()));
+    } else if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        form->setHorizontalSpacing(scaled(form->horizontalSpacing()));
+        form->setVerticalSpacing(scaled(form->verticalSpacing()));
+    } else {
+        layout->setSpacing(scaled(layout->spacing()));
+    }
 }
 
 } // namespace
@@ -115,20 +174,67 @@ void SetDropDownWidth(QComboBox* combo, int width, int extra)
     combo->view()->setMinimumWidth(std::max(width, combo->width()));
 }
 
+void SetFixedClientSize(QWidget* window, const QSize& designed)
+{
+    const int width = std::max(designed.width(), window->minimumSizeHint().width());
+    const int needed =
+        window->hasHeightForWidth() ? window->heightForWidth(width) : window->sizeHint().height();
+    window->setFixedSize(width, std::max(designed.height(), needed));
+}
+
 void FitFormToWorkArea(QWidget* window)
 {
-    const QRect area = WorkArea(window);
-    const int height = window->frameGeometry().height();
-    if (area.isEmpty() || height <= 0 || area.height() >= height)
+    FitFormToWorkArea(window, WorkArea(window));
+}
+
+void FitFormToWorkArea(QWidget* window, const QRect& workArea)
+{
+    const QRect frame = window->frameGeometry();
+    if (workArea.isEmpty() || frame.height() <= 0 || workArea.height() >= frame.height())
         return;
-    const int percent = static_cast<int>(std::lround(area.height() * 100.0 / height)) - 4;
-    QFont font = window->font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * percent / 100.0);
-    else
-        font.setPixelSize(std::max(1, font.pixelSize() * percent / 100));
-    window->setFont(font);
-    window->resize(window->width() * percent / 100, window->height() * percent / 100);
+    const int percent = static_cast<int>(std::lround(workArea.height() * 100.0 / frame.height())) - 4;
+
+    // Controls that set a size of their own keep it when the window's font changes: they are
+    // scaled one by one, the rest follow the window's font.
+    QList<QWidget*> controls;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->window() == window)
+            controls.append(control);
+    }
+    QList<std::pair<QWidget*, QFont>> ownSizes;
+    for (QWidget* control : controls) {
+        if (control->testAttribute(Qt::WA_SetFont) && (control->font().resolveMask() & QFont::SizeResolved))
+            ownSizes.append({control, control->font()});
+    }
+    window->setFont(ScaledFont(window->font(), percent));
+    for (const auto& [control, font] : ownSizes)
+        control->setFont(ScaledFont(font, percent));
+    for (QWidget* control : controls)
+        ScaleSizeLimits(control, percent);
+    for (QLayout* layout : window->findChildren<QLayout*>()) {
+        if (layout->parentWidget() && layout->parentWidget()->window() == window)
+            ScaleSpacing(layout, percent);
+    }
+
+    // A fixed size shrinks with the window; a minimum size is its layout's, which follows the fonts.
+    // Text does not shrink quite in step with its font: the controls keep the room they need.
+    QSize size(std::max(ScaledLength(window->width(), percent), window->minimumSizeHint().width()),
+               ScaledLength(window->height(), percent));
+    size.setHeight(std::max(size.height(), window->heightForWidth(size.width())));
+    if (window->minimumWidth() == window->maximumWidth())
+        window->setFixedWidth(size.width());
+    if (window->minimumHeight() == window->maximumHeight())
+        window->setFixedHeight(size.height());
+    window->resize(size);
+
+    // Scaled about its centre, then moved as little as needed to lie inside the work area.
+    const QPoint centre = frame.center();
+    QRect placed = window->frameGeometry();
+    placed.moveCenter(centre);
+    placed.moveLeft(
+        std::max(workArea.left(), std::min(placed.left(), workArea.right() - placed.width() + 1)));
+    placed.moveTop(std::max(workArea.top(), std::min(placed.top(), workArea.bottom() - placed.height() + 1)));
+    window->move(placed.topLeft());
 }
 
 void ShowMessageAndFocus(const QString& text, TMsgKind kind, QWidget* focus, QWidget* centreOn,

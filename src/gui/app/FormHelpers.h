@@ -31,8 +31,15 @@ int DropDownWidth(int widestItem, int comboWidth, int extra, int itemCount, int 
 // Sets the drop-down width; width = -1 measures the items.
 void SetDropDownWidth(QComboBox* combo, int width = -1, int extra = 5);
 
-// Shrinks a window that is taller than its monitor's work area, with its fonts and controls.
+// Fixes the window at its designed client size, made wider or taller where its controls need more
+// room with this system's fonts.
+void SetFixedClientSize(QWidget* window, const QSize& designed);
+
+// Shrinks a window that is taller than its monitor's work area, with its fonts and controls: its
+// size (fixed or not), its fonts and the sizes its controls fix all scale by p - 4 percent, p being
+// the work area's height as a whole percentage of the window's; it then lies inside the work area.
 void FitFormToWorkArea(QWidget* window);
+void FitFormToWorkArea(QWidget* window, const QRect& workArea);
 
 // ShowMessageBox with OK only; then moves the focus to `focus` when one is given.
 void ShowMessageAndFocus(const QString& text, TMsgKind kind, QWidget* focus, QWidget* centreOn,

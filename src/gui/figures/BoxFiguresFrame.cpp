@@ -1,14 +1,53 @@
 #include "gui/figures/BoxFiguresFrame.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QColor kShapeColour(0xF4, 0xF7, 0xF4);
 const QColor kLightText(0xFA, 0xFA, 0xFA);
+
+// A box description shows the lines it is written in, each whole: it is never narrower than its
+// widest line. A description written as one long line takes two, split where words allow.
+class TDescriptionLabel final : public QLabel
+{
+public:
+    TDescriptionLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+
+    QSize minimumSizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        return {TextWidth() + margins.left() + margins.right() + 2 * margin(),
+                QLabel::minimumSizeHint().height()};
+    }
+
+private:
+    int TextWidth() const
+    {
+        const QFontMetricsF metrics(font());
+        const auto advance = [&metrics](const QString& line) {
+            return static_cast<int>(std::ceil(metrics.horizontalAdvance(line.trimmed())));
+        };
+        const QStringList lines = text().split(QLatin1Char('\n'));
+        if (lines.size() > 1) {
+            int widest = 0;
+            for (const QString& line : lines)
+                widest = std::max(widest, advance(line));
+            return widest;
+        }
+        int narrowest = advance(text());
+        for (qsizetype at = text().indexOf(QLatin1Char(' ')); at >= 0;
+             at = text().indexOf(QLatin1Char(' '), at + 1))
+            narrowest = std::min(narrowest, std::max(advance(text().left(at)), advance(text().mid(at + 1))));
+        return narrowest;
+    }
+};
 
 void SetBackground(QWidget* widget, const QColor& background, const QColor& text)
 {
@@ -66,11 +105,10 @@ void TBoxFiguresFrame::BuildRow(TBoxFiguresFrame_Box box, QWidget* parent)
         SetBackground(row.shape, kShapeColour, palette().color(QPalette::WindowText));
     auto* shapeLayout = new QHBoxLayout(row.shape);
     shapeLayout->setContentsMargins(6, 3, 6, 3);
-    row.text = new QLabel(row.shape);
-    row.text->setObjectName(QStringLiteral("Box%1Text").arg(n));
-    row.text->setWordWrap(true);
     // Line breaks of the descriptions are CR LF; the label breaks at LF.
-    row.text->setText(BoxDescription(box).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    row.text = new TDescriptionLabel(
+        BoxDescription(box).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), row.shape);
+    row.text->setObjectName(QStringLiteral("Box%1Text").arg(n));
     shapeLayout->addWidget(row.text, 1);
     layout->addWidget(row.shape, 1);
 

@@ -33,6 +33,9 @@ TBusinessHeading BuildBusinessHeading(TSession& ASession, QWidget* parent, const
     bold.setBold(true);
     heading.client->setFont(bold);
     heading.vrn = NamedLabel(QString(), QStringLiteral("VRN"), group);
+    // A long name, address or agent is cut at the window's edge; it never widens the window.
+    heading.client->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    heading.vrn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     heading.periodFrom = NamedLabel(ShownPeriodDate(AStart), QStringLiteral("PeriodFrom"), group);
     heading.periodTo = NamedLabel(ShownPeriodDate(AEnd), QStringLiteral("PeriodTo"), group);
     if (const TJSON_Client* client = ASession.Store().Client()) {

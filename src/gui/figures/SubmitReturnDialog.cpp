@@ -9,6 +9,7 @@
 #include "gui/app/AccessibleNames.h"
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
+#include "gui/app/WideListComboBox.h"
 #include "gui/figures/BoxFiguresFrame.h"
 #include "gui/figures/BusinessHeading.h"
 #include "gui/figures/LegendBox.h"
@@ -35,7 +36,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -83,10 +83,13 @@ TSubmitReturnDialog::TSubmitReturnDialog(TSession& ASession, QWidget* owner,
     EnableSpreadsheetSettings();
     ButtonSubmit->setEnabled(m_state.SubmitEnabled());
     ShowBoxMessage(QString());
+    // Find, the default button, has the focus when the window opens.
+    FileFind->setFocus();
 
     FollowMainWindowHints(this);
-    // 884 x 671, taller when this system's fonts need more room for the nine rows and the legend.
-    setFixedSize(884, std::max(671, sizeHint().height()));
+    // Wider where this system's fonts need room for the box descriptions' lines, taller where they
+    // need it for the nine rows and the legend.
+    SetFixedClientSize(this, QSize(884, 671));
     CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
     // "|" separates sheet and cell in the stored settings: no control of the window takes it.
     for (QWidget* child : findChildren<QWidget*>())
@@ -204,7 +207,7 @@ QGroupBox* TSubmitReturnDialog::BuildSettingsGroup()
     cellTitle->setAlignment(Qt::AlignCenter);
     grid->addWidget(cellTitle, 0, 2);
     for (int box = 1; box <= kBoxCount; ++box) {
-        auto* sheet = new QComboBox(group);
+        auto* sheet = new TWideListComboBox(group);
         sheet->setObjectName(QStringLiteral("Box%1SheetName").arg(box));
         sheet->setEditable(true);
         sheet->setInsertPolicy(QComboBox::NoInsert);
@@ -490,6 +493,18 @@ bool TSubmitReturnDialog::eventFilter(QObject* watched, QEvent* event)
         QApplication::beep();
         return true;
     }
+    // Files dragged over any control, the file box included, are the window's to take or refuse;
+    // text dragged between its controls stays theirs.
+    if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop) &&
+        static_cast<QDropEvent*>(event)->mimeData()->hasUrls()) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (event->type() == QEvent::Drop)
+            dropEvent(drag);
+        else
+            AcceptFileDrag(drag);
+        return true;
+    }
     if (watched == OpenFiguresFile && event->type() == QEvent::MouseButtonRelease &&
         OpenFiguresFile->isEnabled()) {
         OpenFiguresFileClick();
@@ -520,14 +535,21 @@ void TSubmitReturnDialog::showEvent(QShowEvent* event)
 
 void TSubmitReturnDialog::dragEnterEvent(QDragEnterEvent* event)
 {
+    AcceptFileDrag(event);
+}
+
+void TSubmitReturnDialog::AcceptFileDrag(QDropEvent* event) const
+{
     if (event->mimeData()->hasUrls() && m_state.FileEnabled())
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void TSubmitReturnDialog::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty())
+    if (urls.isEmpty() || !m_state.FileEnabled())
         return;
     // Only the first of several files counts.
     event->acceptProposedAction();

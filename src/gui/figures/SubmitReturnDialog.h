@@ -72,6 +72,8 @@ private:
     void ButtonSubmitClick();
     void ShowBoxMessage(const QString& AHint);
     void TakeFile(const QString& AFileName, TSubmitReturnState::TFileChoice AChoice);
+    // Accepts a drag of files while the file controls are enabled; refuses anything else.
+    void AcceptFileDrag(QDropEvent* event) const;
 
     TObligationToFile FObligation;
     TSubmitReturnState m_state;

@@ -63,7 +63,8 @@ TViewReturnDialog::TViewReturnDialog(TSession& ASession, QWidget* owner, const Q
     };
 
     FollowMainWindowHints(this);
-    setFixedSize(654, 681);
+    // Wider where this system's fonts need room for the box descriptions' lines.
+    SetFixedClientSize(this, QSize(654, 681));
     CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
     new TDeferredStartup(this, [this] { FormStartup(); });
 }

@@ -6,6 +6,7 @@
 #include "app/WindowMessages.h"
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
+#include "gui/app/WideListComboBox.h"
 #include "gui/ui/RecordBoxes.h"
 #include "records/Session.h"
 #include "text/CommaText.h"
@@ -26,19 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The agent list is sized to its longest name each time it drops down.
-class TAgentComboBox final : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-
-    void showPopup() override
-    {
-        SetDropDownWidth(this, -1, 5);
-        QComboBox::showPopup();
-    }
-};
 
 QPlainTextEdit* MakeMemo(QWidget* parent, const QString& name)
 {
@@ -100,7 +88,7 @@ void TAgentsDialog::CreateControls()
 
     AgentGroup = new QGroupBox(QStringLiteral(" Agent "), this);
     AgentGroup->setObjectName(QStringLiteral("AgentGroup"));
-    AgentCombo = new TAgentComboBox(AgentGroup);
+    AgentCombo = new TWideListComboBox(AgentGroup);
     AgentCombo->setObjectName(QStringLiteral("AgentCombo"));
     AgentCombo->setEditable(true);
     AgentCombo->setInsertPolicy(QComboBox::NoInsert);

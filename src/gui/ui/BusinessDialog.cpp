@@ -7,6 +7,7 @@
 #include "app/WindowMessages.h"
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
+#include "gui/app/WideListComboBox.h"
 #include "gui/ui/AgentsDialog.h"
 #include "gui/ui/RecordBoxes.h"
 #include "hmrc/FailureReport.h"
@@ -29,19 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The agent box measures its items each time its list drops down.
-class TAgentCombo final : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-
-    void showPopup() override
-    {
-        SetDropDownWidth(this, -1, 5);
-        QComboBox::showPopup();
-    }
-};
 
 QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -109,7 +97,7 @@ void TBusinessDialog::CreateControls()
     AddressMemo->setFocusPolicy(Qt::ClickFocus);
     NotesMemo = NewMemo(DetailsGroup, QStringLiteral("NotesMemo"));
 
-    AgentCombo = new TAgentCombo(DetailsGroup);
+    AgentCombo = new TWideListComboBox(DetailsGroup);
     AgentCombo->setObjectName(QStringLiteral("AgentCombo"));
     AgentCombo->setEditable(true);
     AgentCombo->setInsertPolicy(QComboBox::NoInsert);

@@ -118,6 +118,43 @@ private slots:
                  widest + 5 + combo.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
 
+    // A fixed-size window taller than the work area: p = 300 / 500 = 60 %, scaled by 56 %.
+    void fitFormToWorkAreaScalesAFixedSize()
+    {
+        QWidget window;
+        window.setFixedSize(400, 496);
+        auto* layout = new QVBoxLayout(&window);
+        auto* plain = new QLabel(QStringLiteral("Plain"), &window);
+        auto* sized = new QLabel(QStringLiteral("Sized"), &window);
+        QFont big = sized->font();
+        big.setPointSizeF(20);
+        sized->setFont(big);
+        auto* button = new QPushButton(QStringLiteral("Fixed"), &window);
+        button->setFixedWidth(100);
+        layout->addWidget(plain);
+        layout->addWidget(sized);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int frame = window.frameGeometry().height() - window.height();
+        window.setFixedHeight(500 - frame);
+        const double plainSize = plain->font().pointSizeF();
+
+        const QRect area(100, 50, 1000, 300);
+        FitFormToWorkArea(&window, area);
+        QCOMPARE(window.size(), QSize(400 * 56 / 100, (500 - frame) * 56 / 100));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QCOMPARE(plain->font().pointSizeF(), plainSize * 0.56);
+        QCOMPARE(sized->font().pointSizeF(), 20 * 0.56);
+        QCOMPARE(button->width(), 56);
+        QVERIFY(area.contains(window.frameGeometry()));
+
+        // A window that fits is left as it is.
+        const QRect before = window.frameGeometry();
+        FitFormToWorkArea(&window, area);
+        QCOMPARE(window.frameGeometry(), before);
+    }
+
     void requireEditText()
     {
         TScriptedPrompts prompts;

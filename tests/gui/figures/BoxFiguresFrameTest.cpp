@@ -1,13 +1,25 @@
 #include "gui/figures/BoxFiguresFrame.h"
 
+#include "figures/SubmitReturnFlow.h"
 #include "gui/app/HintDisplay.h"
+#include "gui/figures/SubmitReturnDialog.h"
+#include "gui/figures/ViewReturnDialog.h"
+#include "records/ClientIO.h"
 #include "support/QtTestMain.h"
+#include "support/ScriptedPrompts.h"
+#include "support/WindowChildren.h"
 
 #include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QTextDocument>
 #include <QToolTip>
+#include <functional>
+#include <memory>
+
+// Makes one of the windows that hold the frame.
+using TWindowMaker = std::function<std::unique_ptr<QDialog>()>;
+Q_DECLARE_METATYPE(TWindowMaker)
 
 class TBoxFiguresFrameTest : public QObject
 {
@@ -19,11 +31,22 @@ private slots:
     void pointingAtAnyPartOfARowShowsItsMessage();
     void nilReturnAndReset();
     void figuresLineUpInOneColumn();
+    void descriptionsKeepTheirOwnLines_data();
+    void descriptionsKeepTheirOwnLines();
 };
 
 namespace {
 
 const QByteArray kFigures = "100\n\n\n20\nabc\n1234.99\n100\n0\n0\n";
+
+// The lines a word-wrapped label shows its text in at its present width.
+int ShownLines(const QLabel* label)
+{
+    const QFontMetrics metrics(label->font());
+    const QRect bounds =
+        metrics.boundingRect(label->contentsRect(), Qt::TextWordWrap | label->alignment(), label->text());
+    return qRound(bounds.height() / double(metrics.lineSpacing()));
+}
 
 } // namespace
 
@@ -138,6 +161,55 @@ void TBoxFiguresFrameTest::figuresLineUpInOneColumn()
     QVERIFY(frame.RowPanel(bfBox5)->isAncestorOf(frame.PayReclaimLabel()));
     QVERIFY(frame.RowPanel(bfBox6)->y() - (frame.RowPanel(bfBox5)->y() + frame.RowPanel(bfBox5)->height()) >=
             8);
+}
+
+// Each description shows the lines it is written in, none wrapped a second time: one line, or two
+// split where its line break is. Boxes 8 and 9 have no break of their own and take two lines.
+void TBoxFiguresFrameTest::descriptionsKeepTheirOwnLines_data()
+{
+    QTest::addColumn<TWindowMaker>("make");
+    const TObligationToFile obligation{QStringLiteral("24A1"), QStringLiteral("2024-01-01"),
+                                       QStringLiteral("2024-03-31")};
+    QTest::newRow("submit window") << TWindowMaker(
+        [obligation] { return std::make_unique<TSubmitReturnDialog>(TestSession(), nullptr, obligation); });
+    QTest::newRow("view window") << TWindowMaker([obligation] {
+        return std::make_unique<TViewReturnDialog>(TestSession(), nullptr, obligation.periodKey,
+                                                   obligation.start, obligation.end);
+    });
+}
+
+void TBoxFiguresFrameTest::descriptionsKeepTheirOwnLines()
+{
+    QFETCH(TWindowMaker, make);
+    FreshDataFolder();
+    TScriptedPrompts prompts;
+    // No business is selected: the view window has nothing to fetch when shown.
+    const std::unique_ptr<QDialog> window = make();
+
+    // A heading longer than any window is wide does not widen the window.
+    TestSession().Store().LoadData();
+    TJSON_Client business;
+    business.SearchRef = QStringLiteral("Long Heading Ltd");
+    business.Vrn = QStringLiteral("123456789");
+    business.AgentRef = QString(QStringLiteral("Agent ")).repeated(30);
+    business.Address =
+        QStringLiteral("\"Long Heading Ltd\",\"%1\"").arg(QString(QStringLiteral("Street ")).repeated(30));
+    TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
+    QCOMPARE(make()->width(), window->width());
+
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto& frame = Child<TBoxFiguresFrame>(*window, "BoxFiguresFrame");
+    for (int n = 1; n <= kBoxCount; ++n) {
+        const QLabel* text = frame.TextLabel(BoxOfNumber(n));
+        const int written =
+            static_cast<int>(BoxDescription(BoxOfNumber(n)).count(QStringLiteral("\r\n"))) + 1;
+        const int expected = n == 8 || n == 9 ? 2 : written;
+        QVERIFY2(ShownLines(text) == expected,
+                 qPrintable(QStringLiteral("box %1 shows %2 lines").arg(n).arg(ShownLines(text))));
+        // Whole lines, none cut off.
+        QVERIFY(text->height() >= expected * text->fontMetrics().lineSpacing());
+    }
 }
 
 QUILLON_QTEST_MAIN(TBoxFiguresFrameTest)

@@ -2,6 +2,7 @@
 // found, dropped and reloaded, nil returns, the settings kept on closing, and bad input.
 #include "gui/figures/SubmitReturnDialog.h"
 
+#include "PackageBuilder.h"
 #include "app/Global.h"
 #include "app/Settings.h"
 #include "gui/figures/BoxFiguresFrame.h"
@@ -14,6 +15,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WindowChildren.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -75,10 +77,12 @@ private slots:
         TScriptedPrompts prompts;
         TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Submit VAT Return"));
-        // 884 x 671, taller only where this system's fonts need it to show every row whole.
-        QCOMPARE(dialog.width(), 884);
+        // 884 x 671, wider or taller only where this system's fonts need it to show every row
+        // whole, with every control given the room it asks for.
+        QVERIFY(dialog.width() >= 884);
+        QVERIFY(dialog.minimumSizeHint().width() <= dialog.width());
         QVERIFY(dialog.height() >= 671);
-        QCOMPARE(dialog.height(), std::max(671, dialog.sizeHint().height()));
+        QCOMPARE(dialog.height(), std::max(671, dialog.heightForWidth(dialog.width())));
         // The address starts with the name: it is the heading, without the sign-in line.
         QCOMPARE(Child<QLabel>(dialog, "ClientLabel").text(), QStringLiteral("Figures Ltd, 1 High Street"));
         QCOMPARE(Child<QLabel>(dialog, "VRN").text(), QStringLiteral("VAT Registration Number: 123456789"));
@@ -89,6 +93,11 @@ private slots:
         QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         QVERIFY(!Child<QGroupBox>(dialog, "SettingsGroupBox").isEnabled());
         QVERIFY(Child<QPushButton>(dialog, "FileFind").isDefault());
+        // Find is the default button and the first focus.
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), &Child<QPushButton>(dialog, "FileFind"));
         QCOMPARE(Child<QLabel>(dialog, "UserMessage").text(),
                  QStringLiteral("Leave the Sheet Name and Cell settings blank to apply zero to box 2, 8 and "
                                 "9,\nand calculate box 3 and 5."));
@@ -144,6 +153,29 @@ private slots:
         QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
     }
 
+    // Each sheet-name list drops down as wide as the longest sheet name of the workbook.
+    void sheetNameListsWidenForLongNames()
+    {
+        TScriptedPrompts prompts;
+        const QString longName = QStringLiteral("Quarterly VAT Return Summary 24");
+        const QByteArray sheet = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+        const QString book = WriteFile(QStringLiteral("long-names.xlsx"),
+                                       XlsxWithSheets({{QStringLiteral("Sum"), sheet}, {longName, sheet}}));
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
+        dialog.ChooseFiguresFile = [&book](const QString&) { return book; };
+        dialog.show();
+        Child<QPushButton>(dialog, "FileFind").click();
+        for (int n = 1; n <= kBoxCount; ++n) {
+            auto& combo = Child<QComboBox>(dialog, QStringLiteral("Box%1SheetName").arg(n));
+            QCOMPARE(combo.count(), 2);
+            const int needed = combo.fontMetrics().horizontalAdvance(longName) + 5;
+            QVERIFY2(combo.width() < needed, "the box itself is narrower than the name");
+            combo.showPopup();
+            QVERIFY2(combo.view()->width() >= needed, qPrintable(combo.objectName()));
+            combo.hidePopup();
+        }
+    }
+
     void filesOfOtherKindsAndFilesThatGoAway()
     {
         TScriptedPrompts prompts;
@@ -197,30 +229,58 @@ private slots:
         QCOMPARE(prompts.prompts.last().kind, QStringLiteral("error"));
     }
 
+    // Files let go over the window or over the file box (which takes typed text) go through the
+    // window's rule alike, with the types a file manager offers: a list of addresses and plain text.
+    void droppedFilesUseOnlyTheFirstAndNeverAFolder_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("taken");
+        for (const QString& target : {QString(), QStringLiteral("FileName")}) {
+            const QByteArray on = target.isEmpty() ? QByteArray("window") : target.toLatin1();
+            QTest::addRow("%s: a folder first", on.constData())
+                << target << QStringList{"folder.csv", "drop.csv"} << QString();
+            QTest::addRow("%s: first of two files", on.constData())
+                << target << QStringList{"drop.csv", kReturnXlsx} << QStringLiteral("drop.csv");
+            QTest::addRow("%s: another kind", on.constData())
+                << target << QStringList{"letter.docx"} << QString();
+        }
+    }
+
     void droppedFilesUseOnlyTheFirstAndNeverAFolder()
     {
+        QFETCH(QString, target);
+        QFETCH(QStringList, files);
+        QFETCH(QString, taken);
         TScriptedPrompts prompts;
         TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         dialog.show(); // takes drops once shown
-        const QString csv = WriteFile(QStringLiteral("drop.csv"), "1\n0\n1\n0\n1\n1\n1\n0\n0\n");
-        const QString folder = TestRoot() + QStringLiteral("/folder.csv");
-        QDir().mkpath(folder);
-        const auto drop = [&dialog](const QList<QUrl>& urls) {
-            QMimeData data;
-            data.setUrls(urls);
-            // As a desktop delivers it: the drag enters, then the files are let go.
-            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&dialog, &enter);
-            QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&dialog, &event);
-        };
-        drop({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(csv)});
-        QCOMPARE(prompts.prompts.size(), 1);
-        QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Invalid File"));
-        QCOMPARE(Child<QLineEdit>(dialog, "FileName").text(), QString());
-        drop({QUrl::fromLocalFile(csv), QUrl::fromLocalFile(kReturnXlsx)});
-        QCOMPARE(Child<QLineEdit>(dialog, "FileName").text(), csv);
-        QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
+        QVERIFY(!WriteFile(QStringLiteral("drop.csv"), "1\n0\n1\n0\n1\n1\n1\n0\n0\n").isEmpty());
+        QVERIFY(!WriteFile(QStringLiteral("letter.docx"), "not figures").isEmpty());
+        QDir().mkpath(TestRoot() + QStringLiteral("/folder.csv"));
+        QList<QUrl> urls;
+        QStringList paths;
+        for (const QString& file : files) {
+            paths << (QFileInfo(file).isAbsolute() ? file : TestRoot() + QLatin1Char('/') + file);
+            urls << QUrl::fromLocalFile(paths.last());
+        }
+        QMimeData data;
+        data.setUrls(urls);
+        data.setText(paths.join(QLatin1Char('\n')));
+        QWidget* over = target.isEmpty() ? static_cast<QWidget*>(&dialog) : &Child<QWidget>(dialog, target);
+        // As a desktop delivers it: the drag enters, then the files are let go.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(over, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(over, &drop);
+
+        QCOMPARE(Child<QLineEdit>(dialog, "FileName").text(),
+                 taken.isEmpty() ? QString() : TestRoot() + QLatin1Char('/') + taken);
+        QCOMPARE(prompts.prompts.size(), taken.isEmpty() ? 1 : 0);
+        if (taken.isEmpty())
+            QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Invalid File"));
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled(), !taken.isEmpty());
     }
 
     void nilReturnDisablesTheFileAndUntickingReimports()
