@@ -265,6 +265,54 @@ private slots:
         QCOMPARE(Queries("obligations").first(), query + QStringLiteral("&status=O"));
     }
 
+    // Get is the VAT details' default button: Return or Enter that the focused control there
+    // leaves alone runs it, with a date just typed into the box; elsewhere it does not.
+    void enterRunsGetInTheVatDetails_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("gets");
+        QTest::newRow("date box, Return") << QStringLiteral("VATYearTo") << int(Qt::Key_Return) << 1;
+        QTest::newRow("date box, Enter") << QStringLiteral("VATYearTo") << int(Qt::Key_Enter) << 1;
+        QTest::newRow("open obligations")
+            << QStringLiteral("VATOpenObligationsGrid") << int(Qt::Key_Return) << 1;
+        QTest::newRow("fulfilled obligations")
+            << QStringLiteral("VATFulfilledObligationsGrid") << int(Qt::Key_Enter) << 1;
+        QTest::newRow("payments") << QStringLiteral("VATPaymentsGrid") << int(Qt::Key_Return) << 1;
+        QTest::newRow("liabilities") << QStringLiteral("VATLiabilitiesGrid") << int(Qt::Key_Return) << 1;
+        QTest::newRow("business list") << QStringLiteral("ClientCombo") << int(Qt::Key_Return) << 0;
+    }
+
+    void enterRunsGetInTheVatDetails()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(int, gets);
+        const std::string vrn = NewVrn();
+        TestSession().Settings().WriteSetting(TSettingKey::Client,
+                                              AddBusiness(QStringLiteral("Keys Ltd"), vrn));
+        GiveTokens(vrn);
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(TestSession(), &data);
+        Start(form);
+        TestSandboxService().ClearRequests();
+        QWidget& focused = Child<QWidget>(form, control);
+        focused.setFocus();
+        if (control == QStringLiteral("VATYearTo")) {
+            auto& date = static_cast<QDateEdit&>(focused);
+            date.setSelectedSection(QDateTimeEdit::YearSection);
+            QTest::keyClicks(&date, QStringLiteral("2024"));
+        }
+        QTest::keyClick(&focused, static_cast<Qt::Key>(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(Queries("payments").size(), gets);
+        if (control == QStringLiteral("VATYearTo"))
+            QVERIFY2(Queries("payments").first().contains(QStringLiteral("to=2024-")),
+                     qPrintable(Queries("payments").first()));
+        QVERIFY(prompts.prompts.isEmpty());
+    }
+
     // Get without a usable authority shows one window (required, or expired after HMRC refused the
     // refresh) and nothing else; its Yes starts the grant once the main window's queue gets to it.
     void authorityWindowLeadsToTheGrant_data()
