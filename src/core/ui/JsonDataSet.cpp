@@ -81,6 +81,14 @@ void TJsonDataSet::Load(const TJsonValue* answer)
     emit CurrentRecordChanged(m_current);
 }
 
+void TJsonDataSet::MarkFetched()
+{
+    if (m_fetched)
+        return;
+    m_fetched = true;
+    emit FetchedChanged();
+}
+
 bool TJsonDataSet::HasField(const QString& field) const
 {
     return m_fields.contains(field, Qt::CaseInsensitive);

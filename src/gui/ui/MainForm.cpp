@@ -394,6 +394,8 @@ void TMainForm::SetUpGrid(QTableView* grid, bool showsSelection)
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, dataSet,
             [dataSet](const QModelIndex& current) { dataSet->SetCurrentRecord(current.row()); });
     connect(dataSet, &QAbstractItemModel::modelReset, this, [this, dataSet] { DataSetChanged(dataSet); });
+    // HMRC's 404 leaves the table empty but changes what its empty grid says.
+    connect(dataSet, &TJsonDataSet::FetchedChanged, grid->viewport(), qOverload<>(&QWidget::update));
 }
 
 void TMainForm::ConnectControls()

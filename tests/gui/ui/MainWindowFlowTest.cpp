@@ -87,6 +87,25 @@ private:
     QTimer m_timer;
 };
 
+// What a grid's empty area showed the last time it was painted.
+class TEmptyTextPainted : public QObject
+{
+public:
+    explicit TEmptyTextPainted(TDataGrid& grid) : m_grid(grid) { grid.viewport()->installEventFilter(this); }
+    QString last;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            last = m_grid.ShownEmptyText();
+        return false;
+    }
+
+private:
+    TDataGrid& m_grid;
+};
+
 } // namespace
 
 class MainWindowFlowTest : public QObject
@@ -116,6 +135,14 @@ class MainWindowFlowTest : public QObject
             }
         }
         TestSession().Store().SetClientIndex(-1);
+    }
+
+    // A business with an authority of its own, chosen at the next start (which then runs Get).
+    static void AddChosenBusiness(const QString& name)
+    {
+        const std::string vrn = NewVrn();
+        TestSession().Settings().WriteSetting(TSettingKey::Client, AddBusiness(name, vrn));
+        GiveTokens(vrn);
     }
 
     // Shows the window and lets the posted start-up message run; gives the add-business windows
@@ -288,10 +315,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(int, key);
         QFETCH(int, gets);
-        const std::string vrn = NewVrn();
-        TestSession().Settings().WriteSetting(TSettingKey::Client,
-                                              AddBusiness(QStringLiteral("Keys Ltd"), vrn));
-        GiveTokens(vrn);
+        AddChosenBusiness(QStringLiteral("Keys Ltd"));
         TScriptedPrompts prompts;
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
@@ -315,6 +339,47 @@ private slots:
 
     // Get without a usable authority shows one window (required, or expired after HMRC refused the
     // refresh) and nothing else; its Yes starts the grant once the main window's queue gets to it.
+    // An empty grid repaints its advice as soon as it changes: after HMRC's 404 it says at once that
+    // nothing was found, not the "Press Get" it showed while the answer was awaited.
+    void emptyGridsShowWhatHmrcFoundAtOnce_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QDate>("yearTo"); // none: the start-up's own Get
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("payments") << QStringLiteral("VATPaymentsGrid") << QDate()
+                                  << QStringLiteral("No payments in this period.");
+        QTest::newRow("liabilities") << QStringLiteral("VATLiabilitiesGrid") << QDate()
+                                     << QStringLiteral("No liabilities in this period.");
+        QTest::newRow("open obligations") << QStringLiteral("VATOpenObligationsGrid") << QDate(2017, 12, 31)
+                                          << QStringLiteral("No open obligations in this period.");
+        QTest::newRow("fulfilled obligations")
+            << QStringLiteral("VATFulfilledObligationsGrid") << QDate(2017, 12, 31)
+            << QStringLiteral("No fulfilled obligations in this period.");
+    }
+
+    void emptyGridsShowWhatHmrcFoundAtOnce()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QDate, yearTo);
+        QFETCH(QString, shown);
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")}); // HMRC's scenario data for 2017
+        AddChosenBusiness(QStringLiteral("Empty Ltd"));
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(TestSession(), &data);
+        auto& shownGrid = static_cast<TDataGrid&>(Child<QTableView>(form, grid));
+        TEmptyTextPainted painted(shownGrid);
+        Start(form);
+        if (yearTo.isValid()) {
+            Child<QDateEdit>(form, "VATYearTo").setDate(yearTo);
+            Child<QPushButton>(form, "VATYearGet").click();
+        }
+        QCOMPARE(shownGrid.ShownEmptyText(), shown);
+        QTRY_COMPARE(painted.last, shown);
+        QVERIFY(prompts.prompts.isEmpty());
+        TestSession().SetCommandLine({});
+    }
+
     void authorityWindowLeadsToTheGrant_data()
     {
         QTest::addColumn<bool>("withTokens");
