@@ -1,5 +1,7 @@
 #include "JsonDataSet.h"
 
+#include "GridCells.h"
+
 #include "json/JsonValue.h"
 #include <algorithm>
 
@@ -142,6 +144,12 @@ QVariant TJsonDataSet::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.column() >= m_columns.size())
         return {};
     const TDataColumn& column = m_columns.at(index.column());
+    if (role == Qt::AccessibleTextRole) {
+        // A screen reader hears the cell as the grid draws it, not the value as HMRC wrote it.
+        if (!HasField(column.field))
+            return QString();
+        return GridCell(column.field, FieldValue(index.row(), column.field), column.alignment).text;
+    }
     return role == Qt::DisplayRole ? QVariant(FieldValue(index.row(), column.field))
                                    : ColumnData(column, role);
 }

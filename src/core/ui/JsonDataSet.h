@@ -61,7 +61,8 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    // DisplayRole: the value; UserRole: the column's field; TextAlignmentRole: the column's.
+    // DisplayRole: the value; AccessibleTextRole: the value as the grid shows it (GridCell); UserRole:
+    // the column's field; TextAlignmentRole: the column's.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 

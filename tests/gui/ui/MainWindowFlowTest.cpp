@@ -22,6 +22,7 @@
 #include "ui/GridCells.h"
 #include "ui/MainDataModule.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -377,6 +378,50 @@ private slots:
         QCOMPARE(shownGrid.ShownEmptyText(), shown);
         QTRY_COMPARE(painted.last, shown);
         QVERIFY(prompts.prompts.isEmpty());
+        TestSession().SetCommandLine({});
+    }
+
+    // A screen reader hears a cell as the grid shows it: dates as dd/mm/yyyy, amounts formatted.
+    void cellsReadAsTheyAreShown()
+    {
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")}); // HMRC's scenario data for 2017
+        AddChosenBusiness(QStringLiteral("Reader Ltd"));
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(TestSession(), &data);
+        Start(form);
+        Child<QDateEdit>(form, "VATYearTo").setDate(QDate(2017, 12, 31));
+        Child<QPushButton>(form, "VATYearGet").click();
+        QVERIFY(prompts.prompts.isEmpty());
+        const struct
+        {
+            const char* grid;
+            int row;
+            int column;
+            QString read;
+        } cells[] = {
+            {"VATPaymentsGrid", 0, 0, QStringLiteral("1,000.00")},
+            {"VATPaymentsGrid", 0, 1, QString()},
+            {"VATPaymentsGrid", 1, 0, QStringLiteral("5.00")},
+            {"VATPaymentsGrid", 1, 1, QStringLiteral("11/05/2017")},
+            {"VATLiabilitiesGrid", 1, 0, QStringLiteral("01/04/2017")},
+            {"VATLiabilitiesGrid", 1, 1, QStringLiteral("30/06/2017")},
+            {"VATLiabilitiesGrid", 1, 3, QStringLiteral("463,872.00")},
+            {"VATLiabilitiesGrid", 0, 4, QStringLiteral("0.00")},
+        };
+        for (const auto& cell : cells) {
+            QAccessibleInterface* grid =
+                QAccessible::queryAccessibleInterface(&Child<QTableView>(form, cell.grid));
+            QVERIFY(grid && grid->tableInterface());
+            QAccessibleInterface* shown = grid->tableInterface()->cellAt(cell.row, cell.column);
+            QVERIFY(shown);
+            const QString read = shown->text(QAccessible::Name);
+            QVERIFY2(read == cell.read, qPrintable(QStringLiteral("%1 (%2, %3): \"%4\"")
+                                                       .arg(QLatin1String(cell.grid))
+                                                       .arg(cell.row)
+                                                       .arg(cell.column)
+                                                       .arg(read)));
+        }
         TestSession().SetCommandLine({});
     }
 
