@@ -59,6 +59,9 @@ bool Dump(const TSocket& socket, unsigned short requestType, unsigned short answ
         if (received <= 0 || sender.nl_pid != 0)
             return false;
         int length = static_cast<int>(received);
+        // The kernel's NLMSG_OK compares the message's unsigned length with the int it is given.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
         for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(message, length);
              message = NLMSG_NEXT(message, length)) {
             if (message->nlmsg_seq != seq)
@@ -70,6 +73,7 @@ bool Dump(const TSocket& socket, unsigned short requestType, unsigned short answ
             if (message->nlmsg_type == answerType)
                 visit(message);
         }
+#pragma GCC diagnostic pop
     }
 }
 
