@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package (scripts/package.sh) and checks it as an installation: its files and
-# dependencies, its desktop entries and AppStream metadata, and the programs unpacked from it, which
-# answer --version without a display and start in sandbox mode against the packaged sandbox.
+# dependencies, Debian's checker (lintian), its desktop entries and AppStream metadata, and the
+# programs unpacked from it, which answer --version without a display and start in sandbox mode
+# against the packaged sandbox.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 deb=$("$top/scripts/package.sh" | tail -n 1)
@@ -20,7 +21,9 @@ wanted=(
     /usr/share/applications/info.quillon.Quillon.desktop
     /usr/share/applications/info.quillon.Quillon.Practice.desktop
     /usr/share/metainfo/info.quillon.Quillon.metainfo.xml
-    /usr/share/man/man1/quillon-cli.1.gz
+    /usr/share/man/man1/quillon.1.gz /usr/share/man/man1/quillon-cli.1.gz
+    /usr/share/man/man1/quillon-practice.1.gz /usr/share/man/man1/quillon-sandbox.1.gz
+    /usr/share/doc/quillon/copyright /usr/share/doc/quillon/changelog.gz
     /usr/share/icons/hicolor/scalable/apps/quillon.svg
 )
 for size in 16 32 48 64 128 256; do
@@ -46,6 +49,16 @@ done < <(grep -E -- '-dev$' <<<"$names" || true)
 for name in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 fonts-crosextra-carlito xdg-utils; do
     grep -qxF "$name" <<<"$names" || problem "$name is not a dependency"
 done
+
+# Debian's checker: no error or warning but those overridden in packaging/lintian-overrides (which
+# the package carries where lintian looks for it), each after a comment that gives its reason.
+overrides="$top/packaging/lintian-overrides"
+while read -r line; do
+    problem "a lintian override without a reason (a comment above it): $line"
+done < <(awk '/^[[:space:]]*#/ { reason = 1; next } /^[[:space:]]*$/ { reason = 0; next } !reason' "$overrides")
+# (With --show-overrides, lintian 2.116 counts the overridden tags as failures too.)
+lintian --fail-on error,warning "$deb" ||
+    problem "lintian found errors or warnings that packaging/lintian-overrides does not list"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quillon-check-package-XXXXXX")
 sandbox=""

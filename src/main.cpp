@@ -5,6 +5,7 @@
 #include "app/StartupTrace.h"
 #include "app/VersionOption.h"
 #include "gui/app/GuiPrompts.h"
+#include "gui/app/ProgramIcon.h"
 #include "gui/app/QtDisplayFacts.h"
 #include "gui/app/SignalCloser.h"
 #include "gui/app/VisualStyle.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setOrganizationName(QStringLiteral("Brindle Software"));
+    ApplyProgramIcon();
     // Everything this run keeps: paths, settings file, configuration, command line and business store.
     TSession session;
     session.SetCommandLine(QApplication::arguments().mid(1));

@@ -21,7 +21,7 @@ protected:
                                     .toStdString();
         return {"Gov-Client-Connection-Method: DESKTOP_APP_DIRECT",
                 "Gov-Client-Device-ID: beec798b-b366-47fa-b1f8-92cede14a1ce",
-                "Gov-Client-Local-IPs: 10.1.2.3,fc00%3A%3A",
+                "Gov-Client-Local-IPs: 10.1.2.3,fc00%3A%3A,fe80%3A%3Ae843%3A1aff%3Afe5d%3A2145",
                 "Gov-Client-Local-IPs-Timestamp: " + now,
                 "Gov-Client-MAC-Addresses: ea%3A43%3A1a%3A5d%3A21%3A45",
                 "Gov-Client-Multi-Factor: type=TOTP&timestamp=2024-01-01T10%3A00Z&unique-reference=abc",
@@ -185,6 +185,9 @@ TEST_F(LookupTest, ValidatorPassesCompleteHeadersAndNamesEachFault)
         {"Gov-Client-Local-IPs",
          "10.1.2.3,fc00::", "INVALID_HEADER: Invalid format. Check the fraud prevention header rules."},
         {"Gov-Client-Local-IPs", "10.1.2.300",
+         "INVALID_HEADER: At least one of the values in the list is not an IP address"},
+        // A link-local address with its zone ("%eth0") is not an address.
+        {"Gov-Client-Local-IPs", "fe80%3A%3A1%25eth0",
          "INVALID_HEADER: At least one of the values in the list is not an IP address"},
         {"Gov-Client-Local-IPs-Timestamp", "2024-03-05T09:07:02Z",
          "INVALID_HEADER: Invalid format. Check the fraud prevention header rules."},

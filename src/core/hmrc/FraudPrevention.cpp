@@ -151,12 +151,12 @@ QString VendorVersionValue(const QString& productName, const QString& version)
     return PercentEncode(productName) + QLatin1Char('=') + PercentEncode(version);
 }
 
-QStringList InterfaceIPv4Addresses(const QList<TNetworkLink>& links)
+QStringList InterfaceAddresses(const QList<TNetworkLink>& links)
 {
     QStringList addresses;
     for (const TNetworkLink& link : links) {
         if ((link.flags & IFF_UP) && !(link.flags & IFF_LOOPBACK))
-            addresses.append(link.ipv4Addresses);
+            addresses << link.ipv4Addresses << link.ipv6Addresses;
     }
     return addresses;
 }
@@ -200,7 +200,7 @@ TFraudPreventionSources TFraudPreventionSources::system(const TSettings& ASettin
     TFraudPreventionSources sources;
     // The settings are copied in: the sources may be used on another thread than their maker's.
     sources.deviceId = [ASettings] { return GetDeviceId(ASettings); };
-    sources.ipAddresses = [] { return InterfaceIPv4Addresses(NetworkLinks()); };
+    sources.ipAddresses = [] { return InterfaceAddresses(NetworkLinks()); };
     sources.macAddresses = OperationalMacAddresses;
     sources.now = [] { return QDateTime::currentDateTime(); };
     sources.screens = [] { return DisplayFacts().screens(); };

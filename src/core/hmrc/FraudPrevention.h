@@ -42,9 +42,10 @@ QString WindowSizeValue(const QSize& size);
 QString VendorVersionValue(const QString& productName, const QString& version);
 
 // Facts of this machine.
-// The IPv4 addresses of the interfaces that are up, in interface order, loopback left out: what
-// Windows answers for a lookup of the machine's own name (on Linux that lookup gives 127.0.1.1).
-QStringList InterfaceIPv4Addresses(const QList<TNetworkLink>& links);
+// The IPv4 and then the IPv6 addresses of each interface that is up, in interface order, loopback
+// left out: what Windows answers for a lookup of the machine's own name (on Linux that lookup gives
+// 127.0.1.1), and what HMRC asks for (all local IPv4 and IPv6 addresses).
+QStringList InterfaceAddresses(const QList<TNetworkLink>& links);
 // One entry per network adapter that is up and running, in order: its hardware address in lower
 // case, or an empty entry when it has none.
 QStringList OperationalMacAddresses();

@@ -59,6 +59,9 @@ bool Dump(const TSocket& socket, unsigned short requestType, unsigned short answ
         if (received <= 0 || sender.nl_pid != 0)
             return false;
         int length = static_cast<int>(received);
+        // The kernel's NLMSG_OK compares the message's unsigned length with the int it is given.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
         for (auto* message = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(message, length);
              message = NLMSG_NEXT(message, length)) {
             if (message->nlmsg_seq != seq)
@@ -70,6 +73,7 @@ bool Dump(const TSocket& socket, unsigned short requestType, unsigned short answ
             if (message->nlmsg_type == answerType)
                 visit(message);
         }
+#pragma GCC diagnostic pop
     }
 }
 
@@ -96,15 +100,17 @@ void AddAddress(const nlmsghdr* message, QList<TNetworkLink>& links)
     if (message->nlmsg_len < NLMSG_LENGTH(sizeof(ifaddrmsg)))
         return;
     const auto* info = static_cast<const ifaddrmsg*>(NLMSG_DATA(message));
-    if (info->ifa_family != AF_INET)
+    const int family = info->ifa_family;
+    if (family != AF_INET && family != AF_INET6)
         return;
+    const unsigned addressSize = family == AF_INET ? 4 : 16;
     // IFA_LOCAL is the interface's own address; IFA_ADDRESS is the peer's on point-to-point links.
     const void* local = nullptr;
     const void* address = nullptr;
     int attributesLength = static_cast<int>(message->nlmsg_len - NLMSG_LENGTH(sizeof(ifaddrmsg)));
     for (auto* attribute = IFA_RTA(info); RTA_OK(attribute, attributesLength);
          attribute = RTA_NEXT(attribute, attributesLength)) {
-        if (RTA_PAYLOAD(attribute) < 4)
+        if (RTA_PAYLOAD(attribute) < addressSize)
             continue;
         if (attribute->rta_type == IFA_LOCAL)
             local = RTA_DATA(attribute);
@@ -112,12 +118,13 @@ void AddAddress(const nlmsghdr* message, QList<TNetworkLink>& links)
             address = RTA_DATA(attribute);
     }
     const void* own = local ? local : address;
-    char text[INET_ADDRSTRLEN] = {};
-    if (!own || !::inet_ntop(AF_INET, own, text, sizeof(text)))
+    // The bare address: a link-local one's zone is the interface, which the text does not carry.
+    char text[INET6_ADDRSTRLEN] = {};
+    if (!own || !::inet_ntop(family, own, text, sizeof(text)))
         return;
     for (TNetworkLink& link : links) {
         if (link.index == static_cast<int>(info->ifa_index)) {
-            link.ipv4Addresses.append(QString::fromLatin1(text));
+            (family == AF_INET ? link.ipv4Addresses : link.ipv6Addresses).append(QString::fromLatin1(text));
             return;
         }
     }

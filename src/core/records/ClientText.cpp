@@ -17,7 +17,9 @@ QString ClientHeading(const TJSON_Client& AClient)
 {
     QStringList lines;
     for (const QString& line : FromCommaText(AClient.Address)) {
-        if (!line.contains(QLatin1String("Password: ")) && !line.contains(QLatin1String("UserId: ")))
+        // A business made with "Create" has an empty line before its sign-in details.
+        if (!line.trimmed().isEmpty() && !line.contains(QLatin1String("Password: ")) &&
+            !line.contains(QLatin1String("UserId: ")))
             lines << line;
     }
     QString address = lines.join(QStringLiteral(", "));

@@ -1,5 +1,7 @@
 #include "JsonDataSet.h"
 
+#include "GridCells.h"
+
 #include "json/JsonValue.h"
 #include <algorithm>
 
@@ -81,6 +83,14 @@ void TJsonDataSet::Load(const TJsonValue* answer)
     emit CurrentRecordChanged(m_current);
 }
 
+void TJsonDataSet::MarkFetched()
+{
+    if (m_fetched)
+        return;
+    m_fetched = true;
+    emit FetchedChanged();
+}
+
 bool TJsonDataSet::HasField(const QString& field) const
 {
     return m_fields.contains(field, Qt::CaseInsensitive);
@@ -134,6 +144,12 @@ QVariant TJsonDataSet::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.column() >= m_columns.size())
         return {};
     const TDataColumn& column = m_columns.at(index.column());
+    if (role == Qt::AccessibleTextRole) {
+        // A screen reader hears the cell as the grid draws it, not the value as HMRC wrote it.
+        if (!HasField(column.field))
+            return QString();
+        return GridCell(column.field, FieldValue(index.row(), column.field), column.alignment).text;
+    }
     return role == Qt::DisplayRole ? QVariant(FieldValue(index.row(), column.field))
                                    : ColumnData(column, role);
 }

@@ -43,7 +43,7 @@ public:
     // Whether the table holds HMRC's answer (possibly none found) rather than nothing asked for yet:
     // set by a load or by `MarkFetched` (HMRC found nothing), reset by `Clear`.
     bool Fetched() const { return m_fetched; }
-    void MarkFetched() { m_fetched = true; }
+    void MarkFetched();
     // What the empty grid tells once HMRC has answered with nothing ("No payments in this period.").
     const QString& NothingFoundText() const { return m_nothingFound; }
     void SetNothingFoundText(const QString& text) { m_nothingFound = text; }
@@ -61,12 +61,15 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    // DisplayRole: the value; UserRole: the column's field; TextAlignmentRole: the column's.
+    // DisplayRole: the value; AccessibleTextRole: the value as the grid shows it (GridCell); UserRole:
+    // the column's field; TextAlignmentRole: the column's.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
     void CurrentRecordChanged(int record);
+    // `MarkFetched` changed what an empty table means; a load or a clear resets the model instead.
+    void FetchedChanged();
 
 private:
     using TRecord = std::vector<std::pair<QString, QString>>; // field, value; in answer order

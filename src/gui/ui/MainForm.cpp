@@ -42,6 +42,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -87,6 +88,15 @@ QString ElideAtWord(const QString& text, const QFontMetrics& metrics, int width)
             return cut + ellipsis;
     }
     return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+// Return, or Enter with or without the keypad flag: the keys that press a dialog's default button.
+bool IsDefaultButtonKey(const QKeyEvent& event)
+{
+    const bool enter = event.key() == Qt::Key_Enter;
+    if (!enter && event.key() != Qt::Key_Return)
+        return false;
+    return event.modifiers() == Qt::NoModifier || (enter && event.modifiers() == Qt::KeypadModifier);
 }
 
 QGroupBox* NewGroup(QWidget* parent, const QString& name, const QString& title)
@@ -388,6 +398,8 @@ void TMainForm::SetUpGrid(QTableView* grid, bool showsSelection)
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, dataSet,
             [dataSet](const QModelIndex& current) { dataSet->SetCurrentRecord(current.row()); });
     connect(dataSet, &QAbstractItemModel::modelReset, this, [this, dataSet] { DataSetChanged(dataSet); });
+    // HMRC's 404 leaves the table empty but changes what its empty grid says.
+    connect(dataSet, &TJsonDataSet::FetchedChanged, grid->viewport(), qOverload<>(&QWidget::update));
 }
 
 void TMainForm::ConnectControls()
@@ -794,6 +806,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
             ClientInfo->setText(ElideAtWord(m_clientInfo, ClientInfo->fontMetrics(), ClientInfo->width()));
         else if (auto* grid = qobject_cast<QTableView*>(watched))
             ApplyColumnWidths(grid);
+    } else if (watched == VATDetailsGroup && event->type() == QEvent::KeyPress &&
+               IsDefaultButtonKey(*static_cast<QKeyEvent*>(event))) {
+        // A main window has no default button of its own: Return or Enter that the focused control
+        // of the group left alone (the date box, a grid) reaches the group and runs Get.
+        VATYearGet->click();
+        return true;
     } else if (watched == AccountEmailLabel && event->type() == QEvent::MouseButtonRelease &&
                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
                AccountEmailLabel->isEnabled()) {

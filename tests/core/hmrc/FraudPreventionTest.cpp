@@ -8,11 +8,13 @@
 #include "support/TestEnvironment.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
+#include <vector>
 
 namespace {
 
@@ -154,43 +156,104 @@ TFraudPreventionSources FixedSources()
 TEST(FraudPrevention, LocalIPsAreTheAddressesOfTheInterfacesThatAreUp)
 {
     const QByteArray mac = QByteArray::fromHex("ea431a5d2145");
-    const QList<TNetworkLink> links = {
-        {1, IFF_UP | IFF_RUNNING | IFF_LOOPBACK, QByteArray(6, '\0'), {QStringLiteral("127.0.0.1")}},
-        {2, IFF_UP | IFF_RUNNING, mac, {QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5")}},
-        {3, 0, mac, {QStringLiteral("172.16.0.9")}},
-        {4, IFF_UP, {}, {QStringLiteral("81.2.69.160")}},
-        {5, IFF_UP | IFF_RUNNING, mac, {}},
-        {6, IFF_UP | IFF_RUNNING, mac, {QStringLiteral("172.17.0.1")}},
+    const QByteArray loopback(6, '\0');
+    const struct
+    {
+        const char* machine;
+        QList<TNetworkLink> links;
+        QStringList addresses;
+        const char* header;
+    } machines[] = {
+        {"a LAN, a container bridge, interfaces down or without addresses",
+         {
+             {1, IFF_UP | IFF_RUNNING | IFF_LOOPBACK, loopback, {"127.0.0.1"}, {"::1"}},
+             {2,
+              IFF_UP | IFF_RUNNING,
+              mac,
+              {"192.168.1.20", "10.0.0.5"},
+              {"fd12:3456:789a::1", "fe80::e843:1aff:fe5d:2145"}},
+             {3, 0, mac, {"172.16.0.9"}, {"fe80::1"}},
+             {4, IFF_UP, {}, {"81.2.69.160"}, {"2001:db8::5"}},
+             {5, IFF_UP | IFF_RUNNING, mac, {}, {}},
+             {6, IFF_UP | IFF_RUNNING, mac, {"172.17.0.1"}, {}},
+         },
+         {"192.168.1.20", "10.0.0.5", "fd12:3456:789a::1", "fe80::e843:1aff:fe5d:2145", "81.2.69.160",
+          "2001:db8::5", "172.17.0.1"},
+         "192.168.1.20,10.0.0.5,fd12%3A3456%3A789a%3A%3A1,fe80%3A%3Ae843%3A1aff%3Afe5d%3A2145,2001%3Adb8%3A%"
+         "3A5,"
+         "172.17.0.1"},
+        {"a public IPv4 address beside unique-local and link-local IPv6 ones",
+         {
+             {1, IFF_UP | IFF_RUNNING | IFF_LOOPBACK, loopback, {"127.0.0.1"}, {"::1"}},
+             {2, IFF_UP | IFF_RUNNING, mac, {"81.2.69.160"}, {"fd00::2", "fe80::fc00:ff:fe00:1"}},
+         },
+         {"81.2.69.160", "fd00::2", "fe80::fc00:ff:fe00:1"},
+         "fd00%3A%3A2,fe80%3A%3Afc00%3Aff%3Afe00%3A1"},
+        {"IPv6 on an interface without IPv4",
+         {
+             {1, IFF_UP | IFF_RUNNING, mac, {}, {"2a02:8010:0:1::7"}},
+             {2, IFF_UP | IFF_RUNNING, mac, {"10.0.0.5"}, {}},
+         },
+         {"2a02:8010:0:1::7", "10.0.0.5"},
+         "2a02%3A8010%3A0%3A1%3A%3A7,10.0.0.5"},
+        {"only loopback and public IPv4",
+         {
+             {1, IFF_UP | IFF_RUNNING | IFF_LOOPBACK, loopback, {"127.0.0.1"}, {"::1"}},
+             {2, IFF_UP | IFF_RUNNING, mac, {"81.2.69.160"}, {}},
+         },
+         {"81.2.69.160"},
+         ""},
     };
-    EXPECT_EQ(InterfaceIPv4Addresses(links),
-              (QStringList{QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5"),
-                           QStringLiteral("81.2.69.160"), QStringLiteral("172.17.0.1")}));
-
-    TFraudPreventionSources sources = FixedSources();
-    sources.ipAddresses = [&links] { return InterfaceIPv4Addresses(links); };
-    const TFraudPreventionHeaders headers = FraudPreventionHeaders(sources);
-    ASSERT_GE(headers.size(), 3);
-    EXPECT_EQ(headers.at(2), qMakePair(QStringLiteral("Gov-Client-Local-IPs"),
-                                       QStringLiteral("192.168.1.20,10.0.0.5,172.17.0.1")));
+    for (const auto& m : machines) {
+        SCOPED_TRACE(m.machine);
+        EXPECT_EQ(InterfaceAddresses(m.links), m.addresses);
+        TFraudPreventionSources sources = FixedSources();
+        sources.ipAddresses = [&m] { return InterfaceAddresses(m.links); };
+        const TFraudPreventionHeaders headers = FraudPreventionHeaders(sources);
+        ASSERT_GE(headers.size(), 3);
+        EXPECT_EQ(headers.at(2),
+                  qMakePair(QStringLiteral("Gov-Client-Local-IPs"), QString::fromLatin1(m.header)));
+    }
 }
 
 TEST(FraudPrevention, LocalIPsAgreeWithTheSystemInterfaceList)
 {
-    // The IPv4 entries of getifaddrs(): interfaces that are up, loopback left out, in index order.
-    QStringList expected;
+    // The IPv4 and IPv6 entries of getifaddrs(): interfaces that are up, loopback left out, in index
+    // order, each interface's IPv4 addresses before its IPv6 ones.
+    struct TEntry
+    {
+        unsigned index;
+        int family;
+        QString address;
+    };
+    std::vector<TEntry> entries;
     ifaddrs* list = nullptr;
     ASSERT_EQ(::getifaddrs(&list), 0);
     for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !(entry->ifa_flags & IFF_UP) ||
-            (entry->ifa_flags & IFF_LOOPBACK))
+        if (!entry->ifa_addr || !(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK))
             continue;
-        char text[INET_ADDRSTRLEN] = {};
-        ASSERT_TRUE(::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr,
-                                text, sizeof(text)));
-        expected.append(QString::fromLatin1(text));
+        const int family = entry->ifa_addr->sa_family;
+        const void* address = nullptr;
+        if (family == AF_INET)
+            address = &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr;
+        else if (family == AF_INET6)
+            address = &reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr;
+        else
+            continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        ASSERT_TRUE(::inet_ntop(family, address, text, sizeof(text)));
+        entries.push_back({::if_nametoindex(entry->ifa_name), family, QString::fromLatin1(text)});
     }
     ::freeifaddrs(list);
+    std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        return a.index != b.index ? a.index < b.index : a.family == AF_INET && b.family == AF_INET6;
+    });
+    QStringList expected;
+    for (const TEntry& entry : entries)
+        expected.append(entry.address);
     EXPECT_EQ(TFraudPreventionSources::system(TestSession().Settings()).ipAddresses(), expected);
+    for (const QString& address : expected)
+        EXPECT_FALSE(address.contains(QLatin1Char('%'))) << address.toStdString(); // no zone suffix
 }
 
 // The operating-system user: USERNAME, else USER, else the logon name, never empty, since HMRC

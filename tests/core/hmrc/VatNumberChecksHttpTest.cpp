@@ -4,6 +4,7 @@
 #include "HmrcSandboxTest.h"
 #include "SandboxServer.h"
 #include "app/Global.h"
+#include "hmrc/FraudPrevention.h"
 #include "hmrc/SandboxUtilities.h"
 #include "hmrc/VatNumberChecks.h"
 #include "support/ReportedOutcome.h"
@@ -11,7 +12,10 @@
 
 #include "json/JsonValue.h"
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <functional>
 #include <gtest/gtest.h>
+#include <net/if.h>
 #include <optional>
 
 namespace {
@@ -259,6 +263,56 @@ TEST_P(HmrcChecks, ValidateFraudHeadersListsOnlyTheClientHeaders)
     TJsonValue answer;
     ASSERT_TRUE(ParseJson(QStringView(response), answer)) << response.toStdString();
     EXPECT_FALSE(answer.pathText(u"code").isEmpty());
+}
+
+// HMRC's validator finds no error in the local IPs and the user IDs as the program gathers them:
+// on this machine, and on one whose only IPv4 address is public beside a unique-local and a
+// link-local IPv6 address; with neither USERNAME nor USER in the environment.
+TEST_P(HmrcChecks, ValidatorFindsNoErrorInTheLocalIPsAndTheUserIDs)
+{
+    const QList<TNetworkLink> publicIPv4 = {
+        {1, IFF_UP | IFF_RUNNING | IFF_LOOPBACK, QByteArray(6, '\0'), {"127.0.0.1"}, {"::1"}},
+        {2,
+         IFF_UP | IFF_RUNNING,
+         QByteArray::fromHex("ea431a5d2145"),
+         {"81.2.69.160"},
+         {"fd00::2", "fe80::e843:1aff:fe5d:2145"}},
+    };
+    const struct
+    {
+        const char* machine;
+        std::function<QStringList()> addresses;
+    } machines[] = {
+        {"this machine", TFraudPreventionSources::system(TestSession().Settings()).ipAddresses},
+        {"public IPv4 beside IPv6", [&publicIPv4] { return InterfaceAddresses(publicIPv4); }},
+    };
+    const QByteArray username = qgetenv("USERNAME");
+    const QByteArray user = qgetenv("USER");
+    qunsetenv("USERNAME");
+    qunsetenv("USER");
+    const auto restore = qScopeGuard([&] {
+        username.isNull() ? qunsetenv("USERNAME") : qputenv("USERNAME", username);
+        user.isNull() ? qunsetenv("USER") : qputenv("USER", user);
+    });
+    for (const auto& m : machines) {
+        SCOPED_TRACE(m.machine);
+        TFraudPreventionSources sources = TFraudPreventionSources::system(TestSession().Settings());
+        sources.ipAddresses = m.addresses;
+        QString headers;
+        QString response;
+        ASSERT_TRUE(ValidateFraudHeaders(TestSession(), headers, response, sources));
+        sandbox::TJson answer;
+        ASSERT_TRUE(sandbox::ParseJson(response.toStdString(), answer)) << response.toStdString();
+        ASSERT_NE(answer.find("code"), nullptr) << answer.write();
+        if (const sandbox::TJson* errors = answer.find("errors")) {
+            for (const sandbox::TJson& error : errors->items) {
+                const std::string header = error.find("headers")->items.at(0).text;
+                EXPECT_TRUE(header != "gov-client-local-ips" && header != "gov-client-user-ids")
+                    << header << ": " << error.str("message");
+            }
+        }
+    }
+    EXPECT_TRUE(prompts.prompts.isEmpty());
 }
 
 TEST_P(HmrcChecks, SandboxUtilityFailures)

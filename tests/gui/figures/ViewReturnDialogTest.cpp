@@ -16,6 +16,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
 #include "support/WindowChildren.h"
+#include "text/CommaText.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QClipboard>
@@ -207,9 +208,15 @@ private slots:
         if (place == int(TReceiptPlace::Nowhere))
             TestSession().Settings().WriteSetting(TSettingKey::Email,
                                                   QString()); // no account: the archive is not asked
+        // The address as "Create" leaves it: an empty line before the sign-in details.
+        TestSession().Store().Client()->Address =
+            ToCommaText({"39 Station Road", "Aberdeen", "TS1 1PA", "", "UserId: 1", "Password: 2"});
+        TestSession().Store().WriteBackClient();
+        const QString heading = QStringLiteral("Viewing & Co | 39 Station Road, Aberdeen, TS1 1PA");
 
         TScriptedPrompts prompts;
         TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
+        QCOMPARE(Child<QLabel>(dialog, "ClientLabel").text(), heading);
         QVERIFY(!Child<QPushButton>(dialog, "ButtonCopy").isEnabled());
         dialog.show();
         QVERIFY(QTest::qWaitFor([&] { return Child<QPushButton>(dialog, "ButtonCopy").isEnabled(); }));
@@ -247,6 +254,7 @@ private slots:
         Child<QPushButton>(dialog, "ButtonCopy").click();
         const QString copied = QGuiApplication::clipboard()->text();
         QCOMPARE(copied, BuildReturnText(dialog.Viewed()));
+        QVERIFY(copied.contains(QStringLiteral("\r\nBusiness: ") + heading + QStringLiteral("\r\n")));
         QVERIFY(copied.contains(QStringLiteral("\r\nBox 5: 765.50 (Reclaim)\r\n")));
         QVERIFY(copied.contains(QStringLiteral("Receipt-ID: ") + (found ? stored.ReceiptID : QString()) +
                                 QStringLiteral("\r\n")));

@@ -6,6 +6,7 @@
 #include "app/FileVersion.h"
 #include "app/Global.h"
 #include "app/Settings.h"
+#include "gui/app/ProgramIcon.h"
 #include "gui/app/QtDisplayFacts.h"
 #include "gui/ui/InformationForm.h"
 #include "support/ModalWindows.h"
@@ -14,6 +15,10 @@
 #include "support/TestSandbox.h"
 #include "support/WindowChildren.h"
 
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <cstdlib>
 
 class AboutDialogTest : public QObject
 {
@@ -61,6 +68,62 @@ private slots:
             QVERIFY(!about.ApplicationStartup());
             QCOMPARE(Child<QLabel>(about, "EmailLabel").text(), c.shown);
         }
+    }
+
+    // Every window takes the program's icon, and the about window shows it as its logo: the icon
+    // installed in the desktop's theme by its name, else the one built into the program (a run
+    // from the build tree).
+    void programIconInEveryWindow_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QPointF>("probe"); // where in the logo, as fractions of its size
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("installed in the icon theme") << true << QPointF(0.5, 0.5) << QColor(Qt::red);
+        // The green band at the top of the ledger page.
+        QTest::newRow("built into the program")
+            << false << QPointF(30.0 / 128, 24.0 / 128) << QColor(QStringLiteral("#2e7d64"));
+    }
+
+    void programIconInEveryWindow()
+    {
+        QFETCH(bool, installed);
+        QFETCH(QPointF, probe);
+        QFETCH(QColor, colour);
+        QTemporaryDir themes;
+        QVERIFY(themes.isValid());
+        if (installed) {
+            const QString apps = themes.path() + QStringLiteral("/hicolor/48x48/apps");
+            QVERIFY(QDir().mkpath(apps));
+            QFile index(themes.path() + QStringLiteral("/hicolor/index.theme"));
+            QVERIFY(index.open(QIODevice::WriteOnly));
+            index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+                        "[48x48/apps]\nSize=48\nContext=Applications\nType=Threshold\n");
+            index.close();
+            QImage red(48, 48, QImage::Format_ARGB32);
+            red.fill(Qt::red);
+            QVERIFY(red.save(apps + QStringLiteral("/quillon.png")));
+        }
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName();
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeSearchPaths(searchPaths);
+            QIcon::setThemeName(themeName);
+            QApplication::setWindowIcon(QIcon());
+        });
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+
+        ApplyProgramIcon();
+        TAboutDialog about(TestSession());
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QCOMPARE(about.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+        const QImage logo = Child<QLabel>(about, "LogoImage").pixmap().toImage();
+        QVERIFY(!logo.isNull());
+        const QColor shown = logo.pixelColor(static_cast<int>(probe.x() * logo.width()),
+                                             static_cast<int>(probe.y() * logo.height()));
+        QVERIFY2(std::abs(shown.red() - colour.red()) <= 8 && std::abs(shown.green() - colour.green()) <= 8 &&
+                     std::abs(shown.blue() - colour.blue()) <= 8 && shown.alpha() == 255,
+                 qPrintable(shown.name(QColor::HexArgb)));
     }
 
     // The headers sent, CR LF, and the validator's answer as it came: with this machine's screens

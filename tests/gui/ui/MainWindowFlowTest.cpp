@@ -22,6 +22,7 @@
 #include "ui/GridCells.h"
 #include "ui/MainDataModule.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -87,6 +88,25 @@ private:
     QTimer m_timer;
 };
 
+// What a grid's empty area showed the last time it was painted.
+class TEmptyTextPainted : public QObject
+{
+public:
+    explicit TEmptyTextPainted(TDataGrid& grid) : m_grid(grid) { grid.viewport()->installEventFilter(this); }
+    QString last;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            last = m_grid.ShownEmptyText();
+        return false;
+    }
+
+private:
+    TDataGrid& m_grid;
+};
+
 } // namespace
 
 class MainWindowFlowTest : public QObject
@@ -116,6 +136,14 @@ class MainWindowFlowTest : public QObject
             }
         }
         TestSession().Store().SetClientIndex(-1);
+    }
+
+    // A business with an authority of its own, chosen at the next start (which then runs Get).
+    static void AddChosenBusiness(const QString& name)
+    {
+        const std::string vrn = NewVrn();
+        TestSession().Settings().WriteSetting(TSettingKey::Client, AddBusiness(name, vrn));
+        GiveTokens(vrn);
     }
 
     // Shows the window and lets the posted start-up message run; gives the add-business windows
@@ -265,8 +293,138 @@ private slots:
         QCOMPARE(Queries("obligations").first(), query + QStringLiteral("&status=O"));
     }
 
+    // Get is the VAT details' default button: Return or Enter that the focused control there
+    // leaves alone runs it, with a date just typed into the box; elsewhere it does not.
+    void enterRunsGetInTheVatDetails_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("gets");
+        QTest::newRow("date box, Return") << QStringLiteral("VATYearTo") << int(Qt::Key_Return) << 1;
+        QTest::newRow("date box, Enter") << QStringLiteral("VATYearTo") << int(Qt::Key_Enter) << 1;
+        QTest::newRow("open obligations")
+            << QStringLiteral("VATOpenObligationsGrid") << int(Qt::Key_Return) << 1;
+        QTest::newRow("fulfilled obligations")
+            << QStringLiteral("VATFulfilledObligationsGrid") << int(Qt::Key_Enter) << 1;
+        QTest::newRow("payments") << QStringLiteral("VATPaymentsGrid") << int(Qt::Key_Return) << 1;
+        QTest::newRow("liabilities") << QStringLiteral("VATLiabilitiesGrid") << int(Qt::Key_Return) << 1;
+        QTest::newRow("business list") << QStringLiteral("ClientCombo") << int(Qt::Key_Return) << 0;
+    }
+
+    void enterRunsGetInTheVatDetails()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(int, gets);
+        AddChosenBusiness(QStringLiteral("Keys Ltd"));
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(TestSession(), &data);
+        Start(form);
+        TestSandboxService().ClearRequests();
+        QWidget& focused = Child<QWidget>(form, control);
+        focused.setFocus();
+        if (control == QStringLiteral("VATYearTo")) {
+            auto& date = static_cast<QDateEdit&>(focused);
+            date.setSelectedSection(QDateTimeEdit::YearSection);
+            QTest::keyClicks(&date, QStringLiteral("2024"));
+        }
+        QTest::keyClick(&focused, static_cast<Qt::Key>(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(Queries("payments").size(), gets);
+        if (control == QStringLiteral("VATYearTo"))
+            QVERIFY2(Queries("payments").first().contains(QStringLiteral("to=2024-")),
+                     qPrintable(Queries("payments").first()));
+        QVERIFY(prompts.prompts.isEmpty());
+    }
+
     // Get without a usable authority shows one window (required, or expired after HMRC refused the
     // refresh) and nothing else; its Yes starts the grant once the main window's queue gets to it.
+    // An empty grid repaints its advice as soon as it changes: after HMRC's 404 it says at once that
+    // nothing was found, not the "Press Get" it showed while the answer was awaited.
+    void emptyGridsShowWhatHmrcFoundAtOnce_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QDate>("yearTo"); // none: the start-up's own Get
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("payments") << QStringLiteral("VATPaymentsGrid") << QDate()
+                                  << QStringLiteral("No payments in this period.");
+        QTest::newRow("liabilities") << QStringLiteral("VATLiabilitiesGrid") << QDate()
+                                     << QStringLiteral("No liabilities in this period.");
+        QTest::newRow("open obligations") << QStringLiteral("VATOpenObligationsGrid") << QDate(2017, 12, 31)
+                                          << QStringLiteral("No open obligations in this period.");
+        QTest::newRow("fulfilled obligations")
+            << QStringLiteral("VATFulfilledObligationsGrid") << QDate(2017, 12, 31)
+            << QStringLiteral("No fulfilled obligations in this period.");
+    }
+
+    void emptyGridsShowWhatHmrcFoundAtOnce()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QDate, yearTo);
+        QFETCH(QString, shown);
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")}); // HMRC's scenario data for 2017
+        AddChosenBusiness(QStringLiteral("Empty Ltd"));
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(TestSession(), &data);
+        auto& shownGrid = static_cast<TDataGrid&>(Child<QTableView>(form, grid));
+        TEmptyTextPainted painted(shownGrid);
+        Start(form);
+        if (yearTo.isValid()) {
+            Child<QDateEdit>(form, "VATYearTo").setDate(yearTo);
+            Child<QPushButton>(form, "VATYearGet").click();
+        }
+        QCOMPARE(shownGrid.ShownEmptyText(), shown);
+        QTRY_COMPARE(painted.last, shown);
+        QVERIFY(prompts.prompts.isEmpty());
+        TestSession().SetCommandLine({});
+    }
+
+    // A screen reader hears a cell as the grid shows it: dates as dd/mm/yyyy, amounts formatted.
+    void cellsReadAsTheyAreShown()
+    {
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")}); // HMRC's scenario data for 2017
+        AddChosenBusiness(QStringLiteral("Reader Ltd"));
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(TestSession(), &data);
+        Start(form);
+        Child<QDateEdit>(form, "VATYearTo").setDate(QDate(2017, 12, 31));
+        Child<QPushButton>(form, "VATYearGet").click();
+        QVERIFY(prompts.prompts.isEmpty());
+        const struct
+        {
+            const char* grid;
+            int row;
+            int column;
+            QString read;
+        } cells[] = {
+            {"VATPaymentsGrid", 0, 0, QStringLiteral("1,000.00")},
+            {"VATPaymentsGrid", 0, 1, QString()},
+            {"VATPaymentsGrid", 1, 0, QStringLiteral("5.00")},
+            {"VATPaymentsGrid", 1, 1, QStringLiteral("11/05/2017")},
+            {"VATLiabilitiesGrid", 1, 0, QStringLiteral("01/04/2017")},
+            {"VATLiabilitiesGrid", 1, 1, QStringLiteral("30/06/2017")},
+            {"VATLiabilitiesGrid", 1, 3, QStringLiteral("463,872.00")},
+            {"VATLiabilitiesGrid", 0, 4, QStringLiteral("0.00")},
+        };
+        for (const auto& cell : cells) {
+            QAccessibleInterface* grid =
+                QAccessible::queryAccessibleInterface(&Child<QTableView>(form, cell.grid));
+            QVERIFY(grid && grid->tableInterface());
+            QAccessibleInterface* shown = grid->tableInterface()->cellAt(cell.row, cell.column);
+            QVERIFY(shown);
+            const QString read = shown->text(QAccessible::Name);
+            QVERIFY2(read == cell.read, qPrintable(QStringLiteral("%1 (%2, %3): \"%4\"")
+                                                       .arg(QLatin1String(cell.grid))
+                                                       .arg(cell.row)
+                                                       .arg(cell.column)
+                                                       .arg(read)));
+        }
+        TestSession().SetCommandLine({});
+    }
+
     void authorityWindowLeadsToTheGrant_data()
     {
         QTest::addColumn<bool>("withTokens");
