@@ -298,9 +298,9 @@ TEST_P(HmrcChecks, ValidatorFindsNoErrorInTheLocalIPsAndTheUserIDs)
         SCOPED_TRACE(m.machine);
         TFraudPreventionSources sources = TFraudPreventionSources::system(TestSession().Settings());
         sources.ipAddresses = m.addresses;
-        QString headers;
-        QString response;
-        ASSERT_TRUE(ValidateFraudHeaders(TestSession(), headers, response, sources));
+        const TOutcome<TFraudHeadersVerdict> verdict = Reported(ValidateFraudHeaders(TestSession(), sources));
+        ASSERT_TRUE(verdict);
+        const QString& response = verdict->response;
         sandbox::TJson answer;
         ASSERT_TRUE(sandbox::ParseJson(response.toStdString(), answer)) << response.toStdString();
         ASSERT_NE(answer.find("code"), nullptr) << answer.write();
