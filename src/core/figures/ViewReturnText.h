@@ -41,7 +41,8 @@ QString BuildReturnMailAddress(const TViewedReturn& AReturn);
 QString ShownReturnFigure(TBoxFiguresFrame_Box ABox, const QString& AHmrcText);
 
 // The receipt of one filed return: the business store's copy, else the vendor's archive (with the
-// account of the settings), else the no-receipt window and false with `AReceipt` left blank.
+// account of the settings; a failure of the archive is told), else the no-receipt window and false
+// with `AReceipt` left blank.
 bool LookUpReceipt(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
                    TWWW_Receipt& AReceipt);
 
