@@ -17,9 +17,9 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <memory>
-#include <type_traits>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
