@@ -4,6 +4,7 @@
 #include "app/InfoWindow.h"
 #include "app/Messages.h"
 #include "app/Settings.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/Submission.h"
 #include "records/Session.h"
 #include "vendor/WWWQuillon.h"
@@ -126,10 +127,12 @@ TOutcome<TFiledReturn> FileReturn(TSession& ASession, const TObligationToFile& A
 
     // HMRC has the return now: a failure to archive the receipt is told, and the filing stands.
     RunEvent([&] {
-        SubmitSubmissionReceipt(
+        const TRequestResult archived = SubmitSubmissionReceipt(
             ASession, ASession.Settings().ReadSetting(TSettingKey::Email),
             ASession.Settings().ReadSetting(TSettingKey::Password),
             {vrn, AObligation.periodKey, name, APeriodFromShown, APeriodToShown, filed->receipt});
+        if (!archived)
+            ReportFailure(ASession, archived.Failure());
     });
     return filed;
 }

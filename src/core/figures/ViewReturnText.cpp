@@ -5,6 +5,7 @@
 #include "app/InfoWindow.h"
 #include "app/Settings.h"
 #include "base/Error.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/Retrieval.h"
 #include "records/Session.h"
 
@@ -104,14 +105,14 @@ bool LookUpReceipt(TSession& ASession, const QString& AVrn, const QString& APeri
         AReceipt = *kept;
         return true;
     }
-    TWWW_Receipt archived;
-    if (QuerySubmissionReceipt(ASession, ASession.Settings().ReadSetting(TSettingKey::Email),
-                               ASession.Settings().ReadSetting(TSettingKey::Password), AVrn, APeriodKey,
-                               archived) == 1) {
-        AReceipt = archived;
+    const TOutcome<TWWW_Receipt> archived =
+        QuerySubmissionReceipt(ASession, ASession.Settings().ReadSetting(TSettingKey::Email),
+                               ASession.Settings().ReadSetting(TSettingKey::Password), AVrn, APeriodKey);
+    if (archived) {
+        AReceipt = archived.Value();
         return true;
     }
-    AReceipt = {};
+    ReportFailure(ASession, archived.Failure());
     ShowNoReceiptWindow();
     return false;
 }

@@ -45,7 +45,8 @@ QString ShownReturnFigure(TBoxFiguresFrame_Box ABox, const QString& AHmrcText);
 std::optional<TWWW_Receipt> KeptReceipt(const TSession& ASession, const QString& APeriodKey);
 
 // The receipt of one filed return: the business store's copy, else the vendor's archive (with the
-// account of the settings), else the no-receipt window and false with `AReceipt` left blank.
+// account of the settings; a failure of the archive is told), else the no-receipt window and false
+// with `AReceipt` left blank.
 bool LookUpReceipt(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
                    TWWW_Receipt& AReceipt);
 

@@ -4,7 +4,7 @@
 #include "Tokens.h"
 #include "app/Messages.h"
 #include "app/Prompts.h"
-#include "vendor/UnhandledError.h"
+#include "vendor/VendorFailureReport.h"
 
 TFailureAnswer ReportFailure(TSession& ASession, const TRequestFailure& AFailure)
 {
@@ -13,10 +13,6 @@ TFailureAnswer ReportFailure(TSession& ASession, const TRequestFailure& AFailure
             return TFailureAnswer::GrantAuthority;
     }
     switch (AFailure.kind) {
-    case TFailureKind::Unhandled:
-        ShowUnhandledErrorWindow(ASession, {AFailure.statusCode, AFailure.statusText, AFailure.content,
-                                            AFailure.vendorService, AFailure.origin});
-        break;
     case TFailureKind::ServiceUnavailable:
         ShowServiceUnavailable();
         break;
@@ -31,7 +27,11 @@ TFailureAnswer ReportFailure(TSession& ASession, const TRequestFailure& AFailure
     case TFailureKind::VrnNotFound:
         ShowVrnNotFound();
         break;
+    case TFailureKind::Unhandled:
+    case TFailureKind::VendorRefused:
+    case TFailureKind::Unreachable:
     case TFailureKind::Untold:
+        ReportVendorFailure(ASession, AFailure);
         break;
     }
     return TFailureAnswer::Told;

@@ -11,9 +11,10 @@ enum class TFailureAnswer {
     GrantAuthority, // grant authority now: the caller starts the grant once its action is over
 };
 
-// Tells the user of a failure: the failures made on the way first, then by its kind the error
-// window, the service-unavailable box, the not-authorised or authority-expired window, or the
-// not-found box; an Untold failure shows nothing.
+// Tells the user of a failure: the failures made on the way first, then by its kind the
+// service-unavailable box, the not-authorised or authority-expired window, or the not-found box;
+// the error window, a vendor code's message and the connection-error box are the vendor layer's
+// (ReportVendorFailure). An Untold failure shows nothing.
 TFailureAnswer ReportFailure(TSession& ASession, const TRequestFailure& AFailure);
 
 // The service-unavailable box.

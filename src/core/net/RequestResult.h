@@ -17,19 +17,23 @@ enum class TFailureKind {
     NotAuthorised,      // HMRC's 403 CLIENT_OR_AGENT_NOT_AUTHORISED: the not-authorised window
     AuthorityExpired,   // HMRC refused the refresh token: the authority-expired window
     VrnNotFound,        // no business is registered under the VAT number: the not-found box
-    Untold,             // nothing to tell (an answer without the tokens it should hold)
+    VendorRefused,      // the vendor's service refused the account or the request: its code's message
+    Unreachable,        // the vendor's service could not be reached at all: the connection-error box
+    Untold,             // nothing to tell (an answer without the tokens it should hold, a vendor code
+                        // without a message)
 };
 
 struct TRequestFailure
 {
     TFailureKind kind = TFailureKind::Unhandled;
-    QString origin;     // where it happened, as the error window names it: "MTD View Return"
-    int statusCode = 0; // HMRC's status (the relay's own when the relay failed); 0 before an answer
+    QString origin;     // where it happened, as the error window names it: "MTD View Return", "www Query"
+    int statusCode = 0; // the answer's status (the relay's own when the relay failed); 0 before an answer
     QString statusText; // as the error window shows it: "Server" for a status from the relay's envelope
     QString content;    // the body the error window shows
     QString code;       // HMRC's "code" (or OAuth "error") member, when the body has one
     bool relayFailed = false;
     bool vendorService = false; // the vendor's own service failed: it cannot take a report of itself
+    int vendorCode = 0; // the code with which the vendor's service answered instead of doing the request
     // Failures of requests made on the way (a token refresh), told before this one.
     std::vector<TRequestFailure> earlier;
 };
@@ -53,6 +57,8 @@ public:
     const T& Value() const { return std::get<T>(m_value); }
     T& Value() { return std::get<T>(m_value); }
     const T* operator->() const { return &Value(); }
+    // The value, or the caller's own for a failure (which still has to be told).
+    T ValueOr(T fallback) const { return *this ? Value() : std::move(fallback); }
     const TRequestFailure& Failure() const { return std::get<TRequestFailure>(m_value); }
 
 private:

@@ -1,9 +1,9 @@
 #include "AboutInfo.h"
 
+#include "VendorRequests.h"
 #include "app/Settings.h"
 #include "hmrc/FailureReport.h"
 #include "hmrc/SandboxUtilities.h"
-#include "vendor/WWWQuillon.h"
 
 QString AboutEmailText(TSession& ASession)
 {
@@ -13,7 +13,7 @@ QString AboutEmailText(TSession& ASession)
 
 bool FraudHeadersReport(TSession& ASession, QString& AReport, const TFraudPreventionSources& ASources)
 {
-    if (!CheckConnection(ASession))
+    if (!VendorReachable(ASession))
         return false;
     const TOutcome<TFraudHeadersVerdict> verdict = ValidateFraudHeaders(ASession, ASources);
     if (!verdict) {

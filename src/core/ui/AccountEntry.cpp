@@ -3,6 +3,7 @@
 #include "app/Config.h"
 #include "app/IniAccess.h"
 #include "app/Settings.h"
+#include "hmrc/FailureReport.h"
 #include "vendor/WWWQuillon.h"
 
 namespace {
@@ -15,7 +16,11 @@ const int kWrongPassword = -3;
 
 TAccountCheck CheckAccountEntry(TSession& ASession, const QString& AEmail, const QString& APassword)
 {
-    const int code = CheckAccount(ASession, AEmail.trimmed(), Sha256Hex(APassword.trimmed()));
+    const TOutcome<int> checked = CheckAccount(ASession, AEmail.trimmed(), Sha256Hex(APassword.trimmed()));
+    if (!checked)
+        ReportFailure(ASession, checked.Failure());
+    // A failed answer without a code (an unexpected status) counts as 0, which accepts.
+    const int code = checked ? checked.Value() : checked.Failure().vendorCode;
     TAccountCheck check;
     check.accepted = code >= 0;
     if (code == kWrongPassword)

@@ -15,9 +15,9 @@ struct TAccountCheck
     TAccountField focus = TAccountField::None; // where the user should correct a refused account
 };
 
-// Asks the vendor's service about the trimmed e-mail and the digest of the trimmed password. A
-// refusal has been shown by the service's check; a wrong password sends the user back to the
-// password, an unknown or inactive account to the e-mail. An unexpected answer (reported) accepts.
+// Asks the vendor's service about the trimmed e-mail and the digest of the trimmed password and
+// tells a refusal or a failed answer. A wrong password sends the user back to the password, an
+// unknown or inactive account to the e-mail. A failed answer (an unexpected status) accepts.
 TAccountCheck CheckAccountEntry(TSession& ASession, const QString& AEmail, const QString& APassword);
 
 // Writes "Email" (trimmed) and "Password" (the digest of the trimmed password); false after a

@@ -1,10 +1,10 @@
 #include "BusinessList.h"
 
+#include "VendorRequests.h"
 #include "app/Messages.h"
 #include "app/Settings.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientText.h"
-#include "vendor/WWWQuillon.h"
 
 #include <algorithm>
 #include <vector>
@@ -61,7 +61,7 @@ void DeleteCurrentClient(TSession& ASession)
 
 TSubmitCheck CheckSubmitAllowed(TSession& ASession, const QString& AEnd)
 {
-    const QDate serverDate = GetServerDate(ASession);
+    const QDate serverDate = ServerDateOrToday(ASession);
     // A period can be filed from the day after it ends.
     if (!(ApiDateToDate(AEnd) < serverDate))
         return TSubmitCheck::PeriodNotEnded;

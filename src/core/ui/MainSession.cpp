@@ -1,5 +1,6 @@
 #include "MainSession.h"
 
+#include "VendorRequests.h"
 #include "app/DataLock.h"
 #include "app/ErrorDisplay.h"
 #include "app/Messages.h"
@@ -7,7 +8,6 @@
 #include "platform/SafeFile.h"
 #include "records/Session.h"
 #include "vendor/UpdateCheck.h"
-#include "vendor/WWWQuillon.h"
 
 #include <QFileInfo>
 
@@ -21,7 +21,7 @@ bool TMainSession::Create(QDate& AServerDate)
         return false;
     FSession.ResolveDataFolder();
     // Without any connection the request raises: its text is shown and creation ends here.
-    return RunEvent([this, &AServerDate] { AServerDate = GetServerDate(FSession); });
+    return RunEvent([this, &AServerDate] { AServerDate = ServerDateOrToday(FSession); });
 }
 
 bool TMainSession::ShowHints() const
@@ -67,7 +67,7 @@ TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AContr
     }
     AStoreLoaded();
     // An unreachable service has been reported; the start-up goes on without it.
-    FConnected = CheckConnection(FSession);
+    FConnected = VendorReachable(FSession);
     if (FConnected) {
         ShowNotification(FSession);
         // A critical update has deleted the lock itself: the run ends without its close.

@@ -1,13 +1,13 @@
 #include "VatDetails.h"
 
 #include "MainDataModule.h"
+#include "VendorRequests.h"
 #include "hmrc/AuthorityWindows.h"
 #include "hmrc/FailureReport.h"
 #include "hmrc/Retrieval.h"
 #include "hmrc/Tokens.h"
 #include "records/JsonLiabilities.h"
 #include "records/Session.h"
-#include "vendor/WWWQuillon.h"
 
 #include "json/JsonValue.h"
 
@@ -61,7 +61,7 @@ TVatDetailsResult GetVatDetails(TSession& ASession, TMainDataModule& AData, QDat
                    ? TVatDetailsResult::GrantAuthority
                    : TVatDetailsResult::NoAuthority;
     }
-    const QDate serverDate = GetServerDate(ASession);
+    const QDate serverDate = ServerDateOrToday(ASession);
     if (AYearTo > serverDate) {
         AYearTo = serverDate;
         if (AYearToChanged)
@@ -76,7 +76,7 @@ TVatDetailsResult GetVatDetails(TSession& ASession, TMainDataModule& AData, QDat
         AData.PaymentsDataSet->Clear();
         AData.LiabilitiesDataSet->Clear();
     }
-    if (!CheckConnection(ASession))
+    if (!VendorReachable(ASession))
         return TVatDetailsResult::NoConnection;
 
     const std::pair<TVATRequestKind, TJsonDataSet*> tables[] = {

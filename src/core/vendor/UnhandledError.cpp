@@ -1,10 +1,10 @@
 #include "UnhandledError.h"
 
+#include "VendorFailureReport.h"
 #include "app/FileVersion.h"
 #include "app/Messages.h"
 #include "app/Settings.h"
 #include "base/Error.h"
-#include "net/RestResponse.h"
 #include "platform/OsInfo.h"
 
 bool ErrorReportAvailable(const TAppContext& AContext, const TUnhandledError& error)
@@ -55,9 +55,12 @@ TUnhandledErrorContent UnhandledErrorContent(const TAppContext& AContext, const 
 
 bool SendErrorReport(const TAppContext& AContext, const QString& email, const TWWW_ErrorReport& report)
 {
-    if (SubmitErrorReport(AContext, email, AContext.Settings().ReadSetting(TSettingKey::Password), report) !=
-        1)
+    const TRequestResult sent =
+        SubmitErrorReport(AContext, email, AContext.Settings().ReadSetting(TSettingKey::Password), report);
+    if (!sent) {
+        ReportVendorFailure(AContext, sent.Failure());
         return false;
+    }
     ShowMessageBox(
         QStringLiteral("The error report has been successfully sent to Brindle Software.\rAn associated "
                        "support ticket has also been created and will be replied to shortly."),
@@ -105,11 +108,4 @@ void ShowUnhandledCodeError(const TAppContext& AContext, int code, const QString
 {
     ShowUnhandledErrorWindow(AContext,
                              {code, QStringLiteral("Server"), content, isWWWQuillonError, calledFrom});
-}
-
-void ShowUnhandledError(const TAppContext& AContext, const TRESTResponse& response, bool isWWWQuillonError,
-                        const QString& calledFrom)
-{
-    ShowUnhandledErrorWindow(AContext, {response.statusCode(), response.statusText(), response.content(),
-                                        isWWWQuillonError, calledFrom});
 }

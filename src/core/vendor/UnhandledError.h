@@ -3,8 +3,6 @@
 #include "WWWQuillon.h"
 #include "app/Prompts.h"
 
-class TRESTResponse;
-
 #include <QString>
 
 // An answer the calling code does not handle: where it happened, its status and its body.
@@ -50,6 +48,3 @@ TUnhandledError UnhandledErrorFromRequest(const TPromptRequest& request);
 void ShowUnhandledErrorWindow(const TAppContext& AContext, const TUnhandledError& error);
 void ShowUnhandledCodeError(const TAppContext& AContext, int code, const QString& content,
                             bool isWWWQuillonError, const QString& calledFrom);
-// Shows the unhandled error window for a response: its status code, status text and content.
-void ShowUnhandledError(const TAppContext& AContext, const TRESTResponse& response, bool isWWWQuillonError,
-                        const QString& calledFrom);

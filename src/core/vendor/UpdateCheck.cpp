@@ -1,5 +1,6 @@
 #include "UpdateCheck.h"
 
+#include "VendorFailureReport.h"
 #include "WWWQuillon.h"
 #include "app/Config.h"
 #include "app/DataLock.h"
@@ -35,6 +36,14 @@ TPromptRequest OfferRequest(const TAppContext& AContext, const QString& kind, co
     return request;
 }
 
+// A query's text; empty once its failure has been told, which the checks read as nothing new.
+QString AnswerOrTold(const TAppContext& AContext, const TOutcome<QString>& AAnswer)
+{
+    if (!AAnswer)
+        ReportVendorFailure(AContext, AAnswer.Failure());
+    return AAnswer.ValueOr(QString());
+}
+
 } // namespace
 
 int CompareVersion(const QString& AVersion)
@@ -57,7 +66,8 @@ int CompareVersion(const QString& AVersion)
 
 void ShowNotification(const TAppContext& AContext)
 {
-    const QString notification = QueryService(AContext, TWWW_QueryField::wqNotification);
+    const QString notification =
+        AnswerOrTold(AContext, QueryService(AContext, TWWW_QueryField::wqNotification));
     if (HasNotification(notification))
         ShowMessageBox(notification, TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok,
                        MainWindowOrActive(), QStringLiteral(" Notification"));
@@ -65,15 +75,18 @@ void ShowNotification(const TAppContext& AContext)
 
 TUpdateOutcome CheckForUpdate(const TAppContext& AContext, bool AStartup)
 {
-    if (!CheckConnection(AContext))
+    const TRequestResult connection = CheckConnection(AContext);
+    if (!connection)
+        ReportVendorFailure(AContext, connection.Failure());
+    if (!ServiceReached(connection))
         return TUpdateOutcome::None;
-    const QString version = QueryService(AContext, TWWW_QueryField::wqVersion);
+    const QString version = AnswerOrTold(AContext, QueryService(AContext, TWWW_QueryField::wqVersion));
     if (CompareVersion(version) != 1) {
         if (!AStartup)
             Prompts().prompt(UpdateNoneRequest());
         return TUpdateOutcome::None;
     }
-    if (QueryService(AContext, TWWW_QueryField::wqForce) == QLatin1String("1")) {
+    if (AnswerOrTold(AContext, QueryService(AContext, TWWW_QueryField::wqForce)) == QLatin1String("1")) {
         if (Prompts().prompt(UpdateForceRequest(AContext, version)) == kButtonUpdate)
             Prompts().openUrl(UpdatePageAddress(AContext));
         // Ending the program skips the main window's close, which would release the lock.

@@ -1,10 +1,8 @@
 #include "WWWQuillon.h"
 
-#include "UnhandledError.h"
 #include "app/Config.h"
 #include "app/FileVersion.h"
 #include "app/FormatSettings.h"
-#include "app/Messages.h"
 #include "app/Prompts.h"
 #include "base/Error.h"
 #include "net/ProxySettings.h"
@@ -12,58 +10,13 @@
 #include <QCryptographicHash>
 #include <QList>
 #include <QPair>
+#include <algorithm>
 #include <exception>
-#include <functional>
+#include <iterator>
 
 namespace {
 
 using TFields = QList<QPair<QString, QString>>;
-
-void ShowAccountMessage(const QString& caption, const QString& text, TMsgKind kind)
-{
-    ShowMessageBox(text, kind, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(), caption);
-}
-
-// The messages of the codes every request with an account shares (-1 to -4), and of the codes
-// only some requests give (-5, -6, -9) when the request names them in `extra`.
-void ShowCodeMessage(int code, std::initializer_list<int> extra = {})
-{
-    switch (code) {
-    case -1:
-        ShowAccountMessage(QStringLiteral(" Invalid Email"),
-                           QStringLiteral("Please specify a valid Brindle Software account email."),
-                           TMsgKind::Information);
-        return;
-    case -2:
-        ShowAccountMessage(
-            QStringLiteral(" Account Not Found or Not Activated"),
-            QStringLiteral("Please specify a valid Brindle Software account email or activate your "
-                           "account using the link in your Welcome email."),
-            TMsgKind::Information);
-        return;
-    case -3:
-        ShowAccountMessage(QStringLiteral(" Incorrect Password"),
-                           QStringLiteral("Please specify a valid Brindle Software account password."),
-                           TMsgKind::Information);
-        return;
-    case -4:
-        ShowAccountMessage(QStringLiteral(" Invalid Password"), QStringLiteral("Missing password."),
-                           TMsgKind::Error);
-        return;
-    default:
-        break;
-    }
-    if (std::find(extra.begin(), extra.end(), code) == extra.end())
-        return;
-    if (code == -5)
-        ShowAccountMessage(QStringLiteral(" Invalid GUID"), QStringLiteral("Missing GUID."), TMsgKind::Error);
-    else if (code == -6)
-        ShowAccountMessage(QStringLiteral(" Invalid Period Key"), QStringLiteral("Missing Period Key."),
-                           TMsgKind::Error);
-    else if (code == -9)
-        ShowAccountMessage(QStringLiteral(" Server Error"), QStringLiteral("General error."),
-                           TMsgKind::Error);
-}
 
 QString Member(const TRESTResponse& response, const QString& name)
 {
@@ -83,11 +36,17 @@ int CodeOf(const TRESTResponse& response)
     return code;
 }
 
+// Where a request's failure happened, as the error window names it.
+QString Origin(const QString& name)
+{
+    return QStringLiteral("www %1").arg(name);
+}
+
 // One request: POST of the fields to the configured path, under the busy cursor while it runs. A
-// 200 answer goes to `onAnswer`; any other status opens the error window with the origin
-// "www <name>" and gives false. Transport failures raise to the caller.
-bool Post(const TAppContext& AContext, TConfigKey path, const QString& name, const TFields& fields,
-          const std::function<void(const TRESTResponse&)>& onAnswer)
+// 200 answer is the value; any other status is a failure of the vendor's own service with the
+// origin "www <name>". Transport failures raise to the caller.
+TOutcome<TRESTResponse> Post(const TAppContext& AContext, TConfigKey path, const QString& name,
+                             const TFields& fields)
 {
     TWWW_Quillon service(AContext);
     service.RESTRequest.method = TRESTRequestMethod::Post;
@@ -95,17 +54,46 @@ bool Post(const TAppContext& AContext, TConfigKey path, const QString& name, con
     for (const auto& [field, value] : fields)
         service.RESTRequest.addParameter(field, value);
     {
-        // Only while the request runs: the account messages and the error window that may follow
-        // get the normal cursor.
+        // Only while the request runs: whatever the caller then tells gets the normal cursor.
         const TBusyCursor busy;
         service.RESTRequest.execute();
     }
-    if (service.RESTResponse.statusCode() != 200) {
-        ShowUnhandledError(AContext, service.RESTResponse, true, QStringLiteral("www %1").arg(name));
-        return false;
-    }
-    onAnswer(service.RESTResponse);
-    return true;
+    if (service.RESTResponse.statusCode() != 200)
+        return UnhandledAnswer(service.RESTResponse, Origin(name), true);
+    return service.RESTResponse;
+}
+
+// The codes every request with an account may be refused with, each told by its message: a bad
+// address, an account not found or not activated, a wrong password, a missing one.
+constexpr int kAccountRefusals[] = {-1, -2, -3, -4};
+
+// A code that stops the request: a refusal told by its message when it is one every request with an
+// account shares or one of the request's own (`told`); nothing to tell otherwise.
+TRequestFailure CodeFailure(int code, const QString& name, std::initializer_list<int> told)
+{
+    const auto toldHere = [code](const auto& codes) {
+        return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
+    };
+    TRequestFailure failure;
+    failure.kind =
+        toldHere(kAccountRefusals) || toldHere(told) ? TFailureKind::VendorRefused : TFailureKind::Untold;
+    failure.origin = Origin(name);
+    failure.vendorService = true;
+    failure.vendorCode = code;
+    return failure;
+}
+
+// A request with an account whose code 1 says it was done: its answer then, its failure otherwise.
+TOutcome<TRESTResponse> PostDone(const TAppContext& AContext, TConfigKey path, const QString& name,
+                                 const TFields& fields, std::initializer_list<int> told = {})
+{
+    TOutcome<TRESTResponse> answer = Post(AContext, path, name, fields);
+    if (!answer)
+        return answer;
+    const int code = CodeOf(answer.Value());
+    if (code != 1)
+        return CodeFailure(code, name, told);
+    return answer;
 }
 
 QString AccountEmail(const QString& email)
@@ -134,13 +122,14 @@ QString Sha256Hex(const QString& text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString QueryService(const TAppContext& AContext, TWWW_QueryField field)
+TOutcome<QString> QueryService(const TAppContext& AContext, TWWW_QueryField field)
 {
     static const char* const kMembers[] = {"version", "force", "availability", "notification"};
-    const QString member = QString::fromLatin1(kMembers[static_cast<int>(field)]);
-    QString value;
-    Post(AContext, TConfigKey::VendorQueryService, QStringLiteral("Query"), {},
-         [&](const TRESTResponse& response) { value = Member(response, member); });
+    const TOutcome<TRESTResponse> answer =
+        Post(AContext, TConfigKey::VendorQueryService, QStringLiteral("Query"), {});
+    if (!answer)
+        return answer.Failure();
+    QString value = Member(answer.Value(), QString::fromLatin1(kMembers[static_cast<int>(field)]));
     if (field == TWWW_QueryField::wqNotification)
         value.replace(QStringLiteral("0x0D0A"), QStringLiteral("\r\n"), Qt::CaseInsensitive);
     return value;
@@ -151,75 +140,73 @@ bool HasNotification(const QString& notification)
     return !notification.isEmpty() && notification.compare(QStringLiteral("null"), Qt::CaseInsensitive) != 0;
 }
 
-int QuerySubmissionReceipt(const TAppContext& AContext, const QString& email, const QString& passwordDigest,
-                           const QString& vrn, const QString& periodKey, TWWW_Receipt& receipt)
+TOutcome<TWWW_Receipt> QuerySubmissionReceipt(const TAppContext& AContext, const QString& email,
+                                              const QString& passwordDigest, const QString& vrn,
+                                              const QString& periodKey)
 {
+    const QString name = QStringLiteral("Query Submission Receipt");
     if (email.isEmpty() || passwordDigest.isEmpty())
-        return 0;
-    int code = 0;
-    Post(AContext, TConfigKey::VendorQueryReceipt, QStringLiteral("Query Submission Receipt"),
-         {{QStringLiteral("e"), AccountEmail(email)},
-          {QStringLiteral("p"), passwordDigest},
-          {QStringLiteral("guid"), Sha256Hex(vrn)},
-          {QStringLiteral("pk"), periodKey}},
-         [&](const TRESTResponse& response) {
-             code = CodeOf(response);
-             if (code == 1) {
-                 receipt.receiptId = Member(response, QStringLiteral("receiptID"));
-                 receipt.receiptTimestamp = Member(response, QStringLiteral("receiptTimestamp"));
-                 receipt.processingDate = Member(response, QStringLiteral("processingDate"));
-                 receipt.paymentIndicator = Member(response, QStringLiteral("paymentIndicator"));
-                 receipt.formBundleNumber = Member(response, QStringLiteral("formBundleNumber"));
-                 receipt.chargeReferenceNumber = Member(response, QStringLiteral("chargeReferenceNumber"));
-             }
-             ShowCodeMessage(code, {-5, -6});
-         });
-    return code;
+        return CodeFailure(0, name, {});
+    const TOutcome<TRESTResponse> answer = PostDone(AContext, TConfigKey::VendorQueryReceipt, name,
+                                                    {{QStringLiteral("e"), AccountEmail(email)},
+                                                     {QStringLiteral("p"), passwordDigest},
+                                                     {QStringLiteral("guid"), Sha256Hex(vrn)},
+                                                     {QStringLiteral("pk"), periodKey}},
+                                                    {-5, -6});
+    if (!answer)
+        return answer.Failure();
+    const TRESTResponse& response = answer.Value();
+    TWWW_Receipt receipt;
+    receipt.receiptId = Member(response, QStringLiteral("receiptID"));
+    receipt.receiptTimestamp = Member(response, QStringLiteral("receiptTimestamp"));
+    receipt.processingDate = Member(response, QStringLiteral("processingDate"));
+    receipt.paymentIndicator = Member(response, QStringLiteral("paymentIndicator"));
+    receipt.formBundleNumber = Member(response, QStringLiteral("formBundleNumber"));
+    receipt.chargeReferenceNumber = Member(response, QStringLiteral("chargeReferenceNumber"));
+    return receipt;
 }
 
-QDate GetServerDate(const TAppContext& AContext)
+TOutcome<QDate> GetServerDate(const TAppContext& AContext)
 {
-    QDate date = QDate::currentDate();
-    Post(AContext, TConfigKey::VendorServerDate, QStringLiteral("Server Date"), {},
-         [&](const TRESTResponse& response) {
-             QString text = Member(response, QStringLiteral("serverDate"));
-             if (text.isEmpty())
-                 return;
-             text.replace(QLatin1Char('-'), FormatSettings.dateSeparator);
-             // Day and month may come with one digit or two, the year with four.
-             const QDate server =
-                 QDate::fromString(text, QStringLiteral("d%1M%1yyyy").arg(FormatSettings.dateSeparator));
-             if (!server.isValid())
-                 throw EQuillonError(QStringLiteral("'%1' is not a valid date").arg(text));
-             date = server;
-         });
-    return date;
+    const TOutcome<TRESTResponse> answer =
+        Post(AContext, TConfigKey::VendorServerDate, QStringLiteral("Server Date"), {});
+    if (!answer)
+        return answer.Failure();
+    QString text = Member(answer.Value(), QStringLiteral("serverDate"));
+    if (text.isEmpty())
+        return QDate::currentDate();
+    text.replace(QLatin1Char('-'), FormatSettings.dateSeparator);
+    // Day and month may come with one digit or two, the year with four.
+    const QDate server =
+        QDate::fromString(text, QStringLiteral("d%1M%1yyyy").arg(FormatSettings.dateSeparator));
+    if (!server.isValid())
+        throw EQuillonError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return server;
 }
 
-int SubmitErrorReport(const TAppContext& AContext, const QString& email, const QString& passwordDigest,
-                      const TWWW_ErrorReport& report)
+TRequestResult SubmitErrorReport(const TAppContext& AContext, const QString& email,
+                                 const QString& passwordDigest, const TWWW_ErrorReport& report)
 {
-    int code = 0;
-    Post(AContext, TConfigKey::VendorErrorReport, QStringLiteral("Submit Error Report"),
-         {{QStringLiteral("e"), AccountEmail(email)},
-          {QStringLiteral("p"), passwordDigest},
-          {QStringLiteral("eo"), report.errorOrigin},
-          {QStringLiteral("hsc"), report.statusCode},
-          {QStringLiteral("hsm"), report.statusText},
-          {QStringLiteral("ecm"), report.content},
-          {QStringLiteral("ev"), report.version},
-          {QStringLiteral("we"), report.windowsEdition},
-          {QStringLiteral("wb"), report.windowsBuild},
-          {QStringLiteral("ai"), report.additionalInfo.left(TWWW_ErrorReport::kMaxAdditionalInfo)}},
-         [&](const TRESTResponse& response) {
-             code = CodeOf(response);
-             ShowCodeMessage(code, {-9});
-         });
-    return code;
+    const TOutcome<TRESTResponse> answer =
+        PostDone(AContext, TConfigKey::VendorErrorReport, QStringLiteral("Submit Error Report"),
+                 {{QStringLiteral("e"), AccountEmail(email)},
+                  {QStringLiteral("p"), passwordDigest},
+                  {QStringLiteral("eo"), report.errorOrigin},
+                  {QStringLiteral("hsc"), report.statusCode},
+                  {QStringLiteral("hsm"), report.statusText},
+                  {QStringLiteral("ecm"), report.content},
+                  {QStringLiteral("ev"), report.version},
+                  {QStringLiteral("we"), report.windowsEdition},
+                  {QStringLiteral("wb"), report.windowsBuild},
+                  {QStringLiteral("ai"), report.additionalInfo.left(TWWW_ErrorReport::kMaxAdditionalInfo)}},
+                 {-9});
+    if (!answer)
+        return answer.Failure();
+    return TRequestResult();
 }
 
-int SubmitSubmissionReceipt(const TAppContext& AContext, const QString& email, const QString& passwordDigest,
-                            const TWWW_Submission& submission)
+TRequestResult SubmitSubmissionReceipt(const TAppContext& AContext, const QString& email,
+                                       const QString& passwordDigest, const TWWW_Submission& submission)
 {
     TFields fields{{QStringLiteral("e"), AccountEmail(email)},
                    {QStringLiteral("p"), passwordDigest},
@@ -236,36 +223,44 @@ int SubmitSubmissionReceipt(const TAppContext& AContext, const QString& email, c
                    {QStringLiteral("fbn"), submission.receipt.formBundleNumber},
                    {QStringLiteral("crn"), submission.receipt.chargeReferenceNumber}};
     fields.append({QStringLiteral("ver"), GetFileVersion().text()});
-    int code = 0;
-    Post(AContext, TConfigKey::VendorSubmitReceipt, QStringLiteral("Submit Submission Receipt"), fields,
-         [&](const TRESTResponse& response) {
-             code = CodeOf(response);
-             ShowCodeMessage(code);
-         });
-    return code;
+    const TOutcome<TRESTResponse> answer = PostDone(AContext, TConfigKey::VendorSubmitReceipt,
+                                                    QStringLiteral("Submit Submission Receipt"), fields);
+    if (!answer)
+        return answer.Failure();
+    return TRequestResult();
 }
 
-bool CheckConnection(const TAppContext& AContext)
+TRequestResult CheckConnection(const TAppContext& AContext)
 {
     try {
-        QueryService(AContext, TWWW_QueryField::wqVersion);
-        return true;
+        const TOutcome<QString> version = QueryService(AContext, TWWW_QueryField::wqVersion);
+        if (!version)
+            return version.Failure();
+        return TRequestResult();
     } catch (const std::exception&) {
-        ShowMessageBox(QStringLiteral("Unable to connect to the Quillon server and/or HMRC server."),
-                       TMsgKind::Warning, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(),
-                       QStringLiteral(" Connection Error"));
-        return false;
+        TRequestFailure unreachable;
+        unreachable.kind = TFailureKind::Unreachable;
+        unreachable.origin = Origin(QStringLiteral("Query"));
+        unreachable.vendorService = true;
+        return unreachable;
     }
 }
 
-int CheckAccount(const TAppContext& AContext, const QString& email, const QString& passwordDigest)
+bool ServiceReached(const TRequestResult& AConnection)
 {
-    int code = 0;
-    Post(AContext, TConfigKey::VendorAccount, QStringLiteral("Check Account"),
-         {{QStringLiteral("e"), AccountEmail(email)}, {QStringLiteral("p"), passwordDigest}},
-         [&](const TRESTResponse& response) {
-             code = CodeOf(response);
-             ShowCodeMessage(code);
-         });
+    return AConnection || AConnection.Failure().kind != TFailureKind::Unreachable;
+}
+
+TOutcome<int> CheckAccount(const TAppContext& AContext, const QString& email, const QString& passwordDigest)
+{
+    const QString name = QStringLiteral("Check Account");
+    const TOutcome<TRESTResponse> answer =
+        Post(AContext, TConfigKey::VendorAccount, name,
+             {{QStringLiteral("e"), AccountEmail(email)}, {QStringLiteral("p"), passwordDigest}});
+    if (!answer)
+        return answer.Failure();
+    const int code = CodeOf(answer.Value());
+    if (code < 0)
+        return CodeFailure(code, name, {});
     return code;
 }

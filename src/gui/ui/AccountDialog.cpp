@@ -8,7 +8,7 @@
 #include "gui/app/FormHelpers.h"
 #include "gui/ui/SettingsDialogParts.h"
 #include "ui/AccountEntry.h"
-#include "vendor/WWWQuillon.h"
+#include "ui/VendorRequests.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -98,7 +98,7 @@ QString TAccountDialog::Password() const
 
 bool RunAccountFlow(TSession& ASession, QWidget* owner)
 {
-    if (!CheckConnection(ASession))
+    if (!VendorReachable(ASession))
         return false;
     TAccountDialog dialog(ASession, owner);
     if (dialog.exec() != QDialog::Accepted)

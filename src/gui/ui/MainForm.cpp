@@ -23,6 +23,7 @@
 #include "gui/ui/DataGrid.h"
 #include "gui/ui/GridCellDelegate.h"
 #include "gui/ui/ProxyDialog.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/Tokens.h"
 #include "records/Session.h"
 #include "ui/BusinessList.h"
@@ -30,6 +31,7 @@
 #include "ui/GridHints.h"
 #include "ui/MainDataModule.h"
 #include "ui/VatDetails.h"
+#include "ui/VendorRequests.h"
 #include "vendor/UpdateCheck.h"
 #include "vendor/WWWQuillon.h"
 
@@ -634,7 +636,7 @@ void TMainForm::ClientDeleteClick()
 
 void TMainForm::VATYearResetClick()
 {
-    if (RunEvent([this] { VATYearTo->setDate(GetServerDate(m_session)); }))
+    if (RunEvent([this] { VATYearTo->setDate(ServerDateOrToday(m_session)); }))
         VATYearGet->click();
 }
 
@@ -746,7 +748,12 @@ void TMainForm::RefreshAccountLabel()
 void TMainForm::HelpMTDVATAvailabilityClick()
 {
     QString address;
-    if (RunEvent([&] { address = QueryService(m_session, TWWW_QueryField::wqAvailability); }) &&
+    if (RunEvent([&] {
+            const TOutcome<QString> availability = QueryService(m_session, TWWW_QueryField::wqAvailability);
+            if (!availability)
+                ReportFailure(m_session, availability.Failure());
+            address = availability.ValueOr(QString());
+        }) &&
         !address.isEmpty())
         Prompts().openUrl(address);
 }

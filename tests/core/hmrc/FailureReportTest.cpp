@@ -87,6 +87,57 @@ TEST(FailureReport, EachKindItsWindowAndOnlyAuthorityWindowsAskForAGrant)
     }
 }
 
+// The vendor's failures go through the same reporter: each in its own window, once; a code the
+// request has no message for shows nothing.
+TEST(FailureReport, VendorFailuresEachInTheirWindowOnce)
+{
+    const struct
+    {
+        const char* name;
+        TFailureKind kind;
+        int vendorCode;
+        QString caption; // empty: no window
+        QString promptKind;
+    } cases[] = {
+        {"service failed", TFailureKind::Unhandled, 0, QStringLiteral(" Unhandled Error"),
+         QStringLiteral("unhandledError")},
+        {"bad address", TFailureKind::VendorRefused, -1, QStringLiteral(" Invalid Email"),
+         QStringLiteral("information")},
+        {"wrong password", TFailureKind::VendorRefused, -3, QStringLiteral(" Incorrect Password"),
+         QStringLiteral("information")},
+        {"missing password", TFailureKind::VendorRefused, -4, QStringLiteral(" Invalid Password"),
+         QStringLiteral("error")},
+        {"missing period key", TFailureKind::VendorRefused, -6, QStringLiteral(" Invalid Period Key"),
+         QStringLiteral("error")},
+        {"general error", TFailureKind::VendorRefused, -9, QStringLiteral(" Server Error"),
+         QStringLiteral("error")},
+        {"unreachable", TFailureKind::Unreachable, 0, QStringLiteral(" Connection Error"),
+         QStringLiteral("warning")},
+        {"code without a message", TFailureKind::Untold, -5, QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRequestFailure failure = Failure(c.kind, 502, QStringLiteral("www Check Account"));
+        failure.vendorService = true;
+        failure.vendorCode = c.vendorCode;
+        TScriptedPrompts prompts;
+        EXPECT_EQ(ReportFailure(TestSession(), failure), TFailureAnswer::Told);
+        if (c.caption.isEmpty()) {
+            EXPECT_TRUE(prompts.prompts.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(prompts.prompts.size(), 1);
+        EXPECT_EQ(prompts.prompts[0].caption, c.caption);
+        EXPECT_EQ(prompts.prompts[0].kind, c.promptKind);
+        if (c.kind == TFailureKind::Unhandled) {
+            const TUnhandledError shown = UnhandledErrorFromRequest(prompts.prompts[0]);
+            EXPECT_EQ(shown.calledFrom, QStringLiteral("www Check Account"));
+            EXPECT_EQ(shown.statusCode, 502);
+            EXPECT_TRUE(shown.isWWWQuillonError);
+        }
+    }
+}
+
 // A failed token refresh is told before the request that needed it.
 TEST(FailureReport, FailuresOnTheWayAreToldFirst)
 {

@@ -4,9 +4,11 @@
 #include "app/IniAccess.h"
 #include "app/Settings.h"
 #include "base/Error.h"
+#include "support/ReportedOutcome.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
+#include "ui/VendorRequests.h"
 #include "vendor/UnhandledError.h"
 #include "vendor/WWWQuillon.h"
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +27,24 @@ namespace {
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+// A request's value as its callers use it: its failure told, and an empty value in its place.
+template <typename T> T Told(TOutcome<T> outcome)
+{
+    return Reported(std::move(outcome)).ValueOr(T{});
+}
+
+// The code the service answered, as the request's outcome carries it: 1 for a request done, the
+// value of the account check, the failure's code otherwise (0 when the service itself failed).
+template <typename T> int Code(const TOutcome<T>& outcome)
+{
+    if (!outcome)
+        return outcome.Failure().vendorCode;
+    if constexpr (std::is_same_v<T, int>)
+        return outcome.Value();
+    else
+        return 1;
 }
 
 class VendorService : public ::testing::Test
@@ -99,11 +120,11 @@ TEST_F(VendorService, QueryServiceReadsEveryMemberInEachForm)
         SCOPED_TRACE(form);
         SetForm(form);
         TScriptedPrompts prompts;
-        EXPECT_EQ(QueryService(TestSession(), TWWW_QueryField::wqVersion), QStringLiteral("3.4.0.1"));
-        EXPECT_EQ(QueryService(TestSession(), TWWW_QueryField::wqForce), QStringLiteral("1"));
-        EXPECT_EQ(QueryService(TestSession(), TWWW_QueryField::wqAvailability),
+        EXPECT_EQ(Told(QueryService(TestSession(), TWWW_QueryField::wqVersion)), QStringLiteral("3.4.0.1"));
+        EXPECT_EQ(Told(QueryService(TestSession(), TWWW_QueryField::wqForce)), QStringLiteral("1"));
+        EXPECT_EQ(Told(QueryService(TestSession(), TWWW_QueryField::wqAvailability)),
                   QStringLiteral("https://127.0.0.1/service-availability"));
-        const QString notification = QueryService(TestSession(), TWWW_QueryField::wqNotification);
+        const QString notification = Told(QueryService(TestSession(), TWWW_QueryField::wqNotification));
         EXPECT_EQ(notification, QStringLiteral("Planned outage.\r\nBack at noon.\r\nThanks"));
         EXPECT_TRUE(HasNotification(notification));
         EXPECT_TRUE(prompts.prompts.isEmpty());
@@ -115,14 +136,16 @@ TEST_F(VendorService, QueryServiceReadsEveryMemberInEachForm)
     EXPECT_EQ(request.target, Service().Endpoints().vendorQueryService);
 
     SetForm("other");
-    EXPECT_EQ(QueryService(TestSession(), TWWW_QueryField::wqVersion), QString())
-        << "an unknown content type reads as empty";
+    const TOutcome<QString> unknown = QueryService(TestSession(), TWWW_QueryField::wqVersion);
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown.Value(), QString()) << "an unknown content type reads as empty";
 
     for (const char* none : {"null", "NULL", "Null", ""}) {
         vendor.notification = none;
         Service().SetVendor(vendor);
         SetForm("json");
-        EXPECT_FALSE(HasNotification(QueryService(TestSession(), TWWW_QueryField::wqNotification))) << none;
+        EXPECT_FALSE(HasNotification(Told(QueryService(TestSession(), TWWW_QueryField::wqNotification))))
+            << none;
     }
 }
 
@@ -153,7 +176,9 @@ TEST_F(VendorService, AccountCodesShowTheirMessages)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(form) + " " + c.caption);
             TScriptedPrompts prompts;
-            EXPECT_EQ(CheckAccount(TestSession(), c.email, c.digest), c.code);
+            const TOutcome<int> checked = Reported(CheckAccount(TestSession(), c.email, c.digest));
+            EXPECT_EQ(Code(checked), c.code);
+            EXPECT_EQ(checked.Failure().kind, TFailureKind::VendorRefused);
             ASSERT_EQ(prompts.prompts.size(), 1);
             EXPECT_EQ(prompts.prompts[0].caption, QString::fromUtf8(c.caption));
             EXPECT_EQ(prompts.prompts[0].text, QString::fromUtf8(c.text));
@@ -162,7 +187,7 @@ TEST_F(VendorService, AccountCodesShowTheirMessages)
             EXPECT_FALSE(prompts.busyWhenShown[0]) << "the message comes with the normal cursor";
         }
         TScriptedPrompts prompts;
-        EXPECT_EQ(CheckAccount(TestSession(), QStringLiteral("Ann@Example.COM"), kDigest), 1);
+        EXPECT_EQ(Code(Reported(CheckAccount(TestSession(), QStringLiteral("Ann@Example.COM"), kDigest))), 1);
         EXPECT_TRUE(prompts.prompts.isEmpty());
         EXPECT_EQ(LastFields(),
                   (QList<QPair<QString, QString>>{{QStringLiteral("e"), QStringLiteral("ann@example.com")},
@@ -184,22 +209,26 @@ TEST_F(VendorService, CodesOfSingleRequestsShowOnlyThere)
         Answer(Service().Endpoints().vendorQueryReceipt, 200, "{\"code\":" + std::to_string(c.code) + "}");
         Answer(Service().Endpoints().vendorAccount, 200, "{\"code\":" + std::to_string(c.code) + "}");
         TScriptedPrompts prompts;
-        TWWW_Receipt receipt;
-        EXPECT_EQ(QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), kDigest,
-                                         QStringLiteral("123456789"), QStringLiteral("18A1"), receipt),
-                  c.code);
+        EXPECT_EQ(
+            Code(Reported(QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), kDigest,
+                                                 QStringLiteral("123456789"), QStringLiteral("18A1")))),
+            c.code);
         ASSERT_EQ(prompts.prompts.size(), 1);
         EXPECT_EQ(prompts.prompts[0].caption, QString::fromUtf8(c.caption));
         EXPECT_EQ(prompts.prompts[0].text, QString::fromUtf8(c.text));
         EXPECT_EQ(prompts.prompts[0].kind, QStringLiteral("error"));
-        EXPECT_EQ(CheckAccount(TestSession(), QStringLiteral("ann@example.com"), kDigest), c.code);
+        const TOutcome<int> checked =
+            Reported(CheckAccount(TestSession(), QStringLiteral("ann@example.com"), kDigest));
+        EXPECT_EQ(Code(checked), c.code);
+        EXPECT_EQ(checked.Failure().kind, TFailureKind::Untold);
         EXPECT_EQ(prompts.prompts.size(), 1) << "the account check has no message for " << c.code;
     }
 
     // An error report without an origin is refused with -9.
     TScriptedPrompts prompts;
-    EXPECT_EQ(
-        SubmitErrorReport(TestSession(), QStringLiteral("ann@example.com"), kDigest, TWWW_ErrorReport{}), -9);
+    EXPECT_EQ(Code(Reported(SubmitErrorReport(TestSession(), QStringLiteral("ann@example.com"), kDigest,
+                                              TWWW_ErrorReport{}))),
+              -9);
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_EQ(prompts.prompts[0].caption, QStringLiteral(" Server Error"));
     EXPECT_EQ(prompts.prompts[0].text, QStringLiteral("General error."));
@@ -221,9 +250,9 @@ TEST_F(VendorService, ReceiptIsArchivedAndFetchedBack)
                                    {QStringLiteral("XM002610011594"), QStringLiteral("123456789012"),
                                     QStringLiteral("DD"), QStringLiteral("2024-04-07T12:00:00.000Z"),
                                     QStringLiteral("rid-1"), QStringLiteral("2024-04-07T12:00:01Z")}};
-        EXPECT_EQ(
-            SubmitSubmissionReceipt(TestSession(), QStringLiteral("ANN@example.com"), kDigest, submission),
-            1);
+        EXPECT_EQ(Code(Reported(SubmitSubmissionReceipt(TestSession(), QStringLiteral("ANN@example.com"),
+                                                        kDigest, submission))),
+                  1);
         const auto sent = LastFields();
         EXPECT_EQ(Names(sent), QStringList({"e", "p", "guid", "v", "vrn", "pk", "pf", "pt", "rid", "rt", "pd",
                                             "pi", "fbn", "crn", "ver"}));
@@ -231,10 +260,11 @@ TEST_F(VendorService, ReceiptIsArchivedAndFetchedBack)
         EXPECT_EQ(sent[2].second, Sha256Hex(QStringLiteral("123456789")));
         EXPECT_EQ(sent[2].second.size(), 64);
 
-        TWWW_Receipt receipt;
-        EXPECT_EQ(QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), kDigest,
-                                         QStringLiteral("123456789"), periodKey, receipt),
-                  1);
+        const TOutcome<TWWW_Receipt> fetched =
+            Reported(QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), kDigest,
+                                            QStringLiteral("123456789"), periodKey));
+        EXPECT_EQ(Code(fetched), 1);
+        const TWWW_Receipt receipt = fetched.ValueOr({});
         EXPECT_EQ(Names(LastFields()), QStringList({"e", "p", "guid", "pk"}));
         EXPECT_EQ(receipt.chargeReferenceNumber, submission.receipt.chargeReferenceNumber);
         EXPECT_EQ(receipt.formBundleNumber, submission.receipt.formBundleNumber);
@@ -247,14 +277,16 @@ TEST_F(VendorService, ReceiptIsArchivedAndFetchedBack)
 
     // Without an account nothing is sent.
     Service().ClearRequests();
-    TWWW_Receipt receipt;
-    EXPECT_EQ(QuerySubmissionReceipt(TestSession(), QString(), kDigest, QStringLiteral("123456789"),
-                                     QStringLiteral("18A1"), receipt),
+    TScriptedPrompts prompts;
+    EXPECT_EQ(Code(Reported(QuerySubmissionReceipt(TestSession(), QString(), kDigest,
+                                                   QStringLiteral("123456789"), QStringLiteral("18A1")))),
               0);
-    EXPECT_EQ(QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), QString(),
-                                     QStringLiteral("123456789"), QStringLiteral("18A1"), receipt),
-              0);
+    EXPECT_EQ(
+        Code(Reported(QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), QString(),
+                                             QStringLiteral("123456789"), QStringLiteral("18A1")))),
+        0);
     EXPECT_TRUE(Service().Requests().empty());
+    EXPECT_TRUE(prompts.prompts.isEmpty()) << "a missing account is not told here";
 }
 
 TEST_F(VendorService, ErrorReportCarriesItsFieldsInOrder)
@@ -268,7 +300,9 @@ TEST_F(VendorService, ErrorReportCarriesItsFieldsInOrder)
                                   QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
                                   QStringLiteral("6.1.0"),
                                   QString(250, QLatin1Char('x'))};
-    EXPECT_EQ(SubmitErrorReport(TestSession(), QStringLiteral("Ann@Example.com"), kDigest, report), 1);
+    EXPECT_EQ(
+        Code(Reported(SubmitErrorReport(TestSession(), QStringLiteral("Ann@Example.com"), kDigest, report))),
+        1);
     EXPECT_TRUE(prompts.prompts.isEmpty()) << "the caller shows the success message";
     const auto sent = LastFields();
     EXPECT_EQ(Names(sent), QStringList({"e", "p", "eo", "hsc", "hsm", "ecm", "ev", "we", "wb", "ai"}));
@@ -277,8 +311,8 @@ TEST_F(VendorService, ErrorReportCarriesItsFieldsInOrder)
     EXPECT_EQ(sent[9].second, QString(200, QLatin1Char('x'))) << "additional information is cut to 200";
     ASSERT_EQ(Service().ErrorReports().size(), 1u);
 
-    EXPECT_EQ(SubmitErrorReport(TestSession(), QStringLiteral("ann@example.com"),
-                                Sha256Hex(QStringLiteral("no")), report),
+    EXPECT_EQ(Code(Reported(SubmitErrorReport(TestSession(), QStringLiteral("ann@example.com"),
+                                              Sha256Hex(QStringLiteral("no")), report))),
               -3);
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_EQ(prompts.prompts[0].caption, QStringLiteral(" Incorrect Password"));
@@ -297,25 +331,28 @@ TEST_F(VendorService, FailingStatusOpensTheErrorWindowWithoutReport)
         std::function<int()> call;
     } cases[] = {
         {paths.vendorQueryService, "www Query",
-         [] { return QueryService(TestSession(), TWWW_QueryField::wqVersion).isEmpty() ? 0 : 1; }},
+         [] { return Code(Reported(QueryService(TestSession(), TWWW_QueryField::wqVersion))); }},
         {paths.vendorQueryReceipt, "www Query Submission Receipt",
          [] {
-             TWWW_Receipt receipt;
-             return QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), kDigest,
-                                           QStringLiteral("1"), QStringLiteral("A"), receipt);
+             return Code(Reported(QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"),
+                                                         kDigest, QStringLiteral("1"), QStringLiteral("A"))));
          }},
         {paths.vendorErrorReport, "www Submit Error Report",
          [] {
              TWWW_ErrorReport report;
              report.errorOrigin = QStringLiteral("x");
-             return SubmitErrorReport(TestSession(), QStringLiteral("ann@example.com"), kDigest, report);
+             return Code(Reported(
+                 SubmitErrorReport(TestSession(), QStringLiteral("ann@example.com"), kDigest, report)));
          }},
         {paths.vendorSubmitReceipt, "www Submit Submission Receipt",
          [] {
-             return SubmitSubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), kDigest, {});
+             return Code(Reported(
+                 SubmitSubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), kDigest, {})));
          }},
         {paths.vendorAccount, "www Check Account",
-         [] { return CheckAccount(TestSession(), QStringLiteral("ann@example.com"), kDigest); }},
+         [] {
+             return Code(Reported(CheckAccount(TestSession(), QStringLiteral("ann@example.com"), kDigest)));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.origin);
@@ -340,7 +377,8 @@ TEST_F(VendorService, AnswerWithoutCodeRaises)
 {
     Answer(Service().Endpoints().vendorAccount, 200, "{}");
     TScriptedPrompts prompts;
-    EXPECT_THROW(CheckAccount(TestSession(), QStringLiteral("ann@example.com"), kDigest), EQuillonError);
+    EXPECT_THROW((void)CheckAccount(TestSession(), QStringLiteral("ann@example.com"), kDigest),
+                 EQuillonError);
     EXPECT_FALSE(prompts.busy) << "the busy cursor is restored on the way out";
 }
 
@@ -352,7 +390,7 @@ TEST_F(VendorService, ServerDate)
         sandbox::TVendorSettings vendor = Service().Vendor();
         vendor.serverDate = "05-04-2027";
         Service().SetVendor(vendor);
-        EXPECT_EQ(GetServerDate(TestSession()), QDate(2027, 4, 5));
+        EXPECT_EQ(Told(GetServerDate(TestSession())), QDate(2027, 4, 5));
     }
     sandbox::TVendorSettings vendor = Service().Vendor();
     vendor.serverDate.clear();
@@ -360,12 +398,13 @@ TEST_F(VendorService, ServerDate)
 
     TScriptedPrompts prompts;
     Answer(Service().Endpoints().vendorServerDate, 200, "{\"other\":1}");
-    EXPECT_EQ(GetServerDate(TestSession()), QDate::currentDate()) << "no serverDate: the computer's date";
+    EXPECT_EQ(Told(GetServerDate(TestSession())), QDate::currentDate())
+        << "no serverDate: the computer's date";
     EXPECT_TRUE(prompts.prompts.isEmpty());
 
     Service().ClearOverrides();
     Answer(Service().Endpoints().vendorServerDate, 500, "{\"error\":\"down\"}");
-    EXPECT_EQ(GetServerDate(TestSession()), QDate::currentDate());
+    EXPECT_EQ(ServerDateOrToday(TestSession()), QDate::currentDate()) << "the caller carries on with today";
     ASSERT_EQ(prompts.prompts.size(), 1);
     const TUnhandledError shown = UnhandledErrorFromRequest(prompts.prompts[0]);
     EXPECT_EQ(shown.calledFrom, QStringLiteral("www Server Date"));
@@ -375,17 +414,19 @@ TEST_F(VendorService, ServerDate)
 
     Service().ClearOverrides();
     Answer(Service().Endpoints().vendorServerDate, 200, "{\"serverDate\":\"2027-04-05\"}");
-    EXPECT_THROW(GetServerDate(TestSession()), EQuillonError) << "a date in another form cannot be read";
+    EXPECT_THROW((void)GetServerDate(TestSession()), EQuillonError)
+        << "a date in another form cannot be read";
 }
 
 TEST_F(VendorService, CheckConnection)
 {
     TScriptedPrompts prompts;
-    EXPECT_TRUE(CheckConnection(TestSession()));
+    EXPECT_TRUE(Reported(CheckConnection(TestSession())));
+    EXPECT_TRUE(VendorReachable(TestSession()));
     EXPECT_TRUE(prompts.prompts.isEmpty());
 
     Answer(Service().Endpoints().vendorQueryService, 500, "boom", "text/html");
-    EXPECT_TRUE(CheckConnection(TestSession())) << "an answer of any status means the service is reachable";
+    EXPECT_TRUE(VendorReachable(TestSession())) << "an answer of any status means the service is reachable";
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_EQ(prompts.prompts[0].kind, QStringLiteral("unhandledError"));
     EXPECT_EQ(UnhandledErrorFromRequest(prompts.prompts[0]).calledFrom, QStringLiteral("www Query"));
@@ -406,7 +447,7 @@ TEST_F(VendorService, CheckConnection)
     file.close();
     UseConfig(config);
     prompts.prompts.clear();
-    EXPECT_FALSE(CheckConnection(TestSession()));
+    EXPECT_FALSE(VendorReachable(TestSession()));
     ::close(socket);
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_EQ(prompts.prompts[0].caption, QStringLiteral(" Connection Error"));
@@ -414,7 +455,8 @@ TEST_F(VendorService, CheckConnection)
               QStringLiteral("Unable to connect to the Quillon server and/or HMRC server."));
     EXPECT_EQ(prompts.prompts[0].kind, QStringLiteral("warning"));
     EXPECT_FALSE(prompts.busy);
-    EXPECT_THROW(GetServerDate(TestSession()), EQuillonError) << "elsewhere the failure reaches the caller";
+    EXPECT_THROW((void)GetServerDate(TestSession()), EQuillonError)
+        << "elsewhere the failure reaches the caller";
 }
 
 } // namespace

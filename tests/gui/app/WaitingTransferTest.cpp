@@ -47,7 +47,7 @@ public:
         connect(get, &QPushButton::clicked, this, [this] {
             ++gets;
             const int paintsBefore = canvas->paints;
-            answers.append(GetServerDate(TestSession()));
+            answers.append(GetServerDate(TestSession()).ValueOr(QDate()));
             paintsWhileWaiting = canvas->paints - paintsBefore;
         });
     }
@@ -217,11 +217,11 @@ private slots:
             }
             AnswerLate(800);
             const TSoon posting(post);
-            inner = GetServerDate(TestSession());
+            inner = GetServerDate(TestSession()).ValueOr(QDate());
             receivedAfterInner = window.received;
         });
         window.waiting = true;
-        const QDate outer = GetServerDate(TestSession());
+        const QDate outer = GetServerDate(TestSession()).ValueOr(QDate());
         window.waiting = false;
         SetMainWindow(nullptr);
 
@@ -263,7 +263,7 @@ private slots:
             else
                 closedInWait = ::kill(::getpid(), SIGTERM) != 0;
         });
-        const QDate answer = GetServerDate(TestSession());
+        const QDate answer = GetServerDate(TestSession()).ValueOr(QDate());
 
         QCOMPARE(answer, kServerDate);
         QVERIFY(!closedInWait);
@@ -286,7 +286,7 @@ private slots:
             QTimer::singleShot(5000, &dialog, &QDialog::reject);
             result = dialog.exec();
         });
-        QCOMPARE(GetServerDate(TestSession()), kServerDate);
+        QCOMPARE(GetServerDate(TestSession()).ValueOr(QDate()), kServerDate);
         QCOMPARE(result, static_cast<int>(QDialog::Accepted));
     }
 

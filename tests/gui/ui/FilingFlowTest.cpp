@@ -147,12 +147,11 @@ private slots:
         QCOMPARE(stored.PeriodKey, periodKey);
         QVERIFY(!stored.ReceiptID.isEmpty());
         QVERIFY(!stored.FormBundleNumber.isEmpty());
-        TWWW_Receipt archived;
-        QCOMPARE(QuerySubmissionReceipt(TestSession(),
-                                        TestSession().Settings().ReadSetting(TSettingKey::Email),
-                                        TestSession().Settings().ReadSetting(TSettingKey::Password), Q(vrn),
-                                        periodKey, archived),
-                 1);
+        const TOutcome<TWWW_Receipt> fetched = QuerySubmissionReceipt(
+            TestSession(), TestSession().Settings().ReadSetting(TSettingKey::Email),
+            TestSession().Settings().ReadSetting(TSettingKey::Password), Q(vrn), periodKey);
+        QVERIFY(fetched);
+        const TWWW_Receipt& archived = fetched.Value();
         QCOMPARE(archived.receiptId, stored.ReceiptID);
         QCOMPARE(archived.formBundleNumber, stored.FormBundleNumber);
 
