@@ -6,12 +6,12 @@
 #include "app/Settings.h"
 #include "platform/SafeFile.h"
 #include "platform/UserName.h"
+#include "support/Files.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "text/AsciiText.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -48,12 +48,12 @@ TEST_F(DataLockTest, NoLockThenCreatedWithTheUserNameOnly)
 TEST_F(DataLockTest, TheSameUserInOtherLetterCaseIsNotLocked)
 {
     const QString user = GetWindowsUserName();
-    ASSERT_TRUE(WriteFileAtomically(DataLockFile(), user.toUpper().toUtf8()));
+    ASSERT_TRUE(WriteAll(DataLockFile(), user.toUpper().toUtf8()));
     EXPECT_FALSE(DataLockedByOther());
     EXPECT_TRUE(CreateDataLock());
     EXPECT_EQ(LockBytes(), user.toUtf8());
     // A byte-order mark decides the encoding of what is read.
-    ASSERT_TRUE(WriteFileAtomically(DataLockFile(), "\xEF\xBB\xBF" + user.toUtf8()));
+    ASSERT_TRUE(WriteAll(DataLockFile(), "\xEF\xBB\xBF" + user.toUtf8()));
     EXPECT_FALSE(DataLockedByOther());
     EXPECT_TRUE(prompts.prompts.isEmpty());
 }
@@ -72,7 +72,7 @@ TEST_F(DataLockTest, OtherLockTextsShowTheLockedDataWindow)
         {"Zo\xC3\xAB", QStringLiteral("Zoë")},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(WriteFileAtomically(DataLockFile(), c.stored));
+        ASSERT_TRUE(WriteAll(DataLockFile(), c.stored));
         prompts.prompts.clear();
         EXPECT_TRUE(DataLockedByOther()) << c.stored.constData();
         ASSERT_EQ(prompts.prompts.size(), 1);

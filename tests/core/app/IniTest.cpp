@@ -2,6 +2,7 @@
 #include "app/IniAccess.h"
 #include "app/IniFile.h"
 #include "platform/SafeFile.h"
+#include "support/Files.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
@@ -13,13 +14,7 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path)
-{
-    QByteArray bytes;
-    ReadWholeFile(path, bytes);
-    return bytes;
-}
-
+// Puts a new file in the old one's place, as the program saves.
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
     ASSERT_TRUE(WriteFileAtomically(path, bytes));
@@ -71,7 +66,7 @@ TEST_F(IniAccessTest, FirstAccessCreatesTheFolderAndFirstWriteTheFile)
     EXPECT_TRUE(QFileInfo(DefaultDataFolder).isDir());
     EXPECT_FALSE(QFileInfo::exists(AppIniFile));
     IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("a@b.uk"), true);
-    EXPECT_EQ(ReadBytes(AppIniFile), QByteArray("[Application]\r\nEmail=a@b.uk\r\n"));
+    EXPECT_EQ(ReadAll(AppIniFile), QByteArray("[Application]\r\nEmail=a@b.uk\r\n"));
 }
 
 TEST_F(IniAccessTest, BooleansAreOneAndZero)
@@ -116,11 +111,11 @@ TEST_F(IniAccessTest, AWindowsFileKeepsEverythingItHolds)
     IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("new@example.com"), true);
     QByteArray expected = original;
     expected.replace("Email=old@example.com", "Email=new@example.com");
-    EXPECT_EQ(ReadBytes(AppIniFile), expected);
+    EXPECT_EQ(ReadAll(AppIniFile), expected);
 
     IniWriteString(AppIniFile, IniSection, QStringLiteral("Client"), QStringLiteral("Acme"), true);
     expected.replace("Email=new@example.com\r\n", "Email=new@example.com\r\nClient=Acme\r\n");
-    EXPECT_EQ(ReadBytes(AppIniFile), expected) << "a new key goes after the section's last entry";
+    EXPECT_EQ(ReadAll(AppIniFile), expected) << "a new key goes after the section's last entry";
 }
 
 TEST_F(IniAccessTest, EncodingAndLineEndsOfAnExistingFileAreKept)
@@ -133,14 +128,14 @@ TEST_F(IniAccessTest, EncodingAndLineEndsOfAnExistingFileAreKept)
     WriteBytes(AppIniFile, utf16);
     EXPECT_EQ(read(QStringLiteral("Client")), QStringLiteral("Zoë"));
     IniWriteString(AppIniFile, IniSection, QStringLiteral("Client"), QStringLiteral("Zoë Ltd"), true);
-    EXPECT_TRUE(ReadBytes(AppIniFile).startsWith(QByteArray("\xFF\xFE[\0A\0", 6)));
+    EXPECT_TRUE(ReadAll(AppIniFile).startsWith(QByteArray("\xFF\xFE[\0A\0", 6)));
     EXPECT_EQ(read(QStringLiteral("Client")), QStringLiteral("Zoë Ltd"));
 
     // A Windows code page file: "£" is the single byte A3.
     WriteBytes(AppIniFile, "[Application]\nClient=\xA3 Traders\n");
     EXPECT_EQ(read(QStringLiteral("Client")), QStringLiteral("£ Traders"));
     IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("x@y.uk"), true);
-    EXPECT_EQ(ReadBytes(AppIniFile), QByteArray("[Application]\nClient=\xA3 Traders\nEmail=x@y.uk\n"));
+    EXPECT_EQ(ReadAll(AppIniFile), QByteArray("[Application]\nClient=\xA3 Traders\nEmail=x@y.uk\n"));
 }
 
 TEST_F(IniAccessTest, DeletingTheFileWhileRunningIsHarmless)
@@ -157,9 +152,7 @@ TEST_F(IniAccessTest, ChangesByOtherProgramsAreSeenAtOnce)
     const QByteArray head = "[" + IniSection.toLatin1() + "]\r\nEmail=";
     const auto rewriteInPlace = [&](const char* email) {
         // The same inode and length, within the same timestamp tick.
-        QFile file(AppIniFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(head + email + "\r\n");
+        ASSERT_TRUE(WriteAll(AppIniFile, head + email + "\r\n"));
     };
     WriteBytes(AppIniFile, head + "a@example.com\r\n");
     EXPECT_EQ(read(QStringLiteral("Email")), QStringLiteral("a@example.com"));
@@ -203,7 +196,7 @@ TEST_F(IniAccessTest, AllKindsOfAccess)
     EXPECT_TRUE(out.boolean);
     IniAccess(AppIniFile, QStringLiteral("Second"), QString(), QString(), false, TIniKind::EraseSection, out,
               true);
-    EXPECT_EQ(ReadBytes(AppIniFile), QByteArray("[Application]\r\nA=1\r\nB=two\r\nN=42\r\n"));
+    EXPECT_EQ(ReadAll(AppIniFile), QByteArray("[Application]\r\nA=1\r\nB=two\r\nN=42\r\n"));
     IniAccess(AppIniFile, QStringLiteral("Second"), QString(), QString(), true, TIniKind::SectionExists, out,
               false);
     EXPECT_FALSE(out.boolean);

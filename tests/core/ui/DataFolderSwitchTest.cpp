@@ -3,9 +3,9 @@
 #include "app/DataLock.h"
 #include "app/Global.h"
 #include "app/Settings.h"
-#include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
@@ -106,8 +106,8 @@ TEST_F(DataFolderSwitchTest, AFolderThatCannotBeLockedLeavesEverythingAsItWas)
         QString otherLock; // the second folder's lock afterwards
     } cases[] = {
         {"locked by another user", second,
-         [this] { ASSERT_TRUE(WriteFileAtomically(DataLockFileIn(second), "someone-else")); },
-         QStringLiteral("warning"), QStringLiteral(" Locked Data"),
+         [this] { ASSERT_TRUE(WriteAll(DataLockFileIn(second), "someone-else")); }, QStringLiteral("warning"),
+         QStringLiteral(" Locked Data"),
          QStringLiteral("The Quillon data in this folder is locked and in use by \"someone-else\"."),
          QStringLiteral("someone-else")},
         {"lock unreadable", second, [this] { ASSERT_TRUE(QDir().mkpath(DataLockFileIn(second))); },

@@ -5,7 +5,7 @@
 #include "app/Global.h"
 #include "app/Settings.h"
 #include "platform/SafeFile.h"
-#include "support/ProgramRun.h"
+#include "support/Files.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"

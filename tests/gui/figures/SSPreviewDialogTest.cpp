@@ -7,7 +7,6 @@
 #include "figures/SheetPreview.h"
 #include "gui/figures/SSPreviewInfoDialog.h"
 #include "gui/figures/SheetCellDelegate.h"
-#include "platform/SafeFile.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -247,7 +246,7 @@ private slots:
         const QString path = QDir(TestRoot()).filePath(QStringLiteral("unreadable.xlsx"));
         QFile::remove(path);
         if (!content.isEmpty())
-            QVERIFY(WriteFileAtomically(path, content));
+            QVERIFY(WriteAll(path, content));
         TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
         QVERIFY_THROWS_EXCEPTION(EQuillonError, dialog.Preview(path));
         QVERIFY(!dialog.isVisible());
@@ -258,7 +257,7 @@ private slots:
     {
         TScriptedPrompts prompts;
         const QString path = QDir(TestRoot()).filePath(QStringLiteral("later sheet damaged.xlsx"));
-        QVERIFY(WriteFileAtomically(
+        QVERIFY(WriteAll(
             path,
             XlsxWithSheets({{QStringLiteral("Ledger"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
                             {QStringLiteral("Notes"), "<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>"}})));
@@ -275,3 +274,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(SSPreviewDialogTest)
 #include "SSPreviewDialogTest.moc"
+#include "support/Files.h"

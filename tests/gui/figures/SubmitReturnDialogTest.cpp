@@ -30,16 +30,6 @@ namespace {
 
 const QString kReturnXlsx = QStringLiteral(QUILLON_FIXTURES "/figures/return.xlsx");
 
-QString WriteFile(const QString& name, const QByteArray& bytes)
-{
-    const QString path = TestRoot() + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    file.write(bytes);
-    return path;
-}
-
 // A business of its own, selected, with the settings of a return from two sheets.
 void SelectBusiness(const QString& agent = {})
 {
@@ -142,8 +132,9 @@ private slots:
     {
         TScriptedPrompts prompts;
         TSubmitReturnDialog dialog(nullptr, kObligation);
-        const QString csv = WriteFile(QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\n100\n0\n0\n");
-        const QString docx = WriteFile(QStringLiteral("letter.docx"), "not figures");
+        const QString csv =
+            WriteFileIn(TestRoot(), QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\n100\n0\n0\n");
+        const QString docx = WriteFileIn(TestRoot(), QStringLiteral("letter.docx"), "not figures");
         QString chosen = csv;
         dialog.ChooseFiguresFile = [&chosen](const QString&) { return chosen; };
         dialog.FileFind->click();
@@ -160,14 +151,18 @@ private slots:
         QCOMPARE(dialog.FileName->text(), csv);
 
         // The same file again, changed since: read afresh.
-        QVERIFY(!WriteFile(QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\nabc\n0\n0\n").isEmpty());
+        QVERIFY(
+            !WriteFileIn(TestRoot(), QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\nabc\n0\n0\n")
+                 .isEmpty());
         chosen = csv.toUpper().replace(TestRoot().toUpper(), TestRoot());
         dialog.FileFind->click();
         QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox7)->text(), QStringLiteral("abc"));
         QVERIFY(!dialog.ButtonSubmit->isEnabled());
 
         // Gone between Find and Reload: its error, empty boxes, no Submit.
-        QVERIFY(!WriteFile(QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\n100\n0\n0\n").isEmpty());
+        QVERIFY(
+            !WriteFileIn(TestRoot(), QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\n100\n0\n0\n")
+                 .isEmpty());
         dialog.FileImport->click();
         QVERIFY(dialog.ButtonSubmit->isEnabled());
         QFile::remove(csv);
@@ -183,7 +178,7 @@ private slots:
         dialog.FileFind->click();
         QVERIFY(dialog.ButtonSubmit->isEnabled());
         const int before = static_cast<int>(prompts.prompts.size());
-        QVERIFY(!WriteFile(QStringLiteral("damaged.xlsx"), "PK\x03\x04 broken").isEmpty());
+        QVERIFY(!WriteFileIn(TestRoot(), QStringLiteral("damaged.xlsx"), "PK\x03\x04 broken").isEmpty());
         dialog.FileImport->click();
         QVERIFY(!dialog.ButtonSubmit->isEnabled());
         QVERIFY(prompts.prompts.size() > before);
@@ -195,7 +190,8 @@ private slots:
         TScriptedPrompts prompts;
         TSubmitReturnDialog dialog(nullptr, kObligation);
         dialog.show(); // takes drops once shown
-        const QString csv = WriteFile(QStringLiteral("drop.csv"), "1\n0\n1\n0\n1\n1\n1\n0\n0\n");
+        const QString csv =
+            WriteFileIn(TestRoot(), QStringLiteral("drop.csv"), "1\n0\n1\n0\n1\n1\n1\n0\n0\n");
         const QString folder = TestRoot() + QStringLiteral("/folder.csv");
         QDir().mkpath(folder);
         const auto drop = [&dialog](const QList<QUrl>& urls) {
@@ -331,3 +327,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(SubmitReturnDialogTest)
 #include "SubmitReturnDialogTest.moc"
+#include "support/Files.h"

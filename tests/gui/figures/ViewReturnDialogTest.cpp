@@ -114,11 +114,9 @@ public:
         const double mmPerPixel = 25.4 / printer.resolution();
         FLineHeight = metrics.height() * mmPerPixel;
         FSpaceWidth = metrics.horizontalAdvance(QLatin1Char(' ')) * mmPerPixel;
-        QFile file(pdf);
-        file.open(QIODevice::ReadOnly);
         static const QRegularExpression ascent(QStringLiteral(R"(/Ascent (\d+))"));
         const double descriptorAscent =
-            ascent.match(QString::fromLatin1(file.readAll())).captured(1).toDouble() / 1000.0 * 11.0 * 25.4 /
+            ascent.match(QString::fromLatin1(ReadAll(pdf))).captured(1).toDouble() / 1000.0 * 11.0 * 25.4 /
             72.0;
         FShift = metrics.ascent() * mmPerPixel - descriptorAscent;
     }
@@ -357,3 +355,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(ViewReturnDialogTest)
 #include "ViewReturnDialogTest.moc"
+#include "support/Files.h"

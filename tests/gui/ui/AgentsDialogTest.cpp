@@ -13,7 +13,6 @@
 #include "text/CommaText.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,11 +32,9 @@ QStringList Items(const QComboBox* combo)
 // The records of a data file as it is on disk.
 template <class Record> std::vector<std::unique_ptr<Record>> OnFile(const QString& name)
 {
-    QFile file(DataFolder + QLatin1Char('/') + name);
     std::vector<std::unique_ptr<Record>> records;
-    if (!file.open(QIODevice::ReadOnly))
-        return records;
-    for (const QString& line : SplitDataLines(QString::fromUtf8(file.readAll())))
+    for (const QString& line :
+         SplitDataLines(QString::fromUtf8(ReadAll(DataFolder + QLatin1Char('/') + name))))
         records.push_back(Record::FromJsonString(line));
     return records;
 }
@@ -354,3 +351,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(AgentsDialogTest)
 #include "AgentsDialogTest.moc"
+#include "support/Files.h"

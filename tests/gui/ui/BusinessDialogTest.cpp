@@ -16,7 +16,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,10 +36,7 @@ const QString kStoredProof = QStringLiteral("STOREDPRF");
 // The business lines of Clients.dat as saved.
 QStringList SavedLines()
 {
-    QFile file(DataFolder + QStringLiteral("/Clients.dat"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return SplitDataLines(QString::fromUtf8(file.readAll()));
+    return SplitDataLines(QString::fromUtf8(ReadAll(DataFolder + QStringLiteral("/Clients.dat"))));
 }
 
 std::unique_ptr<TJSON_Client> SavedBusiness(int index)
@@ -465,3 +461,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(BusinessDialogTest)
 #include "BusinessDialogTest.moc"
+#include "support/Files.h"

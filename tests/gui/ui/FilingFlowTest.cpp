@@ -23,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -109,10 +108,7 @@ private slots:
     void csvReturnIsFiledExactlyAndKept()
     {
         const QString csv = TestRoot() + QStringLiteral("/return.csv");
-        QFile file(csv);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("1234.50\n-12.00\n\n100\n\n5000\n1000\n0\n0\n");
-        file.close();
+        QVERIFY(WriteAll(csv, "1234.50\n-12.00\n\n100\n\n5000\n1000\n0\n0\n"));
 
         TScriptedPrompts prompts;
         TMainDataModule data;
@@ -300,3 +296,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(FilingFlowTest)
 #include "FilingFlowTest.moc"
+#include "support/Files.h"

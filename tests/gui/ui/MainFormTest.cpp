@@ -174,7 +174,7 @@ private slots:
             {DefaultDataFolder, "Agents.dat.AbCdEf", false},
         };
         for (const auto& f : files)
-            QVERIFY(WriteFileAtomically(f.folder + QLatin1Char('/') + QLatin1String(f.name), "{}"));
+            QVERIFY(WriteAll(f.folder + QLatin1Char('/') + QLatin1String(f.name), "{}"));
         QVERIFY(QDir().mkpath(data + QStringLiteral("/Clients.dat.Folder")));
 
         TScriptedPrompts prompts;
@@ -229,10 +229,10 @@ private slots:
     void foreignLockEndsTheStartUp()
     {
         TScriptedPrompts prompts;
-        QVERIFY(WriteFileAtomically(DataLockFile(), "someone.else"));
+        QVERIFY(WriteAll(DataLockFile(), "someone.else"));
         // Another user's save may be under way: its temporary file is left alone.
         const QString theirs = DataFolder + QStringLiteral("/Agents.dat.AbCdEf");
-        QVERIFY(WriteFileAtomically(theirs, "{}"));
+        QVERIFY(WriteAll(theirs, "{}"));
         TMainDataModule data;
         TMainForm form(&data);
         Start(form);
@@ -292,10 +292,8 @@ private slots:
         // A port on 127.0.0.1 that refuses connections stands for a machine without a network.
         auto refusing = std::make_unique<TLocalPort>(false);
         const QString config = TestRoot() + QStringLiteral("/NoServer.conf");
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[Vendor]\nSiteUrl=https://127.0.0.1:%1\n").arg(refusing->port).toUtf8());
-        file.close();
+        QVERIFY(WriteAll(
+            config, QStringLiteral("[Vendor]\nSiteUrl=https://127.0.0.1:%1\n").arg(refusing->port).toUtf8()));
         UseConfig(config);
 
         TScriptedPrompts prompts;
@@ -328,3 +326,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(MainFormTest)
 #include "MainFormTest.moc"
+#include "support/Files.h"

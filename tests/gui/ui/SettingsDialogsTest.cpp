@@ -20,7 +20,6 @@
 #include "vendor/WWWQuillon.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -326,7 +325,7 @@ private slots:
         QVERIFY(QFileInfo::exists(DataLockFileIn(second)));
 
         // Back to the default folder, which someone else has locked meanwhile: refused.
-        QVERIFY(WriteFileAtomically(DataLockFileIn(first), "someone-else"));
+        QVERIFY(WriteAll(DataLockFileIn(first), "someone-else"));
         typed.clear();
         QVERIFY(!ChangeDataFolder(nullptr));
         QCOMPARE(driver.seen, 2);
@@ -461,3 +460,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(SettingsDialogsTest)
 #include "SettingsDialogsTest.moc"
+#include "support/Files.h"
