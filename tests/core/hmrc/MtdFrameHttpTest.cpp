@@ -11,6 +11,7 @@
 #include "hmrc/Tokens.h"
 #include "records/ClientIO.h"
 #include "support/LocalPort.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -66,14 +67,13 @@ struct TRetrieved
 class MtdFrame : public ::testing::TestWithParam<bool>
 {
 protected:
-    static void SetUpTestSuite() { UseTestSandbox(); }
     static void TearDownTestSuite() { SetCommandLine({}); }
 
     void SetUp() override
     {
-        SetMode(false);
         vrn = NewVrn();
         StartWithOneBusiness(Q(vrn));
+        SetMode(false);
         const sandbox::TTokenPair tokens = Service().IssueTokens({vrn});
         ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
     }
@@ -845,8 +845,7 @@ TEST(MtdFrameLocal, ApiDates)
 
 TEST(MtdFrameLocal, AuthoritySubjectFollowsTheAgent)
 {
-    FreshDataFolder();
-    ClientIO.LoadData();
+    ResetProgramState();
     EXPECT_EQ(AuthoritySubject(), QStringLiteral("selected business"));
     TJSON_Client business;
     business.Vrn = QStringLiteral("123456789");

@@ -7,6 +7,7 @@
 #include "app/Global.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -19,13 +20,10 @@ namespace {
 class Throttled : public ::testing::TestWithParam<bool>
 {
 protected:
-    static void SetUpTestSuite() { UseTestSandbox(); }
-
     void SetUp() override
     {
+        ResetProgramState();
         SetCommandLine(GetParam() ? QStringList{QStringLiteral("-ss")} : QStringList());
-        FreshDataFolder();
-        ClientIO.LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Busy Business");
         business.Vrn = QStringLiteral("400000001");

@@ -6,6 +6,7 @@
 #include "platform/UserName.h"
 #include "records/ClientIO.h"
 #include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
@@ -36,7 +37,7 @@ class DataFolderSwitchTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        first = FreshDataFolder();
+        first = ResetProgramState();
         second = QFileInfo(first).absolutePath() + QStringLiteral("/Shared");
         ASSERT_TRUE(QDir().mkpath(second));
         AddBusiness(second, QStringLiteral("Beta"));
@@ -139,7 +140,7 @@ TEST_F(DataFolderSwitchTest, AFolderThatCannotBeLockedLeavesEverythingAsItWas)
 
 TEST(DataFolderText, EmptyOrAnExistingFolderAsTyped)
 {
-    const QString folder = FreshDataFolder();
+    const QString folder = ResetProgramState();
     EXPECT_TRUE(DataFolderTextAcceptable(QString()));
     EXPECT_TRUE(DataFolderTextAcceptable(folder));
     EXPECT_TRUE(DataFolderTextAcceptable(folder + QLatin1Char('/')));

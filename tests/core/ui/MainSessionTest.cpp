@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "platform/SafeFile.h"
 #include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -19,11 +20,7 @@ namespace {
 class MainSession : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        FreshDataFolder();
-        UseTestSandbox();
-    }
+    void SetUp() override { ResetProgramState(); }
 
     // Runs the deferred start-up, noting whether the lock was held when the controls were enabled.
     TMainSession::TStartup Startup()

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "base/Error.h"
 #include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -33,10 +34,7 @@ protected:
 
     void SetUp() override
     {
-        FreshDataFolder();
-        UseTestSandbox();
-        Service().ClearOverrides();
-        Service().ClearRequests();
+        ResetProgramState();
         SetForm("json");
     }
     void TearDown() override { UseTestSandbox(); }

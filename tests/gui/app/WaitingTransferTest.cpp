@@ -139,18 +139,12 @@ class WaitingTransferTest : public QObject
 private slots:
     void initTestCase()
     {
-        UseTestSandbox();
         sandbox::TVendorSettings vendor = TestSandboxService().Vendor();
         vendor.serverDate = "01-02-2027";
         TestSandboxService().SetVendor(vendor);
     }
 
-    void init()
-    {
-        FreshDataFolder();
-        TestSandboxService().ClearOverrides();
-        TestSandboxService().ClearRequests();
-    }
+    void init() { ResetProgramState(); }
 
     void windowPaintsButTakesNoInputWhileWaiting()
     {
@@ -350,3 +344,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(WaitingTransferTest)
 #include "WaitingTransferTest.moc"
+#include "support/ProgramState.h"

@@ -33,8 +33,7 @@ const QString kReturnXlsx = QStringLiteral(QUILLON_FIXTURES "/figures/return.xls
 // A business of its own, selected, with the settings of a return from two sheets.
 void SelectBusiness(const QString& agent = {})
 {
-    FreshDataFolder();
-    ClientIO.LoadData();
+    ResetProgramState();
     TJSON_Client business;
     business.SearchRef = QStringLiteral("Figures Ltd");
     business.Vrn = QStringLiteral("123456789");
@@ -328,3 +327,4 @@ private slots:
 QUILLON_QTEST_MAIN(SubmitReturnDialogTest)
 #include "SubmitReturnDialogTest.moc"
 #include "support/Files.h"
+#include "support/ProgramState.h"

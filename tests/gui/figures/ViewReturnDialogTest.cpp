@@ -143,7 +143,6 @@ class ViewReturnDialogTest : public QObject
     // A business with authority and a vendor account, with one return filed for its first open period.
     void FileOneReturn()
     {
-        FreshDataFolder();
         vrn = AddAuthorisedBusiness(QStringLiteral("Viewing & Co"));
         UseSandboxAccount();
 
@@ -175,15 +174,9 @@ class ViewReturnDialogTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        UseTestSandbox();
-        SetCommandLine({});
-    }
-
     void init()
     {
-        TestSandboxService().ClearOverrides();
+        ResetProgramState();
         FileOneReturn();
     }
 
@@ -356,3 +349,4 @@ private slots:
 QUILLON_QTEST_MAIN(ViewReturnDialogTest)
 #include "ViewReturnDialogTest.moc"
 #include "support/Files.h"
+#include "support/ProgramState.h"

@@ -27,8 +27,6 @@ class OAuthDialogTest : public QObject
     // A selected business: the test organisation itself, or one it may not act for.
     static void SelectBusiness(bool testOrganisation)
     {
-        FreshDataFolder();
-        ClientIO.LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Test Business");
         business.Vrn = testOrganisation ? QString::fromStdString(TestSandbox().TestUser().vrn)
@@ -60,14 +58,14 @@ class OAuthDialogTest : public QObject
     }
 
 private slots:
-    void initTestCase()
+    void cleanupTestCase() { SetCommandLine({}); }
+    void init()
     {
-        UseTestSandbox();
+        ResetProgramState();
         // The sandbox's own credentials, which its sign-in page accepts.
         SetCommandLine({QStringLiteral("/SANDBOX")});
+        prompts = std::make_unique<TScriptedPrompts>();
     }
-    void cleanupTestCase() { SetCommandLine({}); }
-    void init() { prompts = std::make_unique<TScriptedPrompts>(); }
     void cleanup() { prompts.reset(); }
 
     void grantsFromStartToFinish()
@@ -213,3 +211,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(OAuthDialogTest)
 #include "OAuthDialogTest.moc"
+#include "support/ProgramState.h"

@@ -26,12 +26,7 @@ class AboutDialogTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        FreshDataFolder();
-        UseTestSandbox();
-        TestSandboxService().ClearOverrides();
-    }
+    void init() { ResetProgramState(); }
     void cleanup() { SetCommandLine({}); }
 
     // The version, the e-mail once the window is up, and "Fraud Headers" only in sandbox mode.
@@ -102,3 +97,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(AboutDialogTest)
 #include "AboutDialogTest.moc"
+#include "support/ProgramState.h"

@@ -128,9 +128,7 @@ class AccessibleNamesTest : public QObject
 private slots:
     void initTestCase()
     {
-        FreshDataFolder();
-        SetCommandLine({});
-        UseTestSandbox();
+        ResetProgramState();
         WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
         SelectBusiness();
         data = std::make_unique<TMainDataModule>();
@@ -217,3 +215,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(AccessibleNamesTest)
 #include "AccessibleNamesTest.moc"
+#include "support/ProgramState.h"

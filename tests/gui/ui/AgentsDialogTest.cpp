@@ -95,13 +95,7 @@ class AgentsDialogTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        FreshDataFolder();
-        UseTestSandbox();
-        TestSandboxService().ClearOverrides();
-        ClientIO.LoadData();
-    }
+    void init() { ResetProgramState(); }
 
     void addedAgentIsListedAndSaved()
     {
@@ -352,3 +346,4 @@ private slots:
 QUILLON_QTEST_MAIN(AgentsDialogTest)
 #include "AgentsDialogTest.moc"
 #include "support/Files.h"
+#include "support/ProgramState.h"

@@ -110,11 +110,7 @@ class BusinessDialogTest : public QObject
 private slots:
     void init()
     {
-        FreshDataFolder();
-        SetCommandLine({});
-        UseTestSandbox();
-        TestSandboxService().ClearOverrides();
-        ClientIO.LoadData();
+        ResetProgramState();
         ClientIO.UpdateAgentReference(QString(), kBeta, kBetaVrn, QString(), QString());
         ClientIO.UpdateAgentReference(QString(), kAcme, kAcmeVrn, QString(), QString());
     }
@@ -462,3 +458,4 @@ private slots:
 QUILLON_QTEST_MAIN(BusinessDialogTest)
 #include "BusinessDialogTest.moc"
 #include "support/Files.h"
+#include "support/ProgramState.h"

@@ -55,7 +55,6 @@ class FilingFlowTest : public QObject
 
     void SetUpBusiness()
     {
-        FreshDataFolder();
         vrn = AddAuthorisedBusiness(QStringLiteral("Filing Ltd"));
         ClientIO.SetClientIndex(-1);
         WriteSetting(TSettingKey::Client, QStringLiteral("Filing Ltd"));
@@ -92,16 +91,9 @@ class FilingFlowTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        UseTestSandbox();
-        SetCommandLine({});
-    }
-
     void init()
     {
-        TestSandboxService().ClearOverrides();
-        TestSandboxService().ClearRequests();
+        ResetProgramState();
         SetUpBusiness();
     }
 
@@ -297,3 +289,4 @@ private slots:
 QUILLON_QTEST_MAIN(FilingFlowTest)
 #include "FilingFlowTest.moc"
 #include "support/Files.h"
+#include "support/ProgramState.h"

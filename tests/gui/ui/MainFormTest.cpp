@@ -59,12 +59,7 @@ class MainFormTest : public QObject
 
 private slots:
 
-    void init()
-    {
-        FreshDataFolder();
-        SetCommandLine({});
-        UseTestSandbox();
-    }
+    void init() { ResetProgramState(); }
 
     void createdWithEveryControlDisabled()
     {
@@ -327,3 +322,4 @@ private slots:
 QUILLON_QTEST_MAIN(MainFormTest)
 #include "MainFormTest.moc"
 #include "support/Files.h"
+#include "support/ProgramState.h"

@@ -133,11 +133,7 @@ class MainWindowFlowTest : public QObject
 private slots:
     void init()
     {
-        FreshDataFolder();
-        SetCommandLine({});
-        UseTestSandbox();
-        TestSandboxService().ClearOverrides();
-        TestSandboxService().ClearRequests();
+        ResetProgramState();
         SetServerDate({});
     }
 
@@ -531,3 +527,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(MainWindowFlowTest)
 #include "MainWindowFlowTest.moc"
+#include "support/ProgramState.h"

@@ -112,13 +112,7 @@ private slots:
         Service().AddVendorAccount("new@example.com", "secret", false);
     }
 
-    void init()
-    {
-        FreshDataFolder();
-        UseTestSandbox();
-        Service().ClearOverrides();
-        Service().ClearRequests();
-    }
+    void init() { ResetProgramState(); }
 
     // Captions, the "●" mask and the hints, which follow the main window's setting.
     void windowsTakeTheMainWindowsHints()
@@ -461,3 +455,4 @@ private slots:
 QUILLON_QTEST_MAIN(SettingsDialogsTest)
 #include "SettingsDialogsTest.moc"
 #include "support/Files.h"
+#include "support/ProgramState.h"

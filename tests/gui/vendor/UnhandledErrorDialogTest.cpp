@@ -39,13 +39,9 @@ class UnhandledErrorDialogTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSandboxService().AddVendorAccount("ann@example.com", "secret");
-        UseTestSandbox();
-    }
+    void initTestCase() { TestSandboxService().AddVendorAccount("ann@example.com", "secret"); }
 
-    void init() { FreshDataFolder(); }
+    void init() { ResetProgramState(); }
 
     void reportTabOnlyForHmrcFailuresWithAnAccount_data()
     {
@@ -208,3 +204,4 @@ private slots:
 
 QUILLON_QTEST_MAIN(UnhandledErrorDialogTest)
 #include "UnhandledErrorDialogTest.moc"
+#include "support/ProgramState.h"
