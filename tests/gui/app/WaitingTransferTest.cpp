@@ -7,6 +7,7 @@
 #include "gui/app/SignalCloser.h"
 #include "net/RestClient.h"
 #include "support/LocalPort.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/TestSandbox.h"
 #include "vendor/WWWQuillon.h"
@@ -344,4 +345,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(WaitingTransferTest)
 #include "WaitingTransferTest.moc"
-#include "support/ProgramState.h"

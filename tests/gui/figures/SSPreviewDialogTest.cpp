@@ -7,6 +7,7 @@
 #include "figures/SheetPreview.h"
 #include "gui/figures/SSPreviewInfoDialog.h"
 #include "gui/figures/SheetCellDelegate.h"
+#include "support/Files.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -274,4 +275,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(SSPreviewDialogTest)
 #include "SSPreviewDialogTest.moc"
-#include "support/Files.h"

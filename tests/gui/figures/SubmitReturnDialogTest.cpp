@@ -9,6 +9,8 @@
 #include "gui/figures/SubmitReturnDeclarationDialog.h"
 #include "platform/SafeFile.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -326,5 +328,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(SubmitReturnDialogTest)
 #include "SubmitReturnDialogTest.moc"
-#include "support/Files.h"
-#include "support/ProgramState.h"

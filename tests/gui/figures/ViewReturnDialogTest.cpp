@@ -10,6 +10,8 @@
 #include "gui/figures/BoxFiguresFrame.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
@@ -348,5 +350,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(ViewReturnDialogTest)
 #include "ViewReturnDialogTest.moc"
-#include "support/Files.h"
-#include "support/ProgramState.h"

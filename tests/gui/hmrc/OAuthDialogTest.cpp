@@ -7,6 +7,7 @@
 #include "app/Global.h"
 #include "hmrc/AuthorisationPage.h"
 #include "records/ClientIO.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxSignIn.h"
 #include "support/ScriptedPrompts.h"
@@ -211,4 +212,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(OAuthDialogTest)
 #include "OAuthDialogTest.moc"
-#include "support/ProgramState.h"

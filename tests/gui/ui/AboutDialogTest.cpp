@@ -9,6 +9,7 @@
 #include "gui/app/QtDisplayFacts.h"
 #include "gui/ui/InformationForm.h"
 #include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -97,4 +98,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(AboutDialogTest)
 #include "AboutDialogTest.moc"
-#include "support/ProgramState.h"

@@ -23,6 +23,7 @@
 #include "gui/ui/ProxyDialog.h"
 #include "gui/vendor/UnhandledErrorDialog.h"
 #include "records/ClientIO.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -215,4 +216,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(AccessibleNamesTest)
 #include "AccessibleNamesTest.moc"
-#include "support/ProgramState.h"

@@ -6,6 +6,8 @@
 #include "app/Global.h"
 #include "app/Hints.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
@@ -345,5 +347,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(AgentsDialogTest)
 #include "AgentsDialogTest.moc"
-#include "support/Files.h"
-#include "support/ProgramState.h"

@@ -6,7 +6,9 @@
 #include "app/Global.h"
 #include "gui/ui/AgentsDialog.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
 #include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -457,5 +459,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(BusinessDialogTest)
 #include "BusinessDialogTest.moc"
-#include "support/Files.h"
-#include "support/ProgramState.h"

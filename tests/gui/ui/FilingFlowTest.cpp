@@ -11,7 +11,9 @@
 #include "gui/figures/ViewReturnDialog.h"
 #include "gui/ui/MainForm.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
 #include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
@@ -288,5 +290,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(FilingFlowTest)
 #include "FilingFlowTest.moc"
-#include "support/Files.h"
-#include "support/ProgramState.h"

@@ -12,7 +12,9 @@
 #include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
 #include "support/LocalPort.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -321,5 +323,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(MainFormTest)
 #include "MainFormTest.moc"
-#include "support/Files.h"
-#include "support/ProgramState.h"

@@ -13,6 +13,7 @@
 #include "platform/SafeFile.h"
 #include "records/ClientIO.h"
 #include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxSignIn.h"
 #include "support/SandboxText.h"
@@ -527,4 +528,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(MainWindowFlowTest)
 #include "MainWindowFlowTest.moc"
-#include "support/ProgramState.h"

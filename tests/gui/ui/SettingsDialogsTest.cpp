@@ -14,6 +14,8 @@
 #include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -454,5 +456,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(SettingsDialogsTest)
 #include "SettingsDialogsTest.moc"
-#include "support/Files.h"
-#include "support/ProgramState.h"

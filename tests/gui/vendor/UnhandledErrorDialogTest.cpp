@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "gui/app/GuiPrompts.h"
 #include "gui/ui/ProgramWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -204,4 +205,3 @@ private slots:
 
 QUILLON_QTEST_MAIN(UnhandledErrorDialogTest)
 #include "UnhandledErrorDialogTest.moc"
-#include "support/ProgramState.h"
