@@ -7,6 +7,7 @@
 #include "gui/app/SignalCloser.h"
 #include "net/RestClient.h"
 #include "support/LocalPort.h"
+#include "support/ModalWindows.h"
 #include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/TestSandbox.h"
@@ -280,9 +281,10 @@ private slots:
             QDialog dialog;
             auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
             connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-            QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
-            // Ends the dialog should the click not reach it.
-            QTimer::singleShot(5000, &dialog, &QDialog::reject);
+            OnModal<QDialog>(&dialog, [ok](QDialog& window) {
+                QTest::mouseClick(ok, Qt::LeftButton);
+                QVERIFY2(!window.isVisible(), "the click did not reach the window");
+            });
             result = dialog.exec();
         });
         QCOMPARE(GetServerDate(), kServerDate);

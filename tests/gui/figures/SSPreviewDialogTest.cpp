@@ -8,6 +8,7 @@
 #include "gui/figures/SSPreviewInfoDialog.h"
 #include "gui/figures/SheetCellDelegate.h"
 #include "support/Files.h"
+#include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 
 namespace {
 
@@ -195,21 +195,16 @@ private slots:
         WriteBoolSetting(TSettingKey::NoSSPreviewInfo, false);
         QStringList seen;
         QList<bool> written;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&seen, &written] {
-            auto* info = qobject_cast<TSSPreviewInfoDialog*>(QApplication::activeModalWidget());
-            if (!info)
-                return;
-            seen << info->windowTitle() << info->InstructionsGroup->title() << info->DoNotShowAgain->text();
-            QVERIFY(info->Instructions->text().startsWith(QStringLiteral("Right-click a VAT figure")));
-            QVERIFY(info->ButtonOk->isDefault());
+        const TOnModal<TSSPreviewInfoDialog> watch([&seen, &written](TSSPreviewInfoDialog& info) {
+            seen << info.windowTitle() << info.InstructionsGroup->title() << info.DoNotShowAgain->text();
+            QVERIFY(info.Instructions->text().startsWith(QStringLiteral("Right-click a VAT figure")));
+            QVERIFY(info.ButtonOk->isDefault());
             for (int click = 0; click < 3; ++click) {
-                QTest::mouseClick(info->DoNotShowAgain, Qt::LeftButton);
+                QTest::mouseClick(info.DoNotShowAgain, Qt::LeftButton);
                 written << ReadBoolSetting(TSettingKey::NoSSPreviewInfo);
             }
-            QTest::mouseClick(info->ButtonOk, Qt::LeftButton);
+            QTest::mouseClick(info.ButtonOk, Qt::LeftButton);
         });
-        watch.start(10);
 
         {
             TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});

@@ -7,6 +7,7 @@
 #include "app/Global.h"
 #include "hmrc/AuthorisationPage.h"
 #include "records/ClientIO.h"
+#include "support/ModalWindows.h"
 #include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxSignIn.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 class OAuthDialogTest : public QObject
 {
@@ -74,13 +74,8 @@ private slots:
         SelectBusiness(true);
         QString access = QStringLiteral("untouched");
         QString refresh = QStringLiteral("untouched");
-        QTimer::singleShot(0, this, [this] {
-            auto* window = qobject_cast<TMTDVAT_OAuthDialog*>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            GrantWithThePagesCode(*window);
-            if (window->isVisible())
-                window->reject(); // a check above failed: end the window's loop
-        });
+        OnModal<TMTDVAT_OAuthDialog>(this,
+                                     [this](TMTDVAT_OAuthDialog& window) { GrantWithThePagesCode(window); });
         QVERIFY(GrantAuthority(access, refresh));
         QVERIFY(prompts->prompts.isEmpty());
         QVERIFY(!access.isEmpty() && access != QLatin1String("untouched"));
@@ -93,10 +88,8 @@ private slots:
         SelectBusiness(true);
         QString access = QStringLiteral("untouched");
         QString refresh = QStringLiteral("untouched");
-        QTimer::singleShot(0, this, [] {
-            auto* window = qobject_cast<TMTDVAT_OAuthDialog*>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            QTest::mouseClick(window->ButtonCancel, Qt::LeftButton);
+        OnModal<TMTDVAT_OAuthDialog>(this, [](TMTDVAT_OAuthDialog& window) {
+            QTest::mouseClick(window.ButtonCancel, Qt::LeftButton);
         });
         QVERIFY(!GrantAuthority(access, refresh));
         QCOMPARE(access, QStringLiteral("untouched"));

@@ -38,7 +38,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <atomic>
 #include <memory>
@@ -64,28 +63,6 @@ QStringList Queries(const std::string& resource)
     }
     return queries;
 }
-
-// Closes the grant window as soon as one opens, counting how many did.
-class TGrantWindowCloser : public QObject
-{
-public:
-    TGrantWindowCloser()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal &&
-                QLatin1String(modal->metaObject()->className()) == QLatin1String("TMTDVAT_OAuthDialog")) {
-                ++seen;
-                static_cast<QDialog*>(modal)->reject();
-            }
-        });
-        m_timer.start(20);
-    }
-    int seen = 0;
-
-private:
-    QTimer m_timer;
-};
 
 } // namespace
 
@@ -279,14 +256,15 @@ private slots:
         }
         TScriptedPrompts prompts;
         prompts.answers = {0}; // Yes: grant authority now
-        TGrantWindowCloser closer;
+        // The grant window is closed as soon as it opens.
+        const TOnModal<TMTDVAT_OAuthDialog> closer([](TMTDVAT_OAuthDialog& window) { window.reject(); });
         TMainDataModule data;
         TMainForm form(&data);
         Start(form);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, caption);
         QCOMPARE(data.OpenObligationsDataSet->RecordCount(), 0);
-        QTRY_COMPARE(closer.seen, 1);
+        QTRY_COMPARE(closer.seen(), 1);
         QCOMPARE(prompts.prompts.size(), 1);
     }
 
@@ -310,18 +288,16 @@ private slots:
         QCOMPARE(form.ClientCombo->currentText(), QStringLiteral("First Client"));
 
         bool granted = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* window = qobject_cast<TMTDVAT_OAuthDialog*>(QApplication::activeModalWidget());
-            QVERIFY(window);
+        OnModal<TMTDVAT_OAuthDialog>(this, [&](TMTDVAT_OAuthDialog& window) {
             const auto& user = TestSandbox().TestUser();
             const QString code = SandboxSignIn(prompts.opened.last(), Q(user.userId), Q(user.password),
                                                Q(first + "," + second));
             QGuiApplication::clipboard()->setText(code);
-            window->CodePaste->click();
-            window->ButtonGrantAuthority->click();
-            granted = !window->isVisible();
+            window.CodePaste->click();
+            window.ButtonGrantAuthority->click();
+            granted = !window.isVisible();
             if (!granted)
-                window->reject();
+                window.reject();
         });
         form.ClientAuthority->click();
         QVERIFY(granted);

@@ -15,6 +15,7 @@
 #include "platform/UserName.h"
 #include "records/ClientIO.h"
 #include "support/Files.h"
+#include "support/ModalWindows.h"
 #include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -33,31 +33,12 @@ namespace {
 
 const QChar kMask(0x25CF);
 
-// Acts once on the first modal window of the class that opens, counting the windows seen.
-class TModalDriver : public QObject
+// A folder that exists, for the data-folder window; empty when it could not be made.
+QString PickedFolder()
 {
-public:
-    TModalDriver(const char* className, std::function<void(QDialog*)> action)
-        : m_className(className), m_action(std::move(action))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!modal || modal == m_last || QLatin1String(modal->metaObject()->className()) != m_className)
-                return;
-            m_last = modal;
-            ++seen;
-            m_action(modal);
-        });
-        m_timer.start(20);
-    }
-    int seen = 0;
-
-private:
-    QLatin1String m_className;
-    std::function<void(QDialog*)> m_action;
-    QDialog* m_last = nullptr;
-    QTimer m_timer;
-};
+    const QString existing = TestRoot() + QStringLiteral("/picked folder");
+    return QDir().mkpath(existing) ? existing : QString();
+}
 
 QString StoredProxy()
 {
@@ -238,43 +219,47 @@ private slots:
         proxy.Stop();
     }
 
+    void dataFolderWindowRules_data()
+    {
+        const QString existing = PickedFolder();
+        QVERIFY(!existing.isEmpty());
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("existing") << existing << true;
+        QTest::newRow("existing, slash") << existing + QLatin1Char('/') << true;
+        QTest::newRow("existing, space") << existing + QLatin1Char(' ') << false;
+        QTest::newRow("missing") << existing + QStringLiteral("/missing") << false;
+    }
     void dataFolderWindowRules()
     {
-        const QString existing = TestRoot() + QStringLiteral("/picked folder");
-        QVERIFY(QDir().mkpath(existing));
-        const struct
-        {
-            QString text;
-            bool accepted;
-        } cases[] = {
-            {QString(), true},
-            {existing, true},
-            {existing + QLatin1Char('/'), true},
-            {existing + QLatin1Char(' '), false},
-            {existing + QStringLiteral("/missing"), false},
-        };
-        for (const auto& c : cases) {
-            TScriptedPrompts prompts;
-            TDataFolderDialog dialog;
-            QCOMPARE(dialog.FolderEdit->text(), DataFolder);
-            dialog.show();
-            dialog.FolderEdit->setText(c.text);
-            dialog.ButtonOk->click();
-            QCOMPARE(dialog.result() == QDialog::Accepted, c.accepted);
-            QCOMPARE(dialog.isVisible(), !c.accepted);
-            QCOMPARE(dialog.FolderEdit->text(), c.text);
-            if (c.accepted) {
-                QVERIFY(prompts.prompts.isEmpty());
-            } else {
-                QCOMPARE(prompts.prompts.size(), 1);
-                QCOMPARE(prompts.prompts[0].text, QStringLiteral("Folder not found."));
-                QCOMPARE(prompts.prompts[0].kind, QStringLiteral("warning"));
-                QCOMPARE(prompts.prompts[0].caption, QStringLiteral("Warning"));
-                QCOMPARE(prompts.prompts[0].owner, &dialog);
-            }
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        TScriptedPrompts prompts;
+        TDataFolderDialog dialog;
+        QCOMPARE(dialog.FolderEdit->text(), DataFolder);
+        dialog.show();
+        dialog.FolderEdit->setText(text);
+        dialog.ButtonOk->click();
+        QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+        QCOMPARE(dialog.isVisible(), !accepted);
+        QCOMPARE(dialog.FolderEdit->text(), text);
+        if (accepted) {
+            QVERIFY(prompts.prompts.isEmpty());
+        } else {
+            QCOMPARE(prompts.prompts.size(), 1);
+            QCOMPARE(prompts.prompts[0].text, QStringLiteral("Folder not found."));
+            QCOMPARE(prompts.prompts[0].kind, QStringLiteral("warning"));
+            QCOMPARE(prompts.prompts[0].caption, QStringLiteral("Warning"));
+            QCOMPARE(prompts.prompts[0].owner, &dialog);
         }
+    }
 
-        // Find starts in the folder typed; a choice replaces the text, no choice leaves it.
+    // Find starts in the folder typed; a choice replaces the text, no choice leaves it.
+    void dataFolderFindStartsInTheTypedFolder()
+    {
+        const QString existing = PickedFolder();
+        QVERIFY(!existing.isEmpty());
         TDataFolderDialog dialog;
         QStringList starts;
         QString answer = existing;
@@ -309,10 +294,9 @@ private slots:
 
         TScriptedPrompts prompts;
         QString typed = second;
-        TModalDriver driver("TDataFolderDialog", [&typed](QDialog* dialog) {
-            auto* folder = static_cast<TDataFolderDialog*>(dialog);
-            folder->FolderEdit->setText(typed);
-            folder->ButtonOk->click();
+        const TOnModal<TDataFolderDialog> driver([&typed](TDataFolderDialog& folder) {
+            folder.FolderEdit->setText(typed);
+            folder.ButtonOk->click();
         });
         QVERIFY(ChangeDataFolder(nullptr));
         QCOMPARE(DataFolder, second);
@@ -324,7 +308,7 @@ private slots:
         QVERIFY(WriteAll(DataLockFileIn(first), "someone-else"));
         typed.clear();
         QVERIFY(!ChangeDataFolder(nullptr));
-        QCOMPARE(driver.seen, 2);
+        QCOMPARE(driver.seen(), 2);
         QCOMPARE(DataFolder, second);
         QVERIFY(QFileInfo::exists(DataLockFileIn(second)));
         QCOMPARE(prompts.prompts.size(), 1);
@@ -336,17 +320,16 @@ private slots:
     {
         TScriptedPrompts prompts;
         {
-            TModalDriver driver("TAccountDialog", [](QDialog* dialog) {
-                auto* account = static_cast<TAccountDialog*>(dialog);
-                QCOMPARE(account->focusWidget(), account->EmailEdit);
-                account->ButtonSignUp->click();
-                account->ForgotPasswordLabel->linkActivated(QStringLiteral("#reset"));
-                Type(account->EmailEdit, QStringLiteral("  ann@example.com "));
-                Type(account->PasswordEdit, QStringLiteral(" secret  "));
-                account->ButtonOk->click();
+            const TOnModal<TAccountDialog> driver([](TAccountDialog& account) {
+                QCOMPARE(account.focusWidget(), account.EmailEdit);
+                account.ButtonSignUp->click();
+                account.ForgotPasswordLabel->linkActivated(QStringLiteral("#reset"));
+                Type(account.EmailEdit, QStringLiteral("  ann@example.com "));
+                Type(account.PasswordEdit, QStringLiteral(" secret  "));
+                account.ButtonOk->click();
             });
             QVERIFY(RunAccountFlow(nullptr));
-            QCOMPARE(driver.seen, 1);
+            QCOMPARE(driver.seen(), 1);
         }
         QCOMPARE(ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
         QCOMPARE(ReadSetting(TSettingKey::Password), Sha256Hex(QStringLiteral("secret")));
@@ -366,16 +349,15 @@ private slots:
 
         // Opened again with the e-mail stored: the focus starts in the empty password; Cancel
         // writes nothing.
-        TModalDriver again("TAccountDialog", [](QDialog* dialog) {
-            auto* account = static_cast<TAccountDialog*>(dialog);
-            QCOMPARE(account->EmailEdit->text(), QStringLiteral("ann@example.com"));
-            QCOMPARE(account->focusWidget(), account->PasswordEdit);
-            QVERIFY(account->PasswordEdit->text().isEmpty());
-            account->EmailEdit->setText(QStringLiteral("bob@example.com"));
-            account->ButtonCancel->click();
+        const TOnModal<TAccountDialog> again([](TAccountDialog& account) {
+            QCOMPARE(account.EmailEdit->text(), QStringLiteral("ann@example.com"));
+            QCOMPARE(account.focusWidget(), account.PasswordEdit);
+            QVERIFY(account.PasswordEdit->text().isEmpty());
+            account.EmailEdit->setText(QStringLiteral("bob@example.com"));
+            account.ButtonCancel->click();
         });
         QVERIFY(!RunAccountFlow(nullptr));
-        QCOMPARE(again.seen, 1);
+        QCOMPARE(again.seen(), 1);
         QCOMPARE(ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
     }
 
@@ -444,9 +426,9 @@ private slots:
         drop.drop = sandbox::TSandboxReply::TDrop::Close;
         Service().AddOverride(drop);
         TScriptedPrompts prompts;
-        TModalDriver driver("TAccountDialog", [](QDialog* dialog) { dialog->reject(); });
+        const TOnModal<TAccountDialog> driver([](TAccountDialog& account) { account.reject(); });
         QVERIFY(!RunAccountFlow(nullptr));
-        QCOMPARE(driver.seen, 0);
+        QCOMPARE(driver.seen(), 0);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Connection Error"));
         QVERIFY(ReadSetting(TSettingKey::Email).isEmpty());

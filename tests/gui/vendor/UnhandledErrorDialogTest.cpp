@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "gui/app/GuiPrompts.h"
 #include "gui/ui/ProgramWindows.h"
+#include "support/ModalWindows.h"
 #include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <memory>
 
 class UnhandledErrorDialogTest : public QObject
@@ -192,10 +192,9 @@ private slots:
         RegisterProgramWindows(windows);
         SetPromptHandler(&windows);
         TUnhandledErrorDialog* seen = nullptr;
-        QTimer::singleShot(0, [&seen] {
-            seen = qobject_cast<TUnhandledErrorDialog*>(QApplication::activeModalWidget());
-            if (seen)
-                seen->accept();
+        OnModal<TUnhandledErrorDialog>(this, [&seen](TUnhandledErrorDialog& window) {
+            seen = &window;
+            window.accept();
         });
         ShowUnhandledCodeError(7, QStringLiteral("relay failed"), false, QStringLiteral("MTD Submit Return"));
         SetPromptHandler(nullptr);
