@@ -31,31 +31,32 @@ private slots:
     void cleanup() { SetCommandLine({}); }
 
     // The version, the e-mail once the window is up, and "Fraud Headers" only in sandbox mode.
+    void showsVersionAccountAndModeButton_data()
+    {
+        QTest::addColumn<bool>("sandbox");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("production, no account") << false << QString() << QStringLiteral("Not specified.");
+        QTest::newRow("sandbox, an account")
+            << true << QStringLiteral("ann@example.com") << QStringLiteral("ann@example.com");
+    }
     void showsVersionAccountAndModeButton()
     {
-        const struct
-        {
-            bool sandbox;
-            QString email;
-            QString shown;
-        } cases[] = {
-            {false, QString(), QStringLiteral("Not specified.")},
-            {true, QStringLiteral("ann@example.com"), QStringLiteral("ann@example.com")},
-        };
-        for (const auto& c : cases) {
-            SetCommandLine(c.sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
-            WriteSetting(TSettingKey::Email, c.email);
-            TAboutDialog about;
-            QCOMPARE(about.windowTitle(), QStringLiteral(" About"));
-            QCOMPARE(about.VersionLabel->text(), GetFileVersion().text());
-            QCOMPARE(about.ButtonFraudHeaders->isVisibleTo(&about), c.sandbox);
-            QVERIFY(about.ButtonClose->isDefault());
-            QVERIFY(about.ApplicationStartup());
-            about.show();
-            QCoreApplication::sendPostedEvents(&about);
-            QVERIFY(!about.ApplicationStartup());
-            QCOMPARE(about.EmailLabel->text(), c.shown);
-        }
+        QFETCH(bool, sandbox);
+        QFETCH(QString, email);
+        QFETCH(QString, shown);
+        SetCommandLine(sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
+        WriteSetting(TSettingKey::Email, email);
+        TAboutDialog about;
+        QCOMPARE(about.windowTitle(), QStringLiteral(" About"));
+        QCOMPARE(about.VersionLabel->text(), GetFileVersion().text());
+        QCOMPARE(about.ButtonFraudHeaders->isVisibleTo(&about), sandbox);
+        QVERIFY(about.ButtonClose->isDefault());
+        QVERIFY(about.ApplicationStartup());
+        about.show();
+        QCoreApplication::sendPostedEvents(&about);
+        QVERIFY(!about.ApplicationStartup());
+        QCOMPARE(about.EmailLabel->text(), shown);
     }
 
     // The headers sent, CR LF, and the validator's answer as it came: with this machine's screens

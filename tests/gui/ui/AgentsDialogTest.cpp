@@ -54,6 +54,15 @@ void AddAgent(const QString& name, const QString& vrn, const QStringList& addres
     ClientIO.UpdateAgentReference(QString(), name, vrn, ToCommaText(address), ToCommaText(notes));
 }
 
+// Agents "Alpha" and "Beta", saved.
+void AddAlphaAndBeta()
+{
+    AddAgent(QStringLiteral("Alpha"), QStringLiteral("222222222"), {QStringLiteral("Bath")},
+             {QStringLiteral("First")});
+    AddAgent(QStringLiteral("Beta"), QStringLiteral("333333333"), {QStringLiteral("York")},
+             {QStringLiteral("Second")});
+}
+
 int AddBusiness(const QString& name, const QString& agent)
 {
     TJSON_Client business;
@@ -194,53 +203,54 @@ private slots:
 
     // Cancel and Escape return to the agent shown before, with its saved details; a second
     // Escape closes the window.
+    void cancelReturnsToTheAgentShownBefore_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("adding, Escape") << true << true;
+        QTest::newRow("adding, Cancel") << true << false;
+        QTest::newRow("modifying, Escape") << false << true;
+        QTest::newRow("modifying, Cancel") << false << false;
+    }
     void cancelReturnsToTheAgentShownBefore()
     {
-        AddAgent(QStringLiteral("Alpha"), QStringLiteral("222222222"), {QStringLiteral("Bath")},
-                 {QStringLiteral("First")});
-        AddAgent(QStringLiteral("Beta"), QStringLiteral("333333333"), {QStringLiteral("York")},
-                 {QStringLiteral("Second")});
+        QFETCH(bool, adding);
+        QFETCH(bool, escape);
+        AddAlphaAndBeta();
         const QByteArray saved =
             OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"))[1]->ToJsonString().toUtf8();
-        struct
-        {
-            const char* name;
-            bool adding;
-            bool escape;
-        } const cases[] = {{"adding, Escape", true, true},
-                           {"adding, Cancel", true, false},
-                           {"modifying, Escape", false, true},
-                           {"modifying, Cancel", false, false}};
-        for (const auto& c : cases) {
-            TScriptedPrompts prompts;
-            TAgentsDialog dialog(nullptr, QStringLiteral("Beta"));
-            dialog.show();
-            if (c.adding)
-                dialog.AgentAdd->click();
-            QTest::keyClicks(dialog.NameEdit, QStringLiteral("Gamma"));
-            dialog.NotesMemo->setPlainText(QStringLiteral("changed"));
-            VerifyEditing(dialog, c.adding ? QStringLiteral(" Adding...") : QStringLiteral(" Modifying..."));
-            if (c.escape)
-                QTest::keyClick(dialog.NameEdit, Qt::Key_Escape);
-            else
-                dialog.ButtonCloseCancel->click();
-
-            QVERIFY2(dialog.isVisible(), c.name);
-            VerifyBrowsing(dialog, true);
-            QCOMPARE(dialog.AgentCombo->currentText(), QStringLiteral("Beta"));
-            QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Beta"));
-            QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("333333333"));
-            QCOMPARE(dialog.AddressMemo->toPlainText(), QStringLiteral("York"));
-            QCOMPARE(dialog.NotesMemo->toPlainText(), QStringLiteral("Second"));
-            QCOMPARE(OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"))[1]->ToJsonString().toUtf8(), saved);
-
+        TScriptedPrompts prompts;
+        TAgentsDialog dialog(nullptr, QStringLiteral("Beta"));
+        dialog.show();
+        if (adding)
+            dialog.AgentAdd->click();
+        QTest::keyClicks(dialog.NameEdit, QStringLiteral("Gamma"));
+        dialog.NotesMemo->setPlainText(QStringLiteral("changed"));
+        VerifyEditing(dialog, adding ? QStringLiteral(" Adding...") : QStringLiteral(" Modifying..."));
+        if (escape)
             QTest::keyClick(dialog.NameEdit, Qt::Key_Escape);
-            QVERIFY2(!dialog.isVisible(), c.name);
-            QCOMPARE(dialog.result(), int(QDialog::Rejected));
-            QVERIFY(prompts.prompts.isEmpty());
-        }
+        else
+            dialog.ButtonCloseCancel->click();
 
-        // Adding from no agent at all returns to none.
+        QVERIFY(dialog.isVisible());
+        VerifyBrowsing(dialog, true);
+        QCOMPARE(dialog.AgentCombo->currentText(), QStringLiteral("Beta"));
+        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Beta"));
+        QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("333333333"));
+        QCOMPARE(dialog.AddressMemo->toPlainText(), QStringLiteral("York"));
+        QCOMPARE(dialog.NotesMemo->toPlainText(), QStringLiteral("Second"));
+        QCOMPARE(OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"))[1]->ToJsonString().toUtf8(), saved);
+
+        QTest::keyClick(dialog.NameEdit, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(prompts.prompts.isEmpty());
+    }
+
+    // Adding from no agent at all and cancelling returns to none.
+    void cancelledAddingFromNoAgentReturnsToNone()
+    {
+        AddAlphaAndBeta();
         TAgentsDialog dialog(nullptr, QStringLiteral("Nobody"));
         QCOMPARE(dialog.AgentCombo->currentText(), QString());
         dialog.AgentAdd->click();
