@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(grid->selectionMode(), QAbstractItemView::SingleSelection);
     }
 
-    void instructionsUnlessSwitchedOff()
+    void instructionsShownUntilSwitchedOff()
     {
         WriteBoolSetting(TSettingKey::NoSSPreviewInfo, false);
         QStringList seen;
@@ -215,9 +215,17 @@ private slots:
         QCOMPARE(seen, QStringList({" View", " Instructions ", " Do Not Show Again "}));
         QCOMPARE(written, QList<bool>({true, false, true}));
         QVERIFY(ReadBoolSetting(TSettingKey::NoSSPreviewInfo));
+    }
 
-        // Switched off: the preview opens alone.
-        seen.clear();
+    // Switched off: the preview opens alone.
+    void noInstructionsWhenSwitchedOff()
+    {
+        WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
+        QStringList seen;
+        const TOnModal<TSSPreviewInfoDialog> watch([&seen](TSSPreviewInfoDialog& info) {
+            seen << info.windowTitle();
+            info.close();
+        });
         TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
         dialog.Preview(kWorkbook);
         dialog.show();

@@ -189,16 +189,19 @@ private slots:
     void anEmptyStoreStartsWithAddingABusiness()
     {
         TScriptedPrompts prompts;
-        {
-            TMainDataModule data;
-            TMainForm form(&data);
-            QCOMPARE(Start(form), 1);
-            // What a new user sees behind it: what to do first.
-            QCOMPARE(static_cast<TDataGrid*>(form.VATOpenObligationsGrid)->ShownEmptyText(),
-                     QStringLiteral("No business yet: press Add to enter the first one."));
-            QVERIFY(form.close());
-        }
-        // A store whose only business is deleted is not empty: nothing opens, the list is empty.
+        TMainDataModule data;
+        TMainForm form(&data);
+        QCOMPARE(Start(form), 1);
+        // What a new user sees behind it: what to do first.
+        QCOMPARE(static_cast<TDataGrid*>(form.VATOpenObligationsGrid)->ShownEmptyText(),
+                 QStringLiteral("No business yet: press Add to enter the first one."));
+        QVERIFY(form.close());
+    }
+
+    // A store whose only business is deleted is not empty: nothing opens, the list is empty.
+    void aStoreOfDeletedBusinessesOpensNothing()
+    {
+        TScriptedPrompts prompts;
         ClientIO.LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Gone Ltd");
