@@ -20,6 +20,7 @@ constexpr int kModalWaitMs = 30000;
 
 namespace modal_windows {
 
+// How often a TOnModal looks for its windows.
 constexpr int kPollMs = 10;
 
 // The active modal window when it is a T (and has the object name, when one is given).
@@ -56,32 +57,25 @@ inline QByteArray CurrentTest()
 
 } // namespace modal_windows
 
-// Runs `step` on the next modal window of type T (with the object name `name`, when given) once it
-// is up. When none comes within `waitMs`, the test fails saying so and whatever modal window is up
-// is ended, so the test goes on instead of hanging.
+namespace modal_windows {
+
+// Looks again for the window from the event loop's next round: as a posted call, so a poll made
+// before the window opened runs before the window's own start-up events.
 template <typename T>
-void OnModal(QObject* context, const std::function<void(T&)>& step, const QString& name = {},
-             int waitMs = kModalWaitMs)
+void PollFor(QObject* context, const std::function<void(T&)>& step, const QString& name,
+             const QDeadlineTimer& deadline, int waitMs, const QByteArray& test)
 {
-    using namespace modal_windows;
-    auto* poll = new QTimer(context);
-    const QDeadlineTimer deadline(waitMs);
-    const QByteArray test = CurrentTest();
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, step, name, waitMs, deadline, test] {
-        if (CurrentTest() != test) {
-            poll->deleteLater();
+    QTimer::singleShot(0, context, [context, step, name, deadline, waitMs, test] {
+        if (CurrentTest() != test)
             return;
-        }
         if (T* window = ActiveModal<T>(name)) {
-            poll->stop();
-            poll->deleteLater();
             RunStep(*window, step);
             return;
         }
-        if (!deadline.hasExpired())
+        if (!deadline.hasExpired()) {
+            PollFor<T>(context, step, name, deadline, waitMs, test);
             return;
-        poll->stop();
-        poll->deleteLater();
+        }
         const QString what = QString::fromLatin1(T::staticMetaObject.className()) +
                              (name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
         QTest::qFail(qPrintable(QStringLiteral("no modal %1 window came within %2 ms").arg(what).arg(waitMs)),
@@ -89,7 +83,19 @@ void OnModal(QObject* context, const std::function<void(T&)>& step, const QStrin
         if (QWidget* other = QApplication::activeModalWidget())
             End(other);
     });
-    poll->start(kPollMs);
+}
+
+} // namespace modal_windows
+
+// Runs `step` on the next modal window of type T (with the object name `name`, when given) once it
+// is up. When none comes within `waitMs`, the test fails saying so and whatever modal window is up
+// is ended, so the test goes on instead of hanging.
+template <typename T>
+void OnModal(QObject* context, const std::function<void(T&)>& step, const QString& name = {},
+             int waitMs = kModalWaitMs)
+{
+    modal_windows::PollFor<T>(context, step, name, QDeadlineTimer(waitMs), waitMs,
+                              modal_windows::CurrentTest());
 }
 
 // While it lives, runs `step` on every modal window of type T (with the object name `name`, when
