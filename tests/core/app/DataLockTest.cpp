@@ -4,7 +4,6 @@
 #include "app/Global.h"
 #include "app/IniAccess.h"
 #include "app/Settings.h"
-#include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "support/Files.h"
 #include "support/ScriptedPrompts.h"
@@ -17,13 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray LockBytes()
-{
-    QByteArray bytes;
-    ReadWholeFile(DataLockFile(), bytes);
-    return bytes;
-}
 
 class DataLockTest : public ::testing::Test
 {
@@ -38,7 +30,7 @@ TEST_F(DataLockTest, NoLockThenCreatedWithTheUserNameOnly)
 {
     EXPECT_FALSE(DataLockedByOther());
     EXPECT_TRUE(CreateDataLock());
-    EXPECT_EQ(LockBytes(), GetWindowsUserName().toUtf8()) << "no mark, no line break";
+    EXPECT_EQ(ReadAll(DataLockFile()), GetWindowsUserName().toUtf8()) << "no mark, no line break";
     EXPECT_TRUE(prompts.prompts.isEmpty());
     EXPECT_TRUE(DeleteDataLock());
     EXPECT_FALSE(QFileInfo::exists(DataLockFile()));
@@ -51,7 +43,7 @@ TEST_F(DataLockTest, TheSameUserInOtherLetterCaseIsNotLocked)
     ASSERT_TRUE(WriteAll(DataLockFile(), user.toUpper().toUtf8()));
     EXPECT_FALSE(DataLockedByOther());
     EXPECT_TRUE(CreateDataLock());
-    EXPECT_EQ(LockBytes(), user.toUtf8());
+    EXPECT_EQ(ReadAll(DataLockFile()), user.toUtf8());
     // A byte-order mark decides the encoding of what is read.
     ASSERT_TRUE(WriteAll(DataLockFile(), "\xEF\xBB\xBF" + user.toUtf8()));
     EXPECT_FALSE(DataLockedByOther());
@@ -82,7 +74,7 @@ TEST_F(DataLockTest, OtherLockTextsShowTheLockedDataWindow)
         EXPECT_EQ(shown.text,
                   QStringLiteral("The Quillon data is locked and in use by \"%1\".").arg(c.shown));
         EXPECT_EQ(shown.data.value(QStringLiteral("user")).toString(), c.shown);
-        EXPECT_EQ(LockBytes(), c.stored) << "a foreign lock is left untouched";
+        EXPECT_EQ(ReadAll(DataLockFile()), c.stored) << "a foreign lock is left untouched";
     }
 }
 

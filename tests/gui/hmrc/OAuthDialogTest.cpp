@@ -74,8 +74,11 @@ private slots:
         SelectBusiness(true);
         QString access = QStringLiteral("untouched");
         QString refresh = QStringLiteral("untouched");
-        OnModal<TMTDVAT_OAuthDialog>(this,
-                                     [this](TMTDVAT_OAuthDialog& window) { GrantWithThePagesCode(window); });
+        OnModal<TMTDVAT_OAuthDialog>(this, [this](TMTDVAT_OAuthDialog& window) {
+            GrantWithThePagesCode(window);
+            if (window.isVisible())
+                window.reject(); // the grant did not close it: end the window's loop
+        });
         QVERIFY(GrantAuthority(access, refresh));
         QVERIFY(prompts->prompts.isEmpty());
         QVERIFY(!access.isEmpty() && access != QLatin1String("untouched"));

@@ -9,7 +9,6 @@
 #include "app/Settings.h"
 #include "gui/app/HintDisplay.h"
 #include "gui/ui/DataGrid.h"
-#include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "records/ClientIO.h"
 #include "support/Files.h"
@@ -123,9 +122,7 @@ private slots:
         TMainForm form(&data);
         Start(form);
         QVERIFY(!form.applicationStartup());
-        QByteArray lock;
-        QVERIFY(ReadWholeFile(DataLockFile(), lock));
-        QCOMPARE(lock, GetWindowsUserName().toUtf8());
+        QCOMPARE(ReadAll(DataLockFile(), "<unreadable>"), GetWindowsUserName().toUtf8());
         QVERIFY(form.ClientCombo->isEnabled());
         QVERIFY(form.ClientAdd->isEnabled());
         for (QWidget* control : BusinessDependent(form))
@@ -242,9 +239,7 @@ private slots:
         QCOMPARE(prompts.prompts[0].text,
                  QStringLiteral("The Quillon data is locked and in use by \"someone.else\"."));
         QVERIFY(!form.ClientCombo->isEnabled());
-        QByteArray lock;
-        QVERIFY(ReadWholeFile(DataLockFile(), lock));
-        QCOMPARE(lock, QByteArray("someone.else"));
+        QCOMPARE(ReadAll(DataLockFile(), "<unreadable>"), QByteArray("someone.else"));
     }
 
     void lockFileThatCannotBeCreated()

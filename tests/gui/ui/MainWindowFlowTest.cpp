@@ -10,8 +10,8 @@
 #include "gui/ui/DataFolderDialog.h"
 #include "gui/ui/DataGrid.h"
 #include "gui/ui/MainForm.h"
-#include "platform/SafeFile.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
 #include "support/ModalWindows.h"
 #include "support/ProgramState.h"
 #include "support/QtTestMain.h"
@@ -414,8 +414,7 @@ private slots:
              {static_cast<QWidget*>(form.ClientAuthority), static_cast<QWidget*>(form.VATYearGet),
               static_cast<QWidget*>(form.VATYearTo), static_cast<QWidget*>(form.VATPaymentsGrid)})
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
-        QByteArray file;
-        QVERIFY(ReadWholeFile(DataFolder + QStringLiteral("/Clients.dat"), file));
+        const QByteArray file = ReadAll(DataFolder + QStringLiteral("/Clients.dat"), "<unreadable>");
         const QList<QByteArray> lines = file.trimmed().split('\n');
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[1].contains("\"deleted\":true"));

@@ -11,7 +11,6 @@
 #include "gui/ui/DataFolderDialog.h"
 #include "gui/ui/ProxyDialog.h"
 #include "net/ProxySettings.h"
-#include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "records/ClientIO.h"
 #include "support/Files.h"
@@ -43,13 +42,6 @@ QString PickedFolder()
 QString StoredProxy()
 {
     return ReadSetting(TSettingKey::Proxy);
-}
-
-QByteArray AppIniBytes()
-{
-    QByteArray bytes;
-    ReadWholeFile(AppIniFile, bytes);
-    return bytes;
 }
 
 // Everything the program told or showed the user, and every address it opened.
@@ -342,7 +334,7 @@ private slots:
         QVERIFY(prompts.opened[0].endsWith(QStringLiteral("/#login")));
         QVERIFY(prompts.opened[1].endsWith(QStringLiteral("/#reset")));
         // The password itself is nowhere: not in App.ini, not in anything shown, not on the wire.
-        QVERIFY(!AppIniBytes().contains("secret"));
+        QVERIFY(!ReadAll(AppIniFile).contains("secret"));
         QVERIFY(!EverythingShown(prompts).contains(QStringLiteral("secret")));
         for (const sandbox::TRecordedRequest& request : Service().Requests())
             QVERIFY(request.body.find("secret") == std::string::npos);
