@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <source_location>
 #include <utility>
 
 // How long a test waits for a modal window it expects before it fails.
@@ -55,17 +56,14 @@ inline QByteArray CurrentTest()
     return QByteArray(QTest::currentTestFunction()) + '/' + QByteArray(QTest::currentDataTag());
 }
 
-} // namespace modal_windows
-
-namespace modal_windows {
-
 // Looks again for the window from the event loop's next round: as a posted call, so a poll made
 // before the window opened runs before the window's own start-up events.
 template <typename T>
 void PollFor(QObject* context, const std::function<void(T&)>& step, const QString& name,
-             const QDeadlineTimer& deadline, int waitMs, const QByteArray& test)
+             const QDeadlineTimer& deadline, int waitMs, const QByteArray& test,
+             const std::source_location& where)
 {
-    QTimer::singleShot(0, context, [context, step, name, deadline, waitMs, test] {
+    QTimer::singleShot(0, context, [context, step, name, deadline, waitMs, test, where] {
         if (CurrentTest() != test)
             return;
         if (T* window = ActiveModal<T>(name)) {
@@ -73,13 +71,13 @@ void PollFor(QObject* context, const std::function<void(T&)>& step, const QStrin
             return;
         }
         if (!deadline.hasExpired()) {
-            PollFor<T>(context, step, name, deadline, waitMs, test);
+            PollFor<T>(context, step, name, deadline, waitMs, test, where);
             return;
         }
         const QString what = QString::fromLatin1(T::staticMetaObject.className()) +
                              (name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name));
         QTest::qFail(qPrintable(QStringLiteral("no modal %1 window came within %2 ms").arg(what).arg(waitMs)),
-                     __FILE__, __LINE__);
+                     where.file_name(), static_cast<int>(where.line()));
         if (QWidget* other = QApplication::activeModalWidget())
             End(other);
     });
@@ -88,14 +86,14 @@ void PollFor(QObject* context, const std::function<void(T&)>& step, const QStrin
 } // namespace modal_windows
 
 // Runs `step` on the next modal window of type T (with the object name `name`, when given) once it
-// is up. When none comes within `waitMs`, the test fails saying so and whatever modal window is up
-// is ended, so the test goes on instead of hanging.
+// is up. When none comes within `waitMs`, the test fails saying so (at the caller's line) and
+// whatever modal window is up is ended, so the test goes on instead of hanging.
 template <typename T>
 void OnModal(QObject* context, const std::function<void(T&)>& step, const QString& name = {},
-             int waitMs = kModalWaitMs)
+             int waitMs = kModalWaitMs, const std::source_location& where = std::source_location::current())
 {
     modal_windows::PollFor<T>(context, step, name, QDeadlineTimer(waitMs), waitMs,
-                              modal_windows::CurrentTest());
+                              modal_windows::CurrentTest(), where);
 }
 
 // While it lives, runs `step` on every modal window of type T (with the object name `name`, when
