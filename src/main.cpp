@@ -12,6 +12,7 @@
 #include "gui/ui/MainForm.h"
 #include "gui/ui/ProgramWindows.h"
 #include "platform/SingleInstance.h"
+#include "records/Session.h"
 #include "ui/MainDataModule.h"
 
 #include <QApplication>
@@ -26,7 +27,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setOrganizationName(QStringLiteral("Brindle Software"));
-    SetCommandLine(QApplication::arguments().mid(1));
+    // Everything this run keeps: paths, settings file, configuration, command line and business store.
+    TSession session;
+    session.SetCommandLine(QApplication::arguments().mid(1));
     ApplyFormatSettings();
     // Requests run off this thread, so the windows keep painting while one waits for its answer.
     TWindowTransferWaiter transfers;
@@ -34,7 +37,7 @@ int main(int argc, char* argv[])
 
     // With QUILLON_PROMPT_LOG set, prompts are logged and answered with their default button.
     TGuiPrompts windows;
-    RegisterProgramWindows(windows);
+    RegisterProgramWindows(windows, session);
     std::unique_ptr<TPromptLog> log;
     const QString logPath = qEnvironmentVariable("QUILLON_PROMPT_LOG");
     if (!logPath.isEmpty())
@@ -60,7 +63,7 @@ int main(int argc, char* argv[])
     TQtDisplayFacts displayFacts;
     SetDisplayFacts(&displayFacts);
     TMainDataModule dataModule;
-    TMainForm mainForm(&dataModule);
+    TMainForm mainForm(session, &dataModule);
     displayFacts.setMainWindow(&mainForm);
     TSignalCloser closer(&mainForm);
     mainForm.show();

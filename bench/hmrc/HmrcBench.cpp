@@ -9,7 +9,7 @@
 #include "hmrc/FraudPrevention.h"
 #include "hmrc/Retrieval.h"
 #include "net/ProxySettings.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,37 +77,36 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("QUILLON_CONFIG", QByteArray::fromStdString(server.ConfigPath()));
-    ReloadConfig();
-    ResolvePaths();
-    QDir().mkpath(DefaultDataFolder);
-    DataFolder = DefaultDataFolder;
-    ClientIO.LoadData();
+    TSession session;
+    session.ResolvePaths();
+    QDir().mkpath(session.DataFolder());
+    session.Store().LoadData();
     const std::string vrn = "123456789";
     TJSON_Client business;
     business.SearchRef = QStringLiteral("Bench Ltd");
     business.Vrn = QString::fromStdString(vrn);
-    ClientIO.SetClientIndex(ClientIO.AddClient(business));
+    session.Store().SetClientIndex(session.Store().AddClient(business));
     const sandbox::TTokenPair tokens = server.Service().IssueTokens({vrn});
-    ClientIO.UpdateTokens(QString::fromStdString(tokens.accessToken),
-                          QString::fromStdString(tokens.refreshToken));
+    session.Store().UpdateTokens(QString::fromStdString(tokens.accessToken),
+                                 QString::fromStdString(tokens.refreshToken));
     TCountingPrompts prompts;
     SetPromptHandler(&prompts);
     // The settings file was just written (the device id is made on first use): a program files
     // returns long after it last wrote it, and its reads then take the settled file as it was.
-    (void)FraudPreventionHeaders();
+    (void)FraudPreventionHeaders(TFraudPreventionSources::system(session.Settings()));
     QThread::sleep(3);
 
     const QDate to = QDate::currentDate();
     const QDate from = to.addYears(-1).addDays(1);
-    const QString access = ClientIO.GetToken(TClientIO_Token::ciotAccess);
-    const QString refresh = ClientIO.GetToken(TClientIO_Token::ciotRefresh);
+    const QString access = session.Store().GetToken(TClientIO_Token::ciotAccess);
+    const QString refresh = session.Store().GetToken(TClientIO_Token::ciotRefresh);
     size_t retrievedBytes = 0;
     const auto retrieve = [&] {
         QString correlationId, content;
         int status = 0;
         bool notAuthorised = false;
-        if (!RestrictedRetrieve(TVATRequestKind::vrkOpenObligations, business.Vrn, access, from, to, refresh,
-                                correlationId, content, status, false, notAuthorised) ||
+        if (!RestrictedRetrieve(session, TVATRequestKind::vrkOpenObligations, business.Vrn, access, from, to,
+                                refresh, correlationId, content, status, false, notAuthorised) ||
             status != 200) {
             std::fprintf(stderr, "retrieval failed: %d\n", status);
             std::exit(1);
@@ -127,7 +126,8 @@ int main(int argc, char** argv)
     curl_slist* sameHeaders = nullptr;
     for (curl_slist* h = headers; h; h = h->next)
         sameHeaders = curl_slist_append(sameHeaders, h->data);
-    for (const auto& [name, value] : FraudPreventionHeaders())
+    for (const auto& [name, value] :
+         FraudPreventionHeaders(TFraudPreventionSources::system(session.Settings())))
         sameHeaders =
             curl_slist_append(sameHeaders, (name + QStringLiteral(": ") + value).toUtf8().constData());
     std::string body;
@@ -182,7 +182,9 @@ int main(int argc, char** argv)
     const double bareB = MedianMicroseconds(rounds / 2, bare);
     const double retrieveB = MedianMicroseconds(rounds / 2, retrieve);
     // Where the time of one retrieval goes besides the request.
-    const double headersMedian = MedianMicroseconds(rounds / 2, [] { (void)FraudPreventionHeaders(); });
+    const double headersMedian = MedianMicroseconds(rounds / 2, [&] {
+        (void)FraudPreventionHeaders(TFraudPreventionSources::system(session.Settings()));
+    });
     // The project's REST client alone, same address and Authorization, no fraud-prevention headers.
     const double restMedian = MedianMicroseconds(rounds / 2, [&] {
         TRESTClient client(QString::fromStdString(server.BaseUrl()));
@@ -193,7 +195,7 @@ int main(int argc, char** argv)
         request.addHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + access, true);
         request.execute();
     });
-    const double createMedian = MedianMicroseconds(rounds / 2, [] { const TMTDVAT mtd; });
+    const double createMedian = MedianMicroseconds(rounds / 2, [&] { const TMTDVAT mtd(session); });
     // The bare GET again, each after an untimed pause as long as the retrieval's own work before its
     // request: on a small virtual machine a server thread that has gone idle is slow to wake, which
     // the back-to-back GETs never meet and the retrieval always does.
@@ -248,7 +250,7 @@ int main(int argc, char** argv)
     std::printf("of which: fraud-prevention headers %.1f us, whole client object %.1f us\n", headersMedian,
                 createMedian);
     // Each source of the gathering alone.
-    const TFraudPreventionSources sources = TFraudPreventionSources::system();
+    const TFraudPreventionSources sources = TFraudPreventionSources::system(session.Settings());
     QString manufacturer, model;
     const struct
     {
@@ -267,7 +269,7 @@ int main(int argc, char** argv)
         {"proxy settings",
          [&] {
              TRESTClient client;
-             ApplyProxySettings(client);
+             ApplyProxySettings(client, session.Settings());
          }},
     };
     std::printf("sources:");

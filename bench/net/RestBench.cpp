@@ -6,6 +6,7 @@
 #include "hmrc/FraudPrevention.h"
 #include "net/ProxySettings.h"
 #include "net/RestClient.h"
+#include "records/Session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,9 +46,9 @@ int main(int argc, char** argv)
     qputenv("XDG_DATA_HOME", QFile::encodeName(root.path() + QStringLiteral("/data")));
     qputenv("QUILLON_CONFIG", QFile::encodeName(root.path() + QStringLiteral("/none.conf")));
     QCoreApplication app(argc, argv);
-    ResolvePaths();
-    QDir().mkpath(DefaultDataFolder);
-    DataFolder = DefaultDataFolder;
+    TSession session;
+    session.ResolvePaths();
+    QDir().mkpath(session.DataFolder());
 
     sandbox::TSandboxServer server(root.path().toStdString() + "/sandbox");
     std::string error;
@@ -65,15 +66,16 @@ int main(int argc, char** argv)
     const QString ca = QString::fromStdString(server.CaPath());
     const int rounds = 200;
 
-    const double gather = MedianMicroseconds(rounds, [] { (void)FraudPreventionHeaders(); });
+    const double gather = MedianMicroseconds(
+        rounds, [&] { (void)FraudPreventionHeaders(TFraudPreventionSources::system(session.Settings())); });
 
     const double client = MedianMicroseconds(rounds, [&] {
         TRESTClient rest(base);
         rest.caBundle = ca;
-        ApplyProxySettings(rest);
+        ApplyProxySettings(rest, session.Settings());
         TRESTResponse response;
         TRESTRequest request(rest, response);
-        AddFraudPreventionHeaders(request);
+        AddFraudPreventionHeaders(request, TFraudPreventionSources::system(session.Settings()));
         request.setResource(QStringLiteral("/{what}"));
         request.setUrlSegment(QStringLiteral("what"), QStringLiteral("bench"));
         request.addHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer x"), true);

@@ -4,7 +4,7 @@
 #include "app/Global.h"
 #include "app/IniAccess.h"
 #include "platform/SafeFile.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 #include "text/CommaText.h"
 
 #include <QCoreApplication>
@@ -126,9 +126,9 @@ int main(int argc, char* argv[])
 
     QTemporaryDir root;
     qputenv("XDG_DATA_HOME", QFile::encodeName(root.path()));
-    ResolvePaths();
-    QDir().mkpath(DefaultDataFolder);
-    DataFolder = DefaultDataFolder;
+    TSession session;
+    session.ResolvePaths();
+    QDir().mkpath(session.DataFolder());
 
     QStringList clientLines;
     for (int i = 0; i < businesses; ++i)
@@ -138,15 +138,15 @@ int main(int argc, char* argv[])
         agentLines.append(AgentLine(i));
     const QByteArray clientsFile = JoinDataLines(clientLines).toUtf8();
     const QByteArray agentsFile = JoinDataLines(agentLines).toUtf8();
-    WriteFileAtomically(DataFolder + QStringLiteral("/Clients.dat"), clientsFile);
-    WriteFileAtomically(DataFolder + QStringLiteral("/Agents.dat"), agentsFile);
+    WriteFileAtomically(session.DataFolder() + QStringLiteral("/Clients.dat"), clientsFile);
+    WriteFileAtomically(session.DataFolder() + QStringLiteral("/Agents.dat"), agentsFile);
     std::printf("Data folder: %d businesses (%.2f MB), %d agents (%.1f KB), %d rounds\n", businesses,
                 clientsFile.size() / 1048576.0, agents, agentsFile.size() / 1024.0, rounds);
 
-    TClientIO store;
+    TClientIO store(session);
     // The one-time agent upgrade, then every later start.
     const Timing upgrade = Measure(1, [&] {
-        IniWriteBool(AppIniFile, IniSection, QStringLiteral("AgentsUpgraded"), false, false);
+        IniWriteBool(session.Paths().AppIniFile, IniSection, QStringLiteral("AgentsUpgraded"), false, false);
         store.LoadData();
     });
     const Timing load = Measure(rounds, [&] { store.LoadData(); });

@@ -5,6 +5,7 @@
 
 #include "figures/SheetPreview.h"
 #include "gui/figures/SSPreviewDialog.h"
+#include "records/Session.h"
 
 #include <QApplication>
 #include <QImage>
@@ -39,18 +40,19 @@ struct TRound
     QImage screen;
 };
 
-TRound PreviewOnce(const QString& file, const QString& sheetName)
+TRound PreviewOnce(TSession& session, const QString& file, const QString& sheetName)
 {
     TRound round;
     const auto start = TClock::now();
-    TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+    TSSPreviewDialog dialog(session, nullptr, [](int, const QString&, const QString&) {});
     dialog.Preview(file);
     const auto opened = TClock::now();
-    for (int page = 0; page < dialog.Sheets->count(); ++page) {
-        if (dialog.Sheets->tabText(page).trimmed() == sheetName)
-            dialog.Sheets->setCurrentIndex(page);
+    auto* sheets = dialog.findChild<QTabWidget*>(QStringLiteral("Sheets"));
+    for (int page = 0; page < sheets->count(); ++page) {
+        if (sheets->tabText(page).trimmed() == sheetName)
+            sheets->setCurrentIndex(page);
     }
-    QTableView* grid = dialog.Grid(dialog.Sheets->currentIndex());
+    QTableView* grid = dialog.Grid(sheets->currentIndex());
     const auto chosen = TClock::now();
     dialog.show();
     round.screen = dialog.grab().toImage();
@@ -79,9 +81,10 @@ int main(int argc, char** argv)
     }
     const int rounds = args.size() > 3 ? std::max(1, args[3].toInt()) : 5;
 
+    TSession session;
     std::vector<TRound> results;
     for (int i = 0; i < rounds; ++i)
-        results.push_back(PreviewOnce(args[1], args[2]));
+        results.push_back(PreviewOnce(session, args[1], args[2]));
     std::sort(results.begin(), results.end(),
               [](const TRound& a, const TRound& b) { return a.total < b.total; });
     const TRound& median = results[results.size() / 2];

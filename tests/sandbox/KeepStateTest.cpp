@@ -176,6 +176,53 @@ TEST_F(KeepStateTest, ARestartedSandboxKeepsTheWorldTheProgramSaw)
     EXPECT_EQ(message ? *message : std::string(), "caf\xE9");
 }
 
+TEST_F(KeepStateTest, BusinessesMadeAtAFreshStartAreMadeOnceAndKeepTheirUnpaidCharges)
+{
+    const std::string folder = NewFolder();
+    const auto start = [&folder] {
+        auto server = std::make_unique<sandbox::TSandboxServer>(folder);
+        server->KeepState(true);
+        server->SetStartingTestUsers(5);
+        std::string error;
+        EXPECT_TRUE(server->Start(&error)) << error;
+        return server;
+    };
+    auto first = start();
+    const QByteArray listed = FileBytes(first->TestUsersPath());
+    sandbox::TJson users;
+    ASSERT_TRUE(sandbox::ParseJson(listed.toStdString(), users)) << listed.toStdString();
+    std::string vrn;
+    for (const sandbox::TJson& user : users.find("users")->items) {
+        if (user.str("profile") == "unpaid")
+            vrn = user.str("vrn");
+    }
+    ASSERT_FALSE(vrn.empty()) << listed.toStdString();
+    const std::string access =
+        On(*first, "/__control/tokens", "{\"vrns\":[\"" + vrn + "\"]}").json().str("access_token");
+    const auto liabilities = [&](sandbox::TSandboxServer& server) {
+        const QDate today = server.Service().Today();
+        return On(server,
+                  "/organisations/vat/" + vrn + "/liabilities?from=" +
+                      sandbox::DateText(today.addDays(-364)) + "&to=" + sandbox::DateText(today),
+                  {}, Bearer(access));
+    };
+    const THttpResult before = liabilities(*first);
+    ASSERT_EQ(before.status, 200) << before.body;
+    first.reset();
+
+    auto second = start();
+    EXPECT_EQ(FileBytes(second->TestUsersPath()), listed) << "not made again over a kept state";
+    const THttpResult after = liabilities(*second);
+    EXPECT_EQ(after.body, before.body);
+    const sandbox::TJson kept = after.json();
+    ASSERT_NE(kept.find("liabilities"), nullptr) << after.body;
+    int unpaidPastDue = 0;
+    for (const sandbox::TJson& charge : kept.find("liabilities")->items)
+        unpaidPastDue += charge.str("outstandingAmount") != "0" &&
+                         charge.str("due") < sandbox::DateText(second->Service().Today());
+    EXPECT_GE(unpaidPastDue, 1) << after.body;
+}
+
 TEST_F(KeepStateTest, AStateThatCannotBeTakenUpStopsTheStartAndIsLeftAsItWas)
 {
     auto made = Started(NewFolder(), true);

@@ -9,7 +9,13 @@ namespace {
 class OAuthTest : public SandboxTest
 {
 protected:
+    // RFC 7636 Appendix B, as HMRC's authorise example uses it.
+    static constexpr const char* kVerifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+    static constexpr const char* kChallenge = "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM";
+
     static std::string ClientId() { return Service().Credentials().sandboxClientId; }
+    static std::string Loopback() { return Server().LoopbackRedirectUri(); }
+    static std::string Encoded(const std::string& text) { return sandbox::FormEncode(text); }
     static std::string Secret() { return Service().Credentials().sandboxClientSecret; }
 
     static std::string AuthorizeQuery()
@@ -71,6 +77,7 @@ TEST_F(OAuthTest, AuthorisationPageChecksItsParameters)
 {
     const std::string id = ClientId();
     const std::string oob = "redirect_uri=urn%3Aietf%3Awg%3Aoauth%3A2.0%3Aoob";
+    const std::string base = "response_type=code&client_id=" + id + "&scope=read%3Avat&" + oob;
     struct TCase
     {
         std::string query, error, description;
@@ -91,10 +98,33 @@ TEST_F(OAuthTest, AuthorisationPageChecksItsParameters)
         {"response_type=code&client_id=" + id + "&" + oob, "invalid_request", "scope is required"},
         {"response_type=code&client_id=" + id + "&scope=read%3Aemployment&" + oob, "invalid_scope",
          "scope is invalid"},
+        {base + "&code_challenge=&code_challenge_method=S256", "invalid_request",
+         "code_challenge if present, cannot be empty"},
+        {base + "&code_challenge=" + kChallenge + "&code_challenge_method=plain", "invalid_request",
+         "code_challenge_method, if present, must be S256"},
+        {base + "&code_challenge=" + kChallenge + "&code_challenge_method=", "invalid_request",
+         "code_challenge_method, if present, must be S256"},
+        {base + "&code_challenge=" + kChallenge, "invalid_request",
+         "code_challenge_method should be present when code_challenge is present"},
+        {base + "&code_challenge_method=S256", "invalid_request",
+         "code_challenge should be present when code_challenge_method is present"},
+        // Each row names the first of its faults, in HMRC's order.
+        {"client_id=nobody&client_secret=x", "invalid_request", "client_id is invalid"},
+        {"client_id=" + id + "&client_secret=x&redirect_uri=http%3A%2F%2F127.0.0.1%3A1%2F", "invalid_request",
+         "redirect_uri is invalid"},
+        {"response_type=token&client_id=" + id + "&client_secret=x&" + oob, "unsupported_response_type",
+         "response_type must be 'code'"},
+        {base + "&client_secret=x&code_challenge=", "invalid_request", "client_secret should NOT be present"},
+        {"response_type=code&client_id=" + id + "&scope=read%3Avat&" + oob + "&code_challenge_method=S256" +
+             "&code_challenge=",
+         "invalid_request", "code_challenge if present, cannot be empty"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.query);
         ExpectOAuthError(Get("/oauth/authorize?" + c.query), 400, c.error, c.description);
+        // The form the page posts is checked alike, before any sign-in or denial.
+        ExpectOAuthError(PostForm("/oauth/authorize", c.query + "&decision=deny"), 400, c.error,
+                         c.description);
     }
 
     const THttpResult page = Get("/oauth/authorize?" + AuthorizeQuery());
@@ -170,15 +200,15 @@ TEST_F(OAuthTest, WrongPasswordShowsTheSignInAgainAndDenyGivesNoCode)
     EXPECT_NE(denied.body.find("access_denied"), std::string::npos);
 
     // A loopback redirect gets the result in its query.
-    const THttpResult redirected = PostForm(
-        "/oauth/authorize", "response_type=code&client_id=" + ClientId() +
-                                "&scope=read%3Avat&redirect_uri=http%3A%2F%2Flocalhost%3A8123%2Fcb&state=s1"
-                                "&decision=deny");
+    const THttpResult redirected =
+        PostForm("/oauth/authorize", "response_type=code&client_id=" + ClientId() +
+                                         "&scope=read%3Avat&redirect_uri=" + Encoded(Loopback()) +
+                                         "&state=s%201&decision=deny");
     EXPECT_EQ(redirected.status, 303);
     EXPECT_EQ(redirected.header("Location"),
-              "http://localhost:8123/cb?error=access_denied&error_description=user%"
-              "20denied%20the%20authorization&error_code=USER_DENIED_AUTHORIZATION&"
-              "state=s1");
+              Loopback() + "?error=access_denied&error_description=user%"
+                           "20denied%20the%20authorization&error_code=USER_DENIED_AUTHORIZATION&"
+                           "state=s%201");
 }
 
 TEST_F(OAuthTest, CodeGrantGivesFourHourTokensForTheSignedInBusinessOnce)
@@ -266,6 +296,11 @@ TEST_F(OAuthTest, TokenEndpointErrorsComeInHmrcsOrder)
          "invalid_request", "code is required for given grant_type"},
         {"client_id=" + id + "&client_secret=" + secret + "&grant_type=authorization_code&code=nope" + oob,
          400, "invalid_request", "code is invalid"},
+        {"client_id=" + id + "&client_secret=" + secret +
+             "&grant_type=authorization_code&code=nope&redirect_uri=http%3A%2F%2Fevil.example%2F",
+         400, "invalid_request", "redirect_uri is invalid"},
+        {"client_id=nobody&client_secret=" + secret + "&grant_type=authorization_code", 401, "invalid_client",
+         "invalid client id or secret"},
         {"client_id=" + id + "&client_secret=" + secret + "&grant_type=refresh_token", 400, "invalid_request",
          "refresh_token is required"},
         {"client_id=" + id + "&client_secret=" + secret + "&grant_type=refresh_token&refresh_token=nope", 400,
@@ -279,17 +314,197 @@ TEST_F(OAuthTest, TokenEndpointErrorsComeInHmrcsOrder)
 
 TEST_F(OAuthTest, CodeIssuedWithAChallengeNeedsTheMatchingVerifier)
 {
-    const std::string verifier(64, 'v');
-    const std::string challenge =
-        QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256)
+    // The pair agrees with our own S256 of the verifier.
+    EXPECT_EQ(QCryptographicHash::hash(kVerifier, QCryptographicHash::Sha256)
+                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
+                  .toStdString(),
+              kChallenge);
+    const std::string code =
+        SignInForCode(std::string("&code_challenge=") + kChallenge + "&code_challenge_method=S256");
+    ASSERT_FALSE(code.empty());
+    struct TCase
+    {
+        std::string extra, error, description;
+    };
+    const TCase cases[] = {
+        {"", "invalid_request", "code_verifier is expected when code_challenge was supplied"},
+        {"&code_verifier=", "invalid_request", "code_verifier is expected when code_challenge was supplied"},
+        {"&code_verifier=" + std::string(42, 'a'), "invalid_request",
+         "code_verifier must contain valid characters of length between 43 and 128"},
+        {"&code_verifier=" + std::string(129, 'a'), "invalid_request",
+         "code_verifier must contain valid characters of length between 43 and 128"},
+        {"&code_verifier=" + std::string(42, 'a') + "%2B", "invalid_request",
+         "code_verifier must contain valid characters of length between 43 and 128"},
+        {"&code_verifier=" + std::string(43, 'a'), "invalid_grant", "code_verifier is invalid"},
+        {"&code_verifier=" + std::string(kVerifier).substr(1) + "x", "invalid_grant",
+         "code_verifier is invalid"},
+    };
+    // A refused verifier leaves the code as it was.
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.extra);
+        ExpectOAuthError(ExchangeCode(code + c.extra), 400, c.error, c.description);
+    }
+    EXPECT_EQ(ExchangeCode(code + "&code_verifier=" + kVerifier).status, 200);
+
+    // A code issued without a challenge takes no verifier.
+    const std::string plain = SignInForCode();
+    ExpectOAuthError(ExchangeCode(plain + "&code_verifier=" + kVerifier), 400, "invalid_request",
+                     "code_verifier is not expected");
+    EXPECT_EQ(ExchangeCode(plain).status, 200);
+    // The longest verifier passes the form check.
+    const std::string longest(128, '~');
+    const std::string longChallenge =
+        QCryptographicHash::hash(QByteArray::fromStdString(longest), QCryptographicHash::Sha256)
             .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
             .toStdString();
-    const std::string code = SignInForCode("&code_challenge=" + challenge + "&code_challenge_method=S256");
+    const std::string longCode =
+        SignInForCode("&code_challenge=" + longChallenge + "&code_challenge_method=S256");
+    EXPECT_EQ(ExchangeCode(longCode + "&code_verifier=" + longest).status, 200);
+}
+
+TEST_F(OAuthTest, LoopbackRedirectCarriesTheCodeAndStateAndTheCodeServesOnceWithinTenMinutes)
+{
+    const auto& user = Server().TestUser();
+    const std::string authorize = "response_type=code&client_id=" + ClientId() +
+                                  "&scope=read%3Avat+write%3Avat&redirect_uri=" + Encoded(Loopback()) +
+                                  "&state=xyz%2F1%3D&code_challenge=" + kChallenge +
+                                  "&code_challenge_method=S256";
+    const THttpResult page = Get("/oauth/authorize?" + authorize);
+    ASSERT_EQ(page.status, 200) << page.body;
+    // The page keeps what it must post back, and offers to deny.
+    EXPECT_NE(page.body.find("name=\"state\" value=\"xyz/1=\""), std::string::npos);
+    EXPECT_NE(page.body.find(std::string("name=\"code_challenge\" value=\"") + kChallenge + "\""),
+              std::string::npos);
+    EXPECT_NE(page.body.find("<button type=\"submit\" name=\"decision\" value=\"deny\">Deny</button>"),
+              std::string::npos);
+
+    const auto grant = [&] {
+        const THttpResult granted =
+            PostForm("/oauth/authorize",
+                     authorize + "&userId=" + user.userId + "&password=" + user.password + "&decision=grant");
+        EXPECT_EQ(granted.status, 303) << granted.body;
+        const std::string location = granted.header("Location");
+        const std::string head = Loopback() + "?code=", tail = "&state=xyz%2F1%3D";
+        if (location.rfind(head, 0) != 0 || !location.ends_with(tail) ||
+            location.size() <= head.size() + tail.size()) {
+            ADD_FAILURE() << location;
+            return std::string();
+        }
+        return location.substr(head.size(), location.size() - head.size() - tail.size());
+    };
+    const auto exchange = [&](const std::string& code, const std::string& redirect) {
+        return Token("client_secret=" + Secret() + "&client_id=" + ClientId() +
+                     "&grant_type=authorization_code&redirect_uri=" + Encoded(redirect) + "&code=" + code +
+                     "&code_verifier=" + kVerifier);
+    };
+
+    const std::string code = grant();
     ASSERT_FALSE(code.empty());
-    ExpectOAuthError(ExchangeCode(code), 400, "invalid_request", "code_verifier is required");
-    ExpectOAuthError(ExchangeCode(code + "&code_verifier=" + std::string(64, 'w')), 400, "invalid_grant",
-                     "code_verifier is invalid");
-    EXPECT_EQ(ExchangeCode(code + "&code_verifier=" + verifier).status, 200);
+    // The token request names the same redirect URI as the authorise request did.
+    ExpectOAuthError(exchange(code, "urn:ietf:wg:oauth:2.0:oob"), 400, "invalid_request",
+                     "redirect_uri is invalid");
+    const THttpResult granted = exchange(code, Loopback());
+    ASSERT_EQ(granted.status, 200) << granted.body;
+    EXPECT_EQ(
+        VatGet("/organisations/vat/" + user.vrn + "/obligations?status=O", granted.json().str("access_token"))
+            .status,
+        200);
+    ExpectOAuthError(exchange(code, Loopback()), 400, "invalid_request", "code is invalid");
+
+    // Ten minutes on the sandbox clock: a code just under it still serves, one just over it does not.
+    const std::string fresh = grant(), stale = grant();
+    Service().AdvanceClock(10 * 60 - 5);
+    const THttpResult inTime = exchange(fresh, Loopback());
+    Service().AdvanceClock(10);
+    const THttpResult late = exchange(stale, Loopback());
+    Service().AdvanceClock(-(10 * 60 + 5));
+    EXPECT_EQ(inTime.status, 200) << inTime.body;
+    ExpectOAuthError(late, 400, "invalid_request", "code is invalid");
+
+    // Denied: the redirect says so, with the state, and no code.
+    const THttpResult denied = PostForm("/oauth/authorize", authorize + "&decision=deny");
+    EXPECT_EQ(denied.status, 303);
+    EXPECT_EQ(denied.header("Location"),
+              Loopback() + "?error=access_denied&error_description=user%20denied%20the%"
+                           "20authorization&error_code=USER_DENIED_AUTHORIZATION&state=xyz%2F1%3D");
+    // Without a state none is made up.
+    const THttpResult stateless = PostForm(
+        "/oauth/authorize", std::regex_replace(authorize, std::regex("&state=[^&]*"), "") + "&decision=deny");
+    EXPECT_EQ(stateless.header("Location").find("state="), std::string::npos) << stateless.header("Location");
+}
+
+TEST_F(OAuthTest, RedirectUrisMatchARegisteredOneExactlyAndNeverAnIpAddress)
+{
+    const std::string loopback = Loopback();
+    ASSERT_EQ(loopback.rfind("http://localhost:", 0), 0u);
+    ASSERT_EQ(loopback.back(), '/');
+    const std::string port = loopback.substr(17, loopback.size() - 18);
+    const std::string otherPort = std::to_string(std::stoi(port) == 65535 ? 1024 : std::stoi(port) + 1);
+    const std::string near[] = {
+        "http://localhost:" + port,
+        "http://localhost:" + otherPort + "/",
+        "http://localhost/",
+        "http://127.0.0.1:" + port + "/",
+        "http://[::1]:" + port + "/",
+        "https://localhost:" + port + "/",
+        "http://localhost:" + port + "/callback",
+        "http://localhost:" + port + "/?x=1",
+        "http://localhost.:" + port + "/",
+        "urn:ietf:wg:oauth:2.0:oob:other",
+    };
+    const std::string token = "client_secret=" + Secret() + "&client_id=" + ClientId() +
+                              "&grant_type=authorization_code&code=" + SignInForCode();
+    for (const std::string& uri : near) {
+        SCOPED_TRACE(uri);
+        ExpectOAuthError(Get("/oauth/authorize?response_type=code&client_id=" + ClientId() +
+                             "&scope=read%3Avat&redirect_uri=" + Encoded(uri)),
+                         400, "invalid_request", "redirect_uri is invalid");
+        ExpectOAuthError(Token(token + "&redirect_uri=" + Encoded(uri)), 400, "invalid_request",
+                         "redirect_uri is invalid");
+    }
+    // The registered ones, for both applications.
+    for (const std::string& client : {ClientId(), Service().Credentials().clientId})
+        for (const std::string& uri : {loopback, std::string("urn:ietf:wg:oauth:2.0:oob"),
+                                       std::string("urn:ietf:wg:oauth:2.0:oob:auto")}) {
+            SCOPED_TRACE(client + " " + uri);
+            EXPECT_EQ(Get("/oauth/authorize?response_type=code&client_id=" + client +
+                          "&scope=read%3Avat&redirect_uri=" + Encoded(uri))
+                          .status,
+                      200);
+        }
+
+    // Registering one more: HMRC's rules, and at most five.
+    const std::pair<std::string, std::string> refused[] = {
+        {"http://127.0.0.1:" + port + "/", "The redirect URI uses an IP address, not a DNS name"},
+        {"https://203.0.113.11/auth-redirect", "The redirect URI uses an IP address, not a DNS name"},
+        {"http://[::1]:8080/", "The redirect URI uses an IP address, not a DNS name"},
+        {"http://www.example.com:8080/back",
+         "The redirect URI uses HTTP, which only installed applications may, "
+         "at http://localhost"},
+        {"/relative", "The redirect URI is not an absolute URI"},
+        {"https://example.com/back#here", "The redirect URI has a fragment"},
+    };
+    for (const auto& [uri, reason] : refused) {
+        SCOPED_TRACE(uri);
+        const THttpResult answer = PostJson("/__control/redirect-uris", "{\"uri\":\"" + uri + "\"}");
+        EXPECT_EQ(answer.status, 400);
+        EXPECT_EQ(answer.json().str("message"), reason);
+    }
+    const THttpResult added =
+        PostJson("/__control/redirect-uris", "{\"uri\":\"https://example.com/back?app=1\"}");
+    EXPECT_EQ(added.status, 200) << added.body;
+    std::string error;
+    EXPECT_TRUE(Service().RegisterRedirectUri("http://localhost:" + otherPort + "/back/", &error)) << error;
+    EXPECT_FALSE(Service().RegisterRedirectUri("https://example.com/sixth", &error));
+    EXPECT_EQ(error, "An application has at most five redirect URIs");
+    const THttpResult listed = Get("/__control/redirect-uris");
+    const sandbox::TJson listedJson = listed.json();
+    ASSERT_NE(listedJson.find("redirectUris"), nullptr);
+    EXPECT_EQ(listedJson.find("redirectUris")->items.size(), 5u) << listed.body;
+    EXPECT_EQ(Get("/oauth/authorize?response_type=code&client_id=" + ClientId() +
+                  "&scope=read%3Avat&redirect_uri=" + Encoded("https://example.com/back?app=1"))
+                  .status,
+              200);
 }
 
 TEST_F(OAuthTest, ClientCredentialsGiveAnApplicationToken)

@@ -13,10 +13,8 @@ class ConfigFileTest : public SandboxTest
 
 TEST_F(ConfigFileTest, TheProgramsConfigurationReadsEveryEndpointFromIt)
 {
-    const QByteArray previous = qgetenv("QUILLON_CONFIG");
-    qputenv("QUILLON_CONFIG", QFile::encodeName(QString::fromStdString(Server().ConfigPath())));
-    ReloadConfig();
-    const auto value = [](TConfigKey key) { return ConfigValue(key).toStdString(); };
+    const TConfig config(QString::fromStdString(Server().ConfigPath()));
+    const auto value = [&config](TConfigKey key) { return config.Value(key).toStdString(); };
     const std::string base = Server().BaseUrl();
     const auto& endpoints = Service().Endpoints();
     const auto credentials = Service().Credentials();
@@ -41,8 +39,6 @@ TEST_F(ConfigFileTest, TheProgramsConfigurationReadsEveryEndpointFromIt)
     EXPECT_EQ(value(TConfigKey::VendorAccount), endpoints.vendorAccount);
     EXPECT_EQ(value(TConfigKey::CaBundle), Server().CaPath());
     EXPECT_EQ(value(TConfigKey::AuthorisationPageUrl), Server().SignInBaseUrl());
-    qputenv("QUILLON_CONFIG", previous);
-    ReloadConfig();
 
     // It holds secrets: the owner alone may read it.
     EXPECT_EQ(QFile::permissions(QString::fromStdString(Server().ConfigPath())),
@@ -77,7 +73,9 @@ TEST(SandboxProgram, PrintsWhereItListensAndStopsOnTerm)
     QProcess process;
     const QString folder = TestRoot() + QStringLiteral("/program");
     process.start(QStringLiteral(QUILLON_SANDBOX_EXE),
-                  {QStringLiteral("--folder"), folder, QStringLiteral("--rate-limit")});
+                  {QStringLiteral("--folder"), folder, QStringLiteral("--rate-limit"),
+                   QStringLiteral("--loopback-port"), QStringLiteral("45678"), QStringLiteral("--test-users"),
+                   QStringLiteral("7")});
     ASSERT_TRUE(process.waitForStarted(10000));
     QByteArray output;
     while (!output.contains("account-password=") && process.waitForReadyRead(20000))
@@ -96,6 +94,23 @@ TEST(SandboxProgram, PrintsWhereItListensAndStopsOnTerm)
     EXPECT_EQ(signIn.rfind("http://127.0.0.1:", 0), 0u) << output.toStdString();
     EXPECT_NE(signIn, "http://127.0.0.1:" + printed["port"] + "/oauth/authorize");
     EXPECT_TRUE(signIn.ends_with("/oauth/authorize"));
+    EXPECT_EQ(printed["loopback-redirect-uri"], "http://localhost:45678/");
+    // Quillon.conf names it beside the other HMRC keys; the businesses made at start are listed.
+    QFile config(QString::fromStdString(printed["config"]));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    const QByteArray configText = config.readAll();
+    const qsizetype hmrc = configText.indexOf("[HMRC]\n");
+    const qsizetype loopback = configText.indexOf("\nLoopbackRedirectUri=http://localhost:45678/\n");
+    EXPECT_TRUE(hmrc >= 0 && loopback > hmrc && configText.indexOf("\n[", hmrc + 1) > loopback)
+        << configText.toStdString();
+    QFile listed(folder + QStringLiteral("/test-users.json"));
+    ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listed.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    sandbox::TJson users;
+    ASSERT_TRUE(sandbox::ParseJson(listed.readAll().toStdString(), users));
+    ASSERT_NE(users.find("users"), nullptr);
+    EXPECT_EQ(users.find("users")->items.size(), 7u);
     // A browser's plain request finds the page (here refused only for its missing client_id).
     EXPECT_EQ(Fetch(signIn, printed["ca"], false).first, 400);
 

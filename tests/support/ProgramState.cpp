@@ -3,16 +3,15 @@
 #include "SandboxService.h"
 #include "TestEnvironment.h"
 #include "TestSandbox.h"
-#include "app/Global.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
 QString ResetProgramState()
 {
     const QString folder = FreshDataFolder();
-    SetCommandLine({});
+    TestSession().SetCommandLine({});
     UseTestSandbox();
     TestSandboxService().ClearOverrides();
     TestSandboxService().ClearRequests();
-    ClientIO.LoadData();
+    TestSession().Store().LoadData();
     return folder;
 }

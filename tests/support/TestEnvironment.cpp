@@ -16,6 +16,7 @@
 namespace {
 std::unique_ptr<QTemporaryDir> g_root;
 int g_fresh = 0;
+std::unique_ptr<TSession> g_session;
 } // namespace
 
 void SetUpTestEnvironment()
@@ -33,20 +34,20 @@ void SetUpTestEnvironment()
     const QString config = root + QStringLiteral("/Quillon.conf");
     WriteAll(config, {});
     qputenv("QUILLON_CONFIG", QFile::encodeName(config));
-    ReloadConfig();
     ApplyFormatSettings();
+    FreshDataFolder();
 }
 
 TTestConfig::TTestConfig(const QByteArray& text)
 {
     WriteAll(ConfigFilePath(), text);
-    ReloadConfig();
+    TestSession().Config().Reload();
 }
 
 TTestConfig::~TTestConfig()
 {
     WriteAll(ConfigFilePath(), {});
-    ReloadConfig();
+    TestSession().Config().Reload();
 }
 
 QString TestRoot()
@@ -59,10 +60,21 @@ QString FreshDataFolder()
     const QString folder = TestRoot() + QStringLiteral("/data%1").arg(++g_fresh);
     QDir().mkpath(folder);
     qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
-    ResolvePaths();
-    QDir().mkpath(DefaultDataFolder);
-    DataFolder = DefaultDataFolder;
-    return DefaultDataFolder;
+    // The previous test's windows are gone by now; its session goes with them. The command line
+    // stays, as a test may choose its mode before it asks for a fresh folder.
+    const QStringList commandLine = g_session ? g_session->CommandLine() : QStringList();
+    g_session = std::make_unique<TSession>();
+    g_session->SetCommandLine(commandLine);
+    g_session->ResolvePaths();
+    QDir().mkpath(g_session->DataFolder());
+    return g_session->DataFolder();
+}
+
+TSession& TestSession()
+{
+    if (!g_session)
+        FreshDataFolder();
+    return *g_session;
 }
 
 int TestExitCode(int testsResult)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QString>
 
 // Gives the test process folders of its own before anything reads them: XDG_DATA_HOME,
@@ -21,9 +23,13 @@ public:
     TTestConfig& operator=(const TTestConfig&) = delete;
 };
 
-// Points the shared data folder at a new empty folder and resolves the program's paths there
-// (DataFolder = DefaultDataFolder, which exists afterwards); gives that default folder.
+// Points the shared data folder at a new empty folder and makes a fresh session whose paths are
+// resolved there (its data folder is the default one, which exists afterwards), with the test
+// process's configuration file and the previous session's command line; gives that folder.
 QString FreshDataFolder();
+
+// The session of the test running now, as FreshDataFolder() made it last.
+TSession& TestSession();
 
 // The test program's exit code once its tests ran: a failure too when the code asked for a hint
 // that the hint table lacks (the keys are printed).

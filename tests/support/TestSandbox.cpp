@@ -40,7 +40,7 @@ QString TestSandboxConfig()
 void UseConfig(const QString& path)
 {
     qputenv("QUILLON_CONFIG", QFile::encodeName(path));
-    ReloadConfig();
+    TestSession().Config().Reload();
 }
 
 void UseTestSandbox()
@@ -50,19 +50,20 @@ void UseTestSandbox()
 
 std::string AddAuthorisedBusiness(const QString& name)
 {
-    ClientIO.LoadData();
+    TestSession().Store().LoadData();
     const std::string vrn = NewVrn();
     TJSON_Client business;
     business.SearchRef = name;
     business.Vrn = Q(vrn);
-    ClientIO.SetClientIndex(ClientIO.AddClient(business));
+    TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
     const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({vrn});
-    ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+    TestSession().Store().UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
     return vrn;
 }
 
 void UseSandboxAccount()
 {
-    WriteSetting(TSettingKey::Email, Q(TestSandbox().AccountEmail()));
-    WriteSetting(TSettingKey::Password, Sha256Hex(Q(TestSandbox().AccountPassword())));
+    TestSession().Settings().WriteSetting(TSettingKey::Email, Q(TestSandbox().AccountEmail()));
+    TestSession().Settings().WriteSetting(TSettingKey::Password,
+                                          Sha256Hex(Q(TestSandbox().AccountPassword())));
 }

@@ -20,21 +20,6 @@ TSandboxReply OAuthError(int status, const std::string& error, const std::string
     return TSandboxReply::Json(status, body);
 }
 
-bool ValidRedirectUri(const std::string& uri)
-{
-    if (uri == "urn:ietf:wg:oauth:2.0:oob" || uri == "urn:ietf:wg:oauth:2.0:oob:auto")
-        return true;
-    // Installed applications may also listen on the loopback interface.
-    for (const std::string prefix : {"http://localhost", "http://127.0.0.1"}) {
-        if (uri.rfind(prefix, 0) != 0)
-            continue;
-        const std::string rest = uri.substr(prefix.size());
-        if (rest.empty() || rest[0] == ':' || rest[0] == '/')
-            return true;
-    }
-    return false;
-}
-
 bool ValidScope(const std::string& scope)
 {
     std::istringstream words(scope);
@@ -61,10 +46,11 @@ std::string Base64Url(const QByteArray& bytes)
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
 }
 
-// The checks shared by the page and the form it posts: an error reply, or nothing.
+// The checks shared by the page and the form it posts, in HMRC's order: an error reply, or nothing.
 std::optional<TSandboxReply>
 CheckAuthorizeParameters(const TNameValues& fields,
-                         const std::function<bool(const std::string&)>& knownClient)
+                         const std::function<bool(const std::string&)>& knownClient,
+                         const std::function<bool(const std::string&)>& registeredRedirect)
 {
     bool present = false;
     const std::string clientId = Field(fields, "client_id", &present);
@@ -72,12 +58,10 @@ CheckAuthorizeParameters(const TNameValues& fields,
         return OAuthError(400, "invalid_request", "client_id is required");
     if (!knownClient(clientId))
         return OAuthError(400, "invalid_request", "client_id is invalid");
-    if (TSandboxRequest::Find(fields, "client_secret"))
-        return OAuthError(400, "invalid_request", "client_secret should NOT be present");
     const std::string redirect = Field(fields, "redirect_uri", &present);
     if (!present || redirect.empty())
         return OAuthError(400, "invalid_request", "redirect_uri is required");
-    if (!ValidRedirectUri(redirect))
+    if (!registeredRedirect(redirect))
         return OAuthError(400, "invalid_request", "redirect_uri is invalid");
     const std::string responseType = Field(fields, "response_type", &present);
     if (!present || responseType.empty())
@@ -89,14 +73,29 @@ CheckAuthorizeParameters(const TNameValues& fields,
         return OAuthError(400, "invalid_request", "scope is required");
     if (!ValidScope(scope))
         return OAuthError(400, "invalid_scope", "scope is invalid");
-    const bool challenge = TSandboxRequest::Find(fields, "code_challenge") != nullptr;
-    const bool method = TSandboxRequest::Find(fields, "code_challenge_method") != nullptr;
-    if (challenge != method)
+    if (TSandboxRequest::Find(fields, "client_secret"))
+        return OAuthError(400, "invalid_request", "client_secret should NOT be present");
+    const std::string* challenge = TSandboxRequest::Find(fields, "code_challenge");
+    const std::string* method = TSandboxRequest::Find(fields, "code_challenge_method");
+    if (challenge && challenge->empty())
+        return OAuthError(400, "invalid_request", "code_challenge if present, cannot be empty");
+    if (method && *method != "S256")
+        return OAuthError(400, "invalid_request", "code_challenge_method, if present, must be S256");
+    if (challenge && !method)
         return OAuthError(400, "invalid_request",
-                          "code_challenge and code_challenge_method must be sent together");
-    if (method && Field(fields, "code_challenge_method") != "S256")
-        return OAuthError(400, "invalid_request", "code_challenge_method is invalid");
+                          "code_challenge_method should be present when code_challenge is present");
+    if (method && !challenge)
+        return OAuthError(400, "invalid_request",
+                          "code_challenge should be present when code_challenge_method is present");
     return std::nullopt;
+}
+
+// RFC 7636's verifier: 43 to 128 unreserved characters.
+bool WellFormedVerifier(const std::string& verifier)
+{
+    return verifier.size() >= 43 && verifier.size() <= 128 &&
+           verifier.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~") ==
+               std::string::npos;
 }
 
 std::string PageHead(const std::string& title)
@@ -167,8 +166,8 @@ std::string SignInPage(const TNameValues& fields, const std::string& error,
         "value=\"" +
         HtmlEscape(Field(fields, "agentFor")) +
         "\"><p><button type=\"submit\" name=\"decision\" value=\"grant\">Grant "
-        "authority</button> <button type=\"submit\" name=\"decision\" value=\"deny\">Do not grant "
-        "authority</button></p></form></body></html>";
+        "authority</button> <button type=\"submit\" name=\"decision\" "
+        "value=\"deny\">Deny</button></p></form></body></html>";
     return html;
 }
 
@@ -191,12 +190,18 @@ bool TSandboxService::KnownClient(const std::string& clientId, const std::string
            (clientId == m_credentials.sandboxClientId && secret == m_credentials.sandboxClientSecret);
 }
 
-TSandboxReply TSandboxService::OAuthAuthorize(const TSandboxRequest& request)
+std::optional<TSandboxReply> TSandboxService::CheckAuthorizeLocked(const TNameValues& fields) const
 {
     const auto known = [this](const std::string& id) {
         return id == m_credentials.clientId || id == m_credentials.sandboxClientId;
     };
-    if (auto error = CheckAuthorizeParameters(request.query, known))
+    const auto registered = [this](const std::string& uri) { return RegisteredRedirectUriLocked(uri); };
+    return CheckAuthorizeParameters(fields, known, registered);
+}
+
+TSandboxReply TSandboxService::OAuthAuthorize(const TSandboxRequest& request)
+{
+    if (auto error = CheckAuthorizeLocked(request.query))
         return *error;
     return TSandboxReply::Html(200, SignInPage(request.query, {}, m_signInUser));
 }
@@ -204,10 +209,7 @@ TSandboxReply TSandboxService::OAuthAuthorize(const TSandboxRequest& request)
 TSandboxReply TSandboxService::OAuthAuthorizeGrant(const TSandboxRequest& request)
 {
     const TNameValues& fields = request.form;
-    const auto known = [this](const std::string& id) {
-        return id == m_credentials.clientId || id == m_credentials.sandboxClientId;
-    };
-    if (auto error = CheckAuthorizeParameters(fields, known))
+    if (auto error = CheckAuthorizeLocked(fields))
         return *error;
     const std::string redirect = Field(fields, "redirect_uri");
     bool hasState = false;
@@ -367,7 +369,7 @@ TSandboxReply TSandboxService::OAuthToken(const TSandboxRequest& request)
         const std::string redirect = Field(fields, "redirect_uri", &present);
         if (!present || redirect.empty())
             return OAuthError(400, "invalid_request", "redirect_uri is required");
-        if (!ValidRedirectUri(redirect))
+        if (!RegisteredRedirectUriLocked(redirect))
             return OAuthError(400, "invalid_request", "redirect_uri is invalid");
         const std::string code = Field(fields, "code", &present);
         if (!present || code.empty())
@@ -377,18 +379,21 @@ TSandboxReply TSandboxService::OAuthToken(const TSandboxRequest& request)
             return OAuthError(400, "invalid_request", "code is invalid");
         if (found->second.redirectUri != redirect)
             return OAuthError(400, "invalid_request", "redirect_uri is invalid");
-        const bool hasVerifier = TSandboxRequest::Find(fields, "code_verifier") != nullptr;
-        const std::string verifier = Field(fields, "code_verifier");
-        if (found->second.challenge.empty() && hasVerifier)
-            return OAuthError(400, "invalid_request", "code_verifier should NOT be present");
-        if (!found->second.challenge.empty()) {
-            if (!hasVerifier || verifier.empty())
-                return OAuthError(400, "invalid_request", "code_verifier is required");
-            if (verifier.size() < 43 || verifier.size() > 128)
-                return OAuthError(400, "invalid_request", "code_verifier is malformed");
+        // PKCE: a verifier exactly when the code was issued for a challenge, and one that hashes to it.
+        const std::string verifier = Field(fields, "code_verifier", &present);
+        const std::string& challenge = found->second.challenge;
+        if (challenge.empty() && present)
+            return OAuthError(400, "invalid_request", "code_verifier is not expected");
+        if (!challenge.empty()) {
+            if (!present || verifier.empty())
+                return OAuthError(400, "invalid_request",
+                                  "code_verifier is expected when code_challenge was supplied");
+            if (!WellFormedVerifier(verifier))
+                return OAuthError(400, "invalid_request",
+                                  "code_verifier must contain valid characters of length between 43 and 128");
             const QByteArray digest =
                 QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256);
-            if (Base64Url(digest) != found->second.challenge)
+            if (Base64Url(digest) != challenge)
                 return OAuthError(400, "invalid_grant", "code_verifier is invalid");
         }
         const std::shared_ptr<TGrant> grant = found->second.grant;

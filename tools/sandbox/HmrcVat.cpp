@@ -1,5 +1,5 @@
 // The API platform's checks and the MTD VAT API.
-#include "Decimal.h"
+#include "HmrcChecks.h"
 #include "SandboxService.h"
 
 #include <QRegularExpression>
@@ -10,32 +10,6 @@ namespace sandbox {
 
 namespace {
 
-const char* const kMonetaryMessage = "amount should be a monetary value (to 2 decimal places), between "
-                                     "-9,999,999,999,999.99 and 9,999,999,999,999.99";
-const char* const kNetMessage =
-    "amount should be a monetary value (to 2 decimal places), between 0 and 99,999,999,999.99";
-const char* const kWholeMessage = "The value must be between -9999999999999 and 9999999999999";
-
-const char* const kBoxes[] = {"vatDueSales",
-                              "vatDueAcquisitions",
-                              "totalVatDue",
-                              "vatReclaimedCurrPeriod",
-                              "netVatDue",
-                              "totalValueSalesExVAT",
-                              "totalValuePurchasesExVAT",
-                              "totalValueGoodsSuppliedExVAT",
-                              "totalAcquisitionsExVAT"};
-
-bool ValidVrn(const std::string& vrn)
-{
-    return Matches(vrn, "^\\d{9}$");
-}
-
-bool ValidPeriodKey(const std::string& key)
-{
-    return Matches(key, "^[#0-9A-Z]{4}$");
-}
-
 // Query-validation errors of obligations, liabilities and payments, in the form the service writes.
 TSandboxReply StatusCodeError(const std::string& code)
 {
@@ -43,29 +17,6 @@ TSandboxReply StatusCodeError(const std::string& code)
     body.set("statusCode", TJson::Number(400));
     body.set("message", TJson::String(code));
     return TSandboxReply::Json(400, body);
-}
-
-TSandboxReply Wrapped(int status, const std::string& outer, const std::string& outerMessage,
-                      const std::vector<TJson>& errors)
-{
-    TJson body = TJson::Object();
-    body.set("code", TJson::String(outer));
-    body.set("message", TJson::String(outerMessage));
-    TJson list = TJson::Array();
-    for (const TJson& error : errors)
-        list.push(error);
-    body.set("errors", std::move(list));
-    return TSandboxReply::Json(status, body);
-}
-
-TJson ErrorItem(const std::string& code, const std::string& message, const std::string& path = {})
-{
-    TJson item = TJson::Object();
-    item.set("code", TJson::String(code));
-    item.set("message", TJson::String(message));
-    if (!path.empty())
-        item.set("path", TJson::String(path));
-    return item;
 }
 
 TSandboxReply NotFound()
@@ -78,18 +29,6 @@ TSandboxReply InsolventTrader()
 {
     return TSandboxReply::Error(403, "RULE_INSOLVENT_TRADER",
                                 "The remote endpoint has indicated that the Trader is insolvent");
-}
-
-TSandboxReply UnknownScenario()
-{
-    return TSandboxReply::Error(400, "RULE_INCORRECT_GOV_TEST_SCENARIO",
-                                "The Gov-Test-Scenario was not found");
-}
-
-QDate DueDate(const QDate& end)
-{
-    // One calendar month and seven days after the period: 30 June is due on 7 August.
-    return end.addDays(1).addMonths(1).addDays(6);
 }
 
 std::string QuarterKey(const QDate& end)
@@ -289,9 +228,27 @@ std::vector<TFinancialItem> ScenarioPayments(const std::string& scenario)
 
 TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
 {
-    enum class TApi { Obligations, Submit, View, Liabilities, Payments, CheckVat, TestUser, Validator };
-    static const QRegularExpression vatRoute(QStringLiteral(
-        "^/organisations/vat/([^/]*)/(obligations|returns|liabilities|payments)(?:/([^/]*))?$"));
+    enum class TApi {
+        Obligations,
+        Submit,
+        View,
+        Liabilities,
+        Payments,
+        Penalties,
+        FinancialDetails,
+        Information,
+        Assist,
+        Acknowledge,
+        CheckVat,
+        TestUser,
+        Validator
+    };
+    static const QRegularExpression vatRoute(
+        QStringLiteral("^/organisations/vat/([^/]*)/"
+                       "(obligations|returns|liabilities|payments|penalties|financial-details|information)"
+                       "(?:/([^/]*))?$"));
+    static const QRegularExpression assistRoute(
+        QStringLiteral("^/misc/transaction-risking/(?:assist/([^/]*)|acknowledge/([^/]*)/([^/]*)/([^/]*))$"));
     static const QRegularExpression checkRoute(
         QStringLiteral("^/organisations/vat/check-vat-number/lookup/([^/]*)(?:/([^/]*))?$"));
 
@@ -303,6 +260,8 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
     const bool post = request.method == "POST";
     const QRegularExpressionMatch check = checkRoute.match(path);
     const QRegularExpressionMatch vat = vatRoute.match(path);
+    const QRegularExpressionMatch assist = assistRoute.match(path);
+    std::string third;
     bool found = true;
     if (check.hasMatch() && get) {
         api = TApi::CheckVat;
@@ -324,8 +283,20 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
             api = TApi::Liabilities;
         else if (what == u"payments" && !hasSecond && get)
             api = TApi::Payments;
+        else if (what == u"penalties" && !hasSecond && get)
+            api = TApi::Penalties;
+        else if (what == u"financial-details" && hasSecond && get)
+            api = TApi::FinancialDetails;
+        else if (what == u"information" && !hasSecond && get)
+            api = TApi::Information;
         else
             found = false;
+    } else if (assist.hasMatch() && post) {
+        const bool assistCall = assist.lastCapturedIndex() == 1;
+        api = assistCall ? TApi::Assist : TApi::Acknowledge;
+        vrn = assist.captured(assistCall ? 1 : 2).toStdString();
+        second = assist.captured(3).toStdString();
+        third = assist.captured(4).toStdString();
     } else if (path == u"/create-test-user/organisations" && post) {
         api = TApi::TestUser;
     } else if (path == u"/test/fraud-prevention-headers/validate" && get) {
@@ -352,6 +323,8 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
 
     // The VAT service refuses a malformed number before anyone's credentials are looked at.
     const bool vatService = api != TApi::CheckVat && api != TApi::TestUser && api != TApi::Validator;
+    if (api == TApi::Acknowledge && !ValidVrn(vrn))
+        return TSandboxReply::Error(400, "FORMAT_VRN", "The provided VRN is invalid.");
     if (vatService && !ValidVrn(vrn))
         return TSandboxReply::Error(400, "VRN_INVALID", "The provided VRN is invalid");
 
@@ -390,7 +363,9 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
     // The VAT service itself: whether this user may act for the number.
     if (!access->grant->vrns.count(vrn))
         return TSandboxReply::Error(403, "CLIENT_OR_AGENT_NOT_AUTHORISED",
-                                    "The client and/or agent is not authorised.");
+                                    api == TApi::Assist || api == TApi::Acknowledge
+                                        ? "The client and/or agent is not authorised"
+                                        : "The client and/or agent is not authorised.");
     switch (api) {
     case TApi::Obligations:
         reply = Obligations(request, vrn);
@@ -403,6 +378,21 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
         break;
     case TApi::Liabilities:
         reply = Liabilities(request, vrn);
+        break;
+    case TApi::Penalties:
+        reply = Penalties(request, vrn);
+        break;
+    case TApi::FinancialDetails:
+        reply = FinancialDetails(request, vrn, second);
+        break;
+    case TApi::Information:
+        reply = Information(request, vrn);
+        break;
+    case TApi::Assist:
+        reply = Assist(request, vrn);
+        break;
+    case TApi::Acknowledge:
+        reply = Acknowledge(request, vrn, second, third);
         break;
     default:
         reply = Payments(request, vrn);
@@ -430,7 +420,7 @@ TSandboxService::TBusiness& TSandboxService::Business(const std::string& vrn)
         nil.received = DueDate(end).addDays(-2);
         nil.view = TJson::Object();
         nil.view.set("periodKey", TJson::String(QuarterKey(end)));
-        for (const char* box : kBoxes)
+        for (const char* box : kReturnBoxes)
             nil.view.set(box, TJson::Number(std::string("0")));
         business.returns[QuarterKey(end)] = std::move(nil);
         found = m_businesses.emplace(vrn, std::move(business)).first;
@@ -537,42 +527,8 @@ TSandboxReply TSandboxService::SubmitReturn(const TSandboxRequest& request, cons
             return TSandboxReply::Error(400, "INVALID_REQUEST", "Invalid request");
 
         std::vector<TJson> errors;
-        const TJson* periodKey = body.find("periodKey");
-        if (!periodKey || periodKey->kind == TJson::Kind::Null)
-            errors.push_back(
-                ErrorItem("MANDATORY_FIELD_MISSING", "a mandatory field is missing", "/periodKey"));
-        else if (!periodKey->isString())
-            errors.push_back(
-                ErrorItem("INVALID_STRING_VALUE", "please provide a string field", "/periodKey"));
-        else if (!ValidPeriodKey(periodKey->text))
-            errors.push_back(
-                ErrorItem("PERIOD_KEY_INVALID", "period key should be a 4 character string", "/periodKey"));
         TDecimal values[9];
-        for (int box = 0; box < 9; ++box) {
-            const std::string path = std::string("/") + kBoxes[box];
-            const TJson* value = body.find(kBoxes[box]);
-            if (!value || value->kind == TJson::Kind::Null) {
-                errors.push_back(ErrorItem("MANDATORY_FIELD_MISSING", "a mandatory field is missing", path));
-                continue;
-            }
-            if (!value->isNumber()) {
-                errors.push_back(ErrorItem("INVALID_NUMERIC_VALUE", "please provide a numeric field", path));
-                continue;
-            }
-            values[box] = TDecimal::Parse(value->text);
-            const TDecimal& v = values[box];
-            bool ok = v.valid;
-            if (box < 4)
-                ok = ok && v.scale <= 2 && v.AbsAtMost(999999999999999LL);
-            else if (box == 4)
-                ok = ok && v.scale <= 2 && v.AbsAtMost(9999999999999LL) && v.hundredths >= 0;
-            else
-                ok = ok && v.whole && v.AbsAtMost(999999999999900LL);
-            if (!ok)
-                errors.push_back(
-                    ErrorItem("INVALID_MONETARY_AMOUNT",
-                              box < 4 ? kMonetaryMessage : (box == 4 ? kNetMessage : kWholeMessage), path));
-        }
+        CheckReturnMembers(body, errors, values);
         const TJson* finalised = body.find("finalised");
         if (!finalised || finalised->kind == TJson::Kind::Null)
             errors.push_back(
@@ -583,16 +539,7 @@ TSandboxReply TSandboxService::SubmitReturn(const TSandboxRequest& request, cons
             return Wrapped(400, "INVALID_REQUEST", "Invalid request", errors);
 
         const long long box3 = values[2].hundredths, box4 = values[3].hundredths;
-        if (values[4].hundredths != std::llabs(box3 - box4))
-            errors.push_back(
-                ErrorItem("VAT_NET_VALUE",
-                          "netVatDue should be the difference between the largest and the smallest "
-                          "values among totalVatDue and vatReclaimedCurrPeriod",
-                          "/netVatDue"));
-        if (box3 != values[0].hundredths + values[1].hundredths)
-            errors.push_back(ErrorItem("VAT_TOTAL_VALUE",
-                                       "totalVatDue should be equal to vatDueSales + vatDueAcquisitions",
-                                       "/totalVatDue"));
+        CheckReturnSums(values, "totalVatDue should be equal to vatDueSales + vatDueAcquisitions", errors);
         if (!errors.empty())
             return Wrapped(400, "INVALID_REQUEST", "Invalid request", errors);
         if (!finalised->boolean)
@@ -626,7 +573,7 @@ TSandboxReply TSandboxService::SubmitReturn(const TSandboxRequest& request, cons
         }
 
         TBusiness& business = Business(vrn);
-        const std::string key = periodKey->text;
+        const std::string key = body.find("periodKey")->text;
         if (business.returns.count(key))
             return duplicate;
         for (const TObligation& obligation : StateObligations(vrn)) {
@@ -638,7 +585,7 @@ TSandboxReply TSandboxService::SubmitReturn(const TSandboxRequest& request, cons
         stored.body = request.body;
         stored.view = TJson::Object();
         stored.view.set("periodKey", TJson::String(key));
-        for (const char* box : kBoxes)
+        for (const char* box : kReturnBoxes)
             stored.view.set(box, *body.find(box));
         business.returns[key] = std::move(stored);
 
@@ -743,8 +690,9 @@ TSandboxReply TSandboxService::Liabilities(const TSandboxRequest& request, const
             item.set("taxPeriod", std::move(period));
             item.set("type", TJson::String("VAT Return Debit Charge"));
             item.set("originalAmount", *charge.view->find("netVatDue"));
-            item.set("outstandingAmount", charge.due <= Today() ? TJson::Number(std::string("0"))
-                                                                : *charge.view->find("netVatDue"));
+            item.set("outstandingAmount", charge.due <= Today() && !charge.unpaid
+                                              ? TJson::Number(std::string("0"))
+                                              : *charge.view->find("netVatDue"));
             item.set("due", TJson::String(DateText(charge.due)));
             items.push_back({std::move(item), charge.obligation.end});
         }
@@ -768,10 +716,10 @@ TSandboxReply TSandboxService::Payments(const TSandboxRequest& request, const st
             return UnknownScenario();
         items = ScenarioPayments(scenario);
     }
-    // The business pays each charge on its due date.
+    // The business pays each charge on its due date, unless it is one left unpaid.
     if (scenario.empty() || scenario.rfind("MULTIPLE_", 0) == 0) {
         for (const TCharge& charge : FiledCharges(vrn)) {
-            if (charge.due > Today())
+            if (charge.due > Today() || charge.unpaid)
                 continue;
             TJson item = TJson::Object();
             item.set("amount", *charge.view->find("netVatDue"));
@@ -792,7 +740,8 @@ std::vector<TSandboxService::TCharge> TSandboxService::FiledCharges(const std::s
         const TDecimal owed = TDecimal::Parse(view.str("totalVatDue"));
         const TDecimal reclaimed = TDecimal::Parse(view.str("vatReclaimedCurrPeriod"));
         if (owed.hundredths > reclaimed.hundredths)
-            charges.push_back({obligation, &view, DueDate(obligation.end)});
+            charges.push_back({obligation, &view, DueDate(obligation.end),
+                               Business(vrn).unpaid.count(obligation.periodKey) > 0});
     }
     return charges;
 }

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sandbox {
 
@@ -96,6 +98,46 @@ int Bind(httplib::Server& server, int port)
     return server.bind_to_any_port("127.0.0.1");
 }
 
+// A port nothing listens on at 127.0.0.1 just now; 0 when none can be found.
+int FreeLoopbackPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(socket);
+    return port;
+}
+
+// Written whole or not at all, readable by the owner only: the files hold passwords and secrets.
+bool WritePrivateFile(const std::string& path, const std::string& text, std::string* error)
+{
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        ::chmod(temporary.c_str(), S_IRUSR | S_IWUSR);
+        file << text;
+        if (!file.flush()) {
+            if (error)
+                *error = "cannot write " + temporary;
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        if (error)
+            *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
 void Listen(httplib::Server& server, std::thread& thread)
 {
     thread = std::thread([&server] { server.listen_after_bind(); });
@@ -137,6 +179,11 @@ std::string TSandboxServer::CaPath() const
 std::string TSandboxServer::StatePath() const
 {
     return m_folder + "/state.json";
+}
+
+std::string TSandboxServer::TestUsersPath() const
+{
+    return m_folder + "/test-users.json";
 }
 
 bool TSandboxServer::Start(std::string* error, int port, int signInPort)
@@ -196,7 +243,7 @@ bool TSandboxServer::Start(std::string* error, int port, int signInPort)
     TSandboxEndpoints endpoints;
     endpoints.baseUrl = BaseUrl();
     m_service = std::make_unique<TSandboxService>(endpoints);
-    if (!SetUpState(error) || !WriteConfig(error))
+    if (!SetUpState(error) || !RegisterLoopbackRedirect(error) || !WriteConfig(error))
         return false;
 
     Listen(server, m_thread);
@@ -221,9 +268,31 @@ bool TSandboxServer::SetUpState(std::string* error)
     if (!kept) {
         m_service->SetSignInUser(m_testUser);
         m_service->AddVendorAccount(m_accountEmail, m_accountPassword);
+        if (m_startingTestUsers > 0 &&
+            !WritePrivateFile(
+                TestUsersPath(),
+                TestUsersJson(m_service->CreateTestOrganisations(m_startingTestUsers)).write() + "\n", error))
+            return false;
     }
+    // The practice's business shows a filled penalties window (an active point, an LPP with
+    // interest) and two HMRC Assist messages; scenario choices are not kept, so set at every start.
+    m_service->SetScenario(m_testUser.vrn, "penalties", "MULTIPLE_PENALTIES");
+    m_service->SetScenario(m_testUser.vrn, "assist", "MULTIPLE_FEEDBACK");
     m_keeping = m_keepState && m_service->KeepStateIn(StatePath(), error);
     return m_keeping || !m_keepState;
+}
+
+// The loopback redirect URI the program listens on for the browser's return.
+bool TSandboxServer::RegisterLoopbackRedirect(std::string* error)
+{
+    const int port = m_loopbackPort > 0 ? m_loopbackPort : FreeLoopbackPort();
+    if (port <= 0) {
+        if (error)
+            *error = "cannot find a free port for the loopback redirect URI";
+        return false;
+    }
+    m_loopbackRedirectUri = "http://localhost:" + std::to_string(port) + "/";
+    return m_service->RegisterRedirectUri(m_loopbackRedirectUri, error);
 }
 
 void TSandboxServer::Stop()
@@ -282,26 +351,11 @@ bool TSandboxServer::WriteConfig(std::string* error) const
             section = wanted;
         }
         text += ConfigName(key).toStdString() + "=" + value + "\n";
+        if (key == TConfigKey::AuthorisationPageUrl)
+            text += "LoopbackRedirectUri=" + m_loopbackRedirectUri + "\n";
     }
     // It holds the client secrets: readable by the owner only.
-    const std::string path = ConfigPath();
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        ::chmod(temporary.c_str(), S_IRUSR | S_IWUSR);
-        file << text;
-        if (!file.flush()) {
-            if (error)
-                *error = "cannot write " + temporary;
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        if (error)
-            *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return WritePrivateFile(ConfigPath(), text, error);
 }
 
 } // namespace sandbox

@@ -26,6 +26,13 @@ public:
     // (Start fails, leaving it as it is, when it cannot be read) and written after every change and
     // at Stop. The certificates are still made afresh; Quillon.conf names the kept credentials.
     void KeepState(bool keep) { m_keepState = keep; }
+    // Before Start: the port of the loopback redirect URI registered for the applications
+    // (http://localhost:<port>/, named in Quillon.conf as [HMRC] LoopbackRedirectUri). The sandbox
+    // never listens there: the program does. 0 (the default): a port free at start.
+    void SetLoopbackPort(int port) { m_loopbackPort = port; }
+    // Before Start: make this many test businesses in varied states at a fresh start (not when a
+    // kept state is taken up), written with their sign-ins to <folder>/test-users.json.
+    void SetStartingTestUsers(int count) { m_startingTestUsers = count; }
     bool Start(std::string* error = nullptr, int port = 0, int signInPort = 0);
     void Stop();
 
@@ -34,8 +41,10 @@ public:
     int SignInPort() const { return m_signInPort; }
     std::string SignInBaseUrl() const; // http://127.0.0.1:<signInPort>: GET and POST /oauth/authorize
     std::string ConfigPath() const;    // <folder>/Quillon.conf
+    const std::string& LoopbackRedirectUri() const { return m_loopbackRedirectUri; }
     std::string CaPath() const;        // <folder>/ca.pem
     std::string StatePath() const;     // <folder>/state.json
+    std::string TestUsersPath() const; // <folder>/test-users.json
     const std::string& Folder() const { return m_folder; }
     TSandboxService& Service() { return *m_service; }
 
@@ -48,6 +57,7 @@ public:
 private:
     bool WriteConfig(std::string* error) const;
     bool SetUpState(std::string* error);
+    bool RegisterLoopbackRedirect(std::string* error);
 
     struct TImpl;
     std::unique_ptr<TImpl> m_impl;
@@ -57,6 +67,9 @@ private:
     std::string m_folder;
     int m_port = 0;
     int m_signInPort = 0;
+    int m_loopbackPort = 0;
+    int m_startingTestUsers = 0;
+    std::string m_loopbackRedirectUri;
     bool m_keepState = false;
     bool m_keeping = false; // the state file is being written
     TSandboxService::TTestUser m_testUser;

@@ -191,7 +191,8 @@ TSandboxReply TSandboxService::Route(const TSandboxRequest& request)
     if (path == "/oauth/token" && post)
         return OAuthToken(request);
     if (path.rfind("/organisations/", 0) == 0 || path.rfind("/create-test-user/", 0) == 0 ||
-        path.rfind("/test/fraud-prevention-headers/", 0) == 0 || path.rfind("/oauth/", 0) == 0)
+        path.rfind("/test/fraud-prevention-headers/", 0) == 0 || path.rfind("/oauth/", 0) == 0 ||
+        path.rfind("/misc/transaction-risking/", 0) == 0)
         return ApiPlatform(request);
     for (const std::string* vendorPath :
          {&m_endpoints.vendorQueryService, &m_endpoints.vendorQueryReceipt, &m_endpoints.vendorServerDate,
@@ -390,6 +391,8 @@ TSandboxReply TSandboxService::Control(const TSandboxRequest& request)
         return vrns;
     };
 
+    if (std::optional<TSandboxReply> reply = PracticeControl(what, request, body))
+        return *reply;
     if (what == "override" && request.method == "POST") {
         TSandboxOverride rule;
         rule.method = body.str("method");
@@ -535,6 +538,9 @@ TSandboxReply TSandboxService::Control(const TSandboxRequest& request)
         result.set("body", TJson::String(*filed));
         return ok(result);
     }
+    if ((what == "scenario" || what == "assist-delay") &&
+        (request.method == "GET" || request.method == "POST"))
+        return ScenarioControl(request, body);
     if (what == "error-reports" && request.method == "GET") {
         TJson list = TJson::Array();
         for (const TNameValues& report : ErrorReports()) {

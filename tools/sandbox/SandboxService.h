@@ -115,10 +115,25 @@ public:
         std::string userId, password, vrn, organisationName, line1, line2, postcode;
     };
     TTestUser CreateTestOrganisation();
+    // Many test organisations at once, for a practice's overview (BulkTestUsers.cpp): each one's
+    // business is given the profile named with it ("filed", "overdue", "unpaid", "late",
+    // "repayment"), taken in turn so that any five made together cover them all.
+    struct TBulkUser
+    {
+        TTestUser user;
+        std::string profile;
+    };
+    std::vector<TBulkUser> CreateTestOrganisations(int count);
     // The test organisation the sign-in page tells a person to sign in with.
     void SetSignInUser(const TTestUser& user);
     std::optional<TTestUser> SignInUser() const;
     std::vector<TNameValues> ErrorReports() const;
+    // The redirect URIs registered for both applications (HmrcRedirectUris.cpp): the two
+    // out-of-band forms from the start. RegisterRedirectUri adds one when it passes HMRC's checks
+    // (an IP-address host, a fragment, or plain HTTP other than http://localhost is refused, with
+    // the reason), up to HMRC's five; the authorise and token endpoints accept exactly these.
+    bool RegisterRedirectUri(const std::string& uri, std::string* error = nullptr);
+    std::vector<std::string> RedirectUris() const;
     // HMRC's validator answer for a set of request headers, and for the last recorded request
     // whose path matches (Null when there is none): what the validator would say of a request
     // the program really sent.
@@ -129,6 +144,15 @@ public:
     std::optional<std::string> FiledReturnBody(const std::string& vrn, const std::string& periodKey) const;
     QDateTime Now() const;
     QDate Today() const;
+
+    // The Gov-Test-Scenario a business's calls answer by when they send none (HmrcScenarios.cpp),
+    // by endpoint: "penalties", "financialDetails", "information", "assist", "acknowledge". An
+    // empty scenario clears the choice; false for an unknown endpoint. Not kept in state.json.
+    bool SetScenario(const std::string& vrn, const std::string& endpoint, const std::string& scenario);
+    std::string Scenario(const std::string& vrn, const std::string& endpoint) const;
+    // A wait added to every HMRC Assist feedback answer, so that a client's pause can be seen.
+    void SetAssistDelay(int milliseconds);
+    int AssistDelay() const;
 
     // The state a practice keeps across restarts (credentials, test organisations, grants and
     // tokens, businesses and their returns, vendor accounts, archived receipts, error reports; not
@@ -185,6 +209,7 @@ private:
     {
         QDate firstPeriodStart;
         std::map<std::string, TReturn> returns;
+        std::set<std::string> unpaid; // period keys whose charge stays unpaid after its due date
     };
     struct TCompany
     {
@@ -209,6 +234,10 @@ private:
     TSandboxReply HandleRequest(const TSandboxRequest& request);
     TSandboxReply Route(const TSandboxRequest& request);
     TSandboxReply Control(const TSandboxRequest& request);
+    // The controls for the registered redirect URIs and many businesses (ControlPractice.cpp);
+    // nothing when `what` is neither.
+    std::optional<TSandboxReply> PracticeControl(const std::string& what, const TSandboxRequest& request,
+                                                 const TJson& body);
     TSandboxReply Relay(const TSandboxRequest& request);
     std::optional<TSandboxOverride> TakeOverride(const TSandboxRequest& request);
 
@@ -223,6 +252,17 @@ private:
                              const std::string& periodKey);
     TSandboxReply Liabilities(const TSandboxRequest& request, const std::string& vrn);
     TSandboxReply Payments(const TSandboxRequest& request, const std::string& vrn);
+    TSandboxReply Penalties(const TSandboxRequest& request, const std::string& vrn);
+    TSandboxReply FinancialDetails(const TSandboxRequest& request, const std::string& vrn,
+                                   const std::string& chargeReference);
+    TSandboxReply Information(const TSandboxRequest& request, const std::string& vrn);
+    TSandboxReply Assist(const TSandboxRequest& request, const std::string& vrn);
+    TSandboxReply Acknowledge(const TSandboxRequest& request, const std::string& vrn,
+                              const std::string& reportId, const std::string& correlationId);
+    // The scenario a call answers by: its Gov-Test-Scenario header, else the business's choice.
+    std::string ScenarioFor(const TSandboxRequest& request, const std::string& vrn,
+                            const std::string& endpoint) const;
+    TSandboxReply ScenarioControl(const TSandboxRequest& request, const TJson& body);
     TSandboxReply CheckVatNumber(const std::string& target, const std::string* requester);
     TSandboxReply CreateTestUser(const TSandboxRequest& request);
     TSandboxReply ValidateFraudHeaders(const TSandboxRequest& request);
@@ -237,6 +277,8 @@ private:
     std::string IssueCodeLocked(const std::shared_ptr<TGrant>& grant, const std::string& clientId,
                                 const std::string& redirectUri, const std::string& challenge);
     bool KnownClient(const std::string& clientId, const std::string& secret) const;
+    bool RegisteredRedirectUriLocked(const std::string& uri) const;
+    std::optional<TSandboxReply> CheckAuthorizeLocked(const TNameValues& fields) const;
     TBusiness& Business(const std::string& vrn);
     std::vector<TObligation> StateObligations(const std::string& vrn);
     // A charge per filed return that left VAT to pay: its period, its return and its due date.
@@ -245,11 +287,13 @@ private:
         TObligation obligation;
         const TJson* view = nullptr;
         QDate due;
+        bool unpaid = false; // not paid on its due date (nor since)
     };
     std::vector<TCharge> FiledCharges(const std::string& vrn);
     std::string RandomText(int length, const char* alphabet) const;
     TTestUser CreateTestOrganisationLocked();
     void AddTestUserLocked(const TTestUser& user);
+    void SeedBusinessLocked(const std::string& vrn, const std::string& profile, int index);
     // State kept in a file: its JSON (under m_mutex), and its writing after each change.
     TJson StateJson() const;
     bool RestoreState(const TJson& state, std::string* error);
@@ -268,11 +312,17 @@ private:
     std::map<std::string, TCompany> m_companies;
     std::map<std::string, TTestUser> m_testUsers; // by user id
     std::optional<TTestUser> m_signInUser;
+    std::vector<std::string> m_redirectUris{"urn:ietf:wg:oauth:2.0:oob", "urn:ietf:wg:oauth:2.0:oob:auto"};
     std::map<std::string, TVendorAccount> m_accounts;
     std::map<std::string, TArchivedReceipt> m_receipts; // guid + "|" + period key
     std::vector<TNameValues> m_errorReports;
     TVendorSettings m_vendor;
     TRateLimit m_rateLimit;
+    // Per business and endpoint, the chosen scenario; HMRC Assist reports issued, by VRN and
+    // report id, with their correlation ids.
+    std::map<std::string, std::map<std::string, std::string>> m_scenarios;
+    std::map<std::string, std::string> m_assistReports;
+    int m_assistDelayMs = 0;
     std::vector<TRule> m_rules;
     int m_nextRuleId = 1;
     std::vector<TRecordedRequest> m_requests;
@@ -280,6 +330,9 @@ private:
     std::string m_statePath;
     std::string m_savedState; // the text last written there
 };
+
+// {"users":[{"userId","password","vrn","name","profile"},…]}: what the test-users control answers.
+TJson TestUsersJson(const std::vector<TSandboxService::TBulkUser>& made);
 
 // Date helpers shared by the services.
 std::string DateText(const QDate& date);

@@ -241,6 +241,10 @@ TJson TSandboxService::StateJson() const
             returns.push(std::move(entry));
         }
         item.set("returns", std::move(returns));
+        TJson unpaid = TJson::Array();
+        for (const std::string& periodKey : business.unpaid)
+            unpaid.push(Bytes(periodKey));
+        item.set("unpaid", std::move(unpaid));
         businesses.push(std::move(item));
     }
     state.set("businesses", std::move(businesses));
@@ -340,6 +344,9 @@ bool TSandboxService::RestoreState(const TJson& state, std::string* error)
                 filed.body = Text(entry, "body");
                 business.returns[Text(entry, "periodKey")] = std::move(filed);
             }
+            if (item.find("unpaid")) // older files have none
+                for (const TJson& periodKey : Items(item, "unpaid"))
+                    business.unpaid.insert(BytesOf(periodKey));
             businesses[Text(item, "vrn")] = std::move(business);
         }
 

@@ -14,10 +14,16 @@ namespace {
 void Usage()
 {
     std::fprintf(stderr, "usage: quillon-sandbox [--folder DIR] [--keep-state] [--port N] [--signin-port M]\n"
+                         "                       [--loopback-port L] [--test-users K]\n"
                          "                       [--proxy [--proxy-credentials U:P]] [--rate-limit]\n"
                          "  DIR receives ca.pem, the server certificate and Quillon.conf (default: a new\n"
                          "  folder under the temporary folder); N is the HTTPS port and M the plain HTTP\n"
                          "  port of the sign-in page for the browser (default: any free one).\n"
+                         "  L is the port of the loopback redirect URI http://localhost:L/ registered for\n"
+                         "  the applications and named in Quillon.conf, where the program listens\n"
+                         "  (default: a port free at start).\n"
+                         "  --test-users K makes K test businesses in varied states at a fresh start and\n"
+                         "  writes their sign-ins to DIR/test-users.json.\n"
                          "  --keep-state keeps the state (credentials, test user, vendor account, tokens,\n"
                          "  filed returns, ...) in DIR/state.json across restarts: taken up at start when\n"
                          "  it is there, written after every change and at the stop.\n"
@@ -34,6 +40,8 @@ int main(int argc, char** argv)
     std::string folder;
     int port = 0;
     int signInPort = 0;
+    int loopbackPort = 0;
+    int testUsers = 0;
     bool withProxy = false;
     bool rateLimit = false;
     bool keepState = false;
@@ -46,6 +54,10 @@ int main(int argc, char** argv)
             port = std::atoi(argv[++i]);
         } else if (argument == "--signin-port" && i + 1 < argc) {
             signInPort = std::atoi(argv[++i]);
+        } else if (argument == "--loopback-port" && i + 1 < argc) {
+            loopbackPort = std::atoi(argv[++i]);
+        } else if (argument == "--test-users" && i + 1 < argc) {
+            testUsers = std::atoi(argv[++i]);
         } else if (argument == "--proxy") {
             withProxy = true;
         } else if (argument == "--proxy-credentials" && i + 1 < argc) {
@@ -79,6 +91,8 @@ int main(int argc, char** argv)
 
     sandbox::TSandboxServer server(folder);
     server.KeepState(keepState);
+    server.SetLoopbackPort(loopbackPort);
+    server.SetStartingTestUsers(testUsers);
     std::string error;
     if (!server.Start(&error, port, signInPort)) {
         std::fprintf(stderr, "quillon-sandbox: %s\n", error.c_str());
@@ -102,6 +116,7 @@ int main(int argc, char** argv)
     std::printf("port=%d\n", server.Port());
     std::printf("url=%s\n", server.BaseUrl().c_str());
     std::printf("signin-url=%s/oauth/authorize\n", server.SignInBaseUrl().c_str());
+    std::printf("loopback-redirect-uri=%s\n", server.LoopbackRedirectUri().c_str());
     if (withProxy)
         std::printf("proxy=127.0.0.1:%d\n", proxy.Port());
     std::printf("config=%s\n", server.ConfigPath().c_str());

@@ -1,6 +1,5 @@
 #include "Config.h"
 
-#include "IniFile.h"
 #include "Scramble.h"
 
 #include <QCoreApplication>
@@ -51,19 +50,6 @@ const TConfigEntry& Entry(TConfigKey key)
     Q_UNREACHABLE();
 }
 
-std::optional<TIniFile> g_file;
-
-const TIniFile& File()
-{
-    if (!g_file) {
-        g_file.emplace();
-        const QString path = ConfigFilePath();
-        if (!path.isEmpty())
-            g_file->load(path);
-    }
-    return *g_file;
-}
-
 } // namespace
 
 QString ConfigFilePath()
@@ -81,9 +67,17 @@ QString ConfigFilePath()
     return QFileInfo::exists(user) ? user : QString();
 }
 
-void ReloadConfig()
+TConfig::TConfig(const QString& APath)
 {
-    g_file.reset();
+    Reload(APath);
+}
+
+void TConfig::Reload(const QString& APath)
+{
+    FPath = APath;
+    FFile = TIniFile();
+    if (!FPath.isEmpty())
+        FFile.load(FPath);
 }
 
 QString ConfigSection(TConfigKey key)
@@ -96,10 +90,10 @@ QString ConfigName(TConfigKey key)
     return QString::fromLatin1(Entry(key).name);
 }
 
-QString ConfigValue(TConfigKey key)
+QString TConfig::Value(TConfigKey key) const
 {
     const TConfigEntry& entry = Entry(key);
-    if (const std::optional<QString> value = File().value(ConfigSection(key), ConfigName(key)))
+    if (const std::optional<QString> value = FFile.value(ConfigSection(key), ConfigName(key)))
         return *value;
     return Unscramble(QString::fromUtf16(entry.scrambled));
 }

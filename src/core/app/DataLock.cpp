@@ -1,6 +1,5 @@
 #include "DataLock.h"
 
-#include "Global.h"
 #include "InfoWindow.h"
 #include "Messages.h"
 #include "Prompts.h"
@@ -13,12 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString DataLockFile()
-{
-    return DataLockFileIn(DataFolder);
-}
-
-QString DataLockFileIn(const QString& AFolder)
+QString DataLockFile(const QString& AFolder)
 {
     return AFolder + QStringLiteral("/Lock.dat");
 }
@@ -34,7 +28,7 @@ bool ReadDataLock(const QString& path, QString& user, QString* error)
 
 TDataLockHolder DataLockHolder(const QString& AFolder, QString& AUser, QString& AError)
 {
-    const QString path = DataLockFileIn(AFolder);
+    const QString path = DataLockFile(AFolder);
     if (!QFileInfo::exists(path))
         return TDataLockHolder::Nobody;
     if (!ReadDataLock(path, AUser, &AError))
@@ -42,17 +36,17 @@ TDataLockHolder DataLockHolder(const QString& AFolder, QString& AUser, QString& 
     return SameText(AUser, GetWindowsUserName()) ? TDataLockHolder::ThisUser : TDataLockHolder::OtherUser;
 }
 
-bool DataLockedByOther()
+bool DataLockedByOther(const QString& AFolder)
 {
     QString user;
     QString error;
-    switch (DataLockHolder(DataFolder, user, error)) {
+    switch (DataLockHolder(AFolder, user, error)) {
     case TDataLockHolder::Nobody:
     case TDataLockHolder::ThisUser:
         return false;
     case TDataLockHolder::Unreadable:
         ShowMessageBox(QStringLiteral("Unable to read the data lock file.\r%1\r\r%2")
-                           .arg(QDir::toNativeSeparators(DataLockFile()), error),
+                           .arg(QDir::toNativeSeparators(DataLockFile(AFolder)), error),
                        TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow());
         return true;
     case TDataLockHolder::OtherUser:
@@ -62,14 +56,9 @@ bool DataLockedByOther()
     return true;
 }
 
-bool CreateDataLock()
+bool CreateDataLock(const QString& AFolder)
 {
-    return CreateDataLockIn(DataFolder);
-}
-
-bool CreateDataLockIn(const QString& AFolder)
-{
-    const QString path = DataLockFileIn(AFolder);
+    const QString path = DataLockFile(AFolder);
     QString error;
     if (WriteFileAtomically(path, GetWindowsUserName().toUtf8(), &error))
         return true;
@@ -79,14 +68,9 @@ bool CreateDataLockIn(const QString& AFolder)
     return false;
 }
 
-bool DeleteDataLock()
+bool DeleteDataLock(const QString& AFolder)
 {
-    return DeleteDataLockIn(DataFolder);
-}
-
-bool DeleteDataLockIn(const QString& AFolder)
-{
-    const QString path = DataLockFileIn(AFolder);
+    const QString path = DataLockFile(AFolder);
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return true;
     if (QFile::remove(path))

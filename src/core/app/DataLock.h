@@ -4,20 +4,15 @@
 
 // Lock.dat in the data folder names the user working on the data. It keeps two different users
 // from working on one (possibly shared) data folder at once; it is advisory, not atomic.
-QString DataLockFile();
-QString DataLockFileIn(const QString& AFolder);
+QString DataLockFile(const QString& AFolder);
 
 // True when a lock file names another user; shows the locked-data window first. A lock file that
 // cannot be read is reported and counts as locked, since its owner cannot be told.
-bool DataLockedByOther();
+bool DataLockedByOther(const QString& AFolder);
 // Writes the user name as the whole content; false after an error message.
-bool CreateDataLock();
+bool CreateDataLock(const QString& AFolder);
 // Removes the lock file if there is one; false after an error message.
-bool DeleteDataLock();
-
-// The same for a folder other than the one in use (a change of data folder moves the lock).
-bool CreateDataLockIn(const QString& AFolder);
-bool DeleteDataLockIn(const QString& AFolder);
+bool DeleteDataLock(const QString& AFolder);
 
 // Who holds a folder's lock, without telling the user: `AUser` is the name read (OtherUser), or
 // `AError` the reason the file could not be read (Unreadable).

@@ -4,12 +4,12 @@
 
 #include <QUuid>
 
-QString GetDeviceId()
+QString GetDeviceId(const TSettings& ASettings)
 {
-    QString id = ReadSetting(TSettingKey::DeviceId);
+    QString id = ASettings.ReadSetting(TSettingKey::DeviceId);
     if (id.isEmpty()) {
         id = QUuid::createUuid().toString(QUuid::Id128).toUpper();
-        WriteSetting(TSettingKey::DeviceId, id);
+        ASettings.WriteSetting(TSettingKey::DeviceId, id);
     }
     return id;
 }

@@ -1,40 +1,17 @@
 #include "Global.h"
 
-#include "Config.h"
-#include "IniAccess.h"
-#include "Settings.h"
-
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
-QString CommonAppDataFolder;
-QString DefaultDataFolder;
-QString AppIniFile;
-QString DataFolder;
-
-namespace {
-QStringList g_arguments;
-}
-
-bool ResolvePaths()
+TAppPaths ResolvePaths()
 {
-    CommonAppDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (CommonAppDataFolder.isEmpty()) {
-        DefaultDataFolder.clear();
-        AppIniFile.clear();
-        return false;
-    }
-    DefaultDataFolder = ExcludeTrailingPathDelimiter(CommonAppDataFolder) + QStringLiteral("/Quillon");
-    AppIniFile = DefaultDataFolder + QStringLiteral("/App.ini");
-    return true;
-}
-
-void ResolveDataFolder()
-{
-    DataFolder = ExcludeTrailingPathDelimiter(ReadSetting(TSettingKey::Data));
-    if (DataFolder.isEmpty() || !QFileInfo(DataFolder).isDir())
-        DataFolder = DefaultDataFolder;
+    TAppPaths paths;
+    paths.CommonAppDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (paths.CommonAppDataFolder.isEmpty())
+        return paths;
+    paths.DefaultDataFolder =
+        ExcludeTrailingPathDelimiter(paths.CommonAppDataFolder) + QStringLiteral("/Quillon");
+    paths.AppIniFile = paths.DefaultDataFolder + QStringLiteral("/App.ini");
+    return paths;
 }
 
 QString ExcludeTrailingPathDelimiter(const QString& path)
@@ -44,32 +21,12 @@ QString ExcludeTrailingPathDelimiter(const QString& path)
     return path;
 }
 
-void SetCommandLine(const QStringList& arguments)
+bool FindCmdLineSwitch(const QStringList& arguments, const QString& name)
 {
-    g_arguments = arguments;
-}
-
-bool FindCmdLineSwitch(const QString& name)
-{
-    for (const QString& argument : g_arguments) {
+    for (const QString& argument : arguments) {
         if ((argument.startsWith(QLatin1Char('-')) || argument.startsWith(QLatin1Char('/'))) &&
             argument.mid(1).compare(name, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
-}
-
-bool RelaySwitch()
-{
-    return FindCmdLineSwitch(QStringLiteral("ss"));
-}
-
-QString SandboxSwitch()
-{
-    return ConfigValue(TConfigKey::SandboxSwitch);
-}
-
-bool SandboxMode()
-{
-    return FindCmdLineSwitch(SandboxSwitch());
 }

@@ -24,7 +24,7 @@ TPromptRequest InfoWindowRequest(const QString& kind, const QString& caption, co
         request.buttons.append(QStringLiteral("Learn More"));
         names.append(QStringLiteral("ButtonLearnMore"));
         hints.append(learnMoreHint);
-        request.data.insert(QStringLiteral("learnMore"), KnowledgeBaseArticle(learnMoreArticle));
+        request.data.insert(QStringLiteral("learnMore"), KnowledgeBaseArticlePath(learnMoreArticle));
     }
     request.data.insert(QStringLiteral("names"), names);
     request.data.insert(QStringLiteral("hints"), hints);
@@ -32,10 +32,14 @@ TPromptRequest InfoWindowRequest(const QString& kind, const QString& caption, co
     return request;
 }
 
-QString KnowledgeBaseArticle(int id)
+QString KnowledgeBaseArticlePath(int id)
 {
-    return ConfigValue(TConfigKey::VendorSiteUrl) +
-           QStringLiteral("/support/knowledgebase-article?id=%1").arg(id);
+    return QStringLiteral("/support/knowledgebase-article?id=%1").arg(id);
+}
+
+QString KnowledgeBaseArticle(const TConfig& AConfig, int id)
+{
+    return AConfig.Value(TConfigKey::VendorSiteUrl) + KnowledgeBaseArticlePath(id);
 }
 
 TPromptRequest LockedDataRequest(const QString& user)

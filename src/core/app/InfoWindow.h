@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Config.h"
 #include "Prompts.h"
 
 #include <QStringList>
@@ -14,13 +15,16 @@ struct TInfoWindowButton
     QString hintKey; // key in the hint table
 };
 
-// `learnMoreArticle` < 0: no Learn More button. `cancelButton` is what closing the window gives.
+// `learnMoreArticle` < 0: no Learn More button; otherwise "learnMore" holds the article's address on
+// the vendor's site, which the window showing it completes. `cancelButton` is what closing the
+// window gives.
 TPromptRequest InfoWindowRequest(const QString& kind, const QString& caption, const QString& text,
                                  const QList<TInfoWindowButton>& buttons, int defaultButton, int cancelButton,
                                  int learnMoreArticle = -1, const QString& learnMoreHint = QString());
 
-// The address of a knowledge-base article on the vendor's site.
-QString KnowledgeBaseArticle(int id);
+// A knowledge-base article: its address on the vendor's site, and in full.
+QString KnowledgeBaseArticlePath(int id);
+QString KnowledgeBaseArticle(const TConfig& AConfig, int id);
 
 // Shows the locked-data window (its only outcome is the end of the run).
 void ShowLockedDataWindow(const QString& user);

@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <mutex>
 
-bool IniAccessFailed = false;
-
 namespace {
 
 // Windows reads integers as decimal or as "0x"/"$" hexadecimal; anything else gives the default.
@@ -132,19 +130,18 @@ bool Perform(const QString& file, const QString& section, const QString& key, co
 
 } // namespace
 
-void IniAccess(const QString& file, const QString& section, const QString& key, const QString& value,
+bool IniAccess(const QString& file, const QString& section, const QString& key, const QString& value,
                bool read, TIniKind kind, TIniOutput& output, bool showErrors)
 {
-    IniAccessFailed = false;
     QString error;
     TIniOutput result = output;
     if (Perform(file, section, key, value, read, kind, result, error)) {
         output = result;
-        return;
+        return true;
     }
-    IniAccessFailed = true;
     if (showErrors)
         ShowMessageBox(error, TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok);
+    return false;
 }
 
 bool IniReadBool(const QString& file, const QString& section, const QString& key, bool defaultValue,
@@ -166,17 +163,17 @@ void IniReadString(const QString& file, const QString& section, const QString& k
     output = result.text;
 }
 
-void IniWriteBool(const QString& file, const QString& section, const QString& key, bool value,
+bool IniWriteBool(const QString& file, const QString& section, const QString& key, bool value,
                   bool showErrors)
 {
     TIniOutput output;
-    IniAccess(file, section, key, value ? QStringLiteral("1") : QStringLiteral("0"), false, TIniKind::Bool,
-              output, showErrors);
+    return IniAccess(file, section, key, value ? QStringLiteral("1") : QStringLiteral("0"), false,
+                     TIniKind::Bool, output, showErrors);
 }
 
-void IniWriteString(const QString& file, const QString& section, const QString& key, const QString& value,
+bool IniWriteString(const QString& file, const QString& section, const QString& key, const QString& value,
                     bool showErrors)
 {
     TIniOutput output;
-    IniAccess(file, section, key, value, false, TIniKind::String, output, showErrors);
+    return IniAccess(file, section, key, value, false, TIniKind::String, output, showErrors);
 }

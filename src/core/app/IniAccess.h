@@ -24,23 +24,21 @@ struct TIniOutput
     QStringList list;
 };
 
-// Set false at the start of every access and true when the access failed.
-extern bool IniAccessFailed;
-
 // One access: creates the file's folder when missing, opens the file, performs one operation and
 // closes it. `value` is the default of a read or the new value of a write ("1"/"0" for a Boolean,
 // digits for an integer). An error is never raised to the caller: it is shown when `showErrors`
-// is set and always flagged in IniAccessFailed. A failed read leaves the output as it was.
-void IniAccess(const QString& file, const QString& section, const QString& key, const QString& value,
+// is set, and the access gives false. A failed read leaves the output as it was.
+bool IniAccess(const QString& file, const QString& section, const QString& key, const QString& value,
                bool read, TIniKind kind, TIniOutput& output, bool showErrors);
 
 bool IniReadBool(const QString& file, const QString& section, const QString& key, bool defaultValue,
                  bool showErrors);
 void IniReadString(const QString& file, const QString& section, const QString& key,
                    const QString& defaultValue, bool showErrors, QString& output);
-void IniWriteBool(const QString& file, const QString& section, const QString& key, bool value,
+// Writes give false when the value could not be stored.
+bool IniWriteBool(const QString& file, const QString& section, const QString& key, bool value,
                   bool showErrors);
-void IniWriteString(const QString& file, const QString& section, const QString& key, const QString& value,
+bool IniWriteString(const QString& file, const QString& section, const QString& key, const QString& value,
                     bool showErrors);
 
 // The section every setting of the program lives in.

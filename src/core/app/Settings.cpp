@@ -1,10 +1,10 @@
 #include "Settings.h"
 
-#include "Global.h"
 #include "IniAccess.h"
 #include "base/Error.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -61,30 +61,34 @@ TSettingKind SettingKind(TSettingKey key)
     return Info(key).kind;
 }
 
-QString ReadSetting(TSettingKey key)
+TSettings::TSettings(QString AIniFile, QString ADefaultDataFolder)
+    : FIniFile(std::move(AIniFile)), FDefaultDataFolder(std::move(ADefaultDataFolder))
+{}
+
+QString TSettings::ReadSetting(TSettingKey key) const
 {
     const TSettingInfo& info = Info(key, TSettingKind::String);
     // The data folder defaults to the folder App.ini itself is in.
-    const QString fallback = key == TSettingKey::Data ? DefaultDataFolder : QString();
+    const QString fallback = key == TSettingKey::Data ? FDefaultDataFolder : QString();
     QString value;
-    IniReadString(AppIniFile, IniSection, SettingName(key), fallback, info.readShowsErrors, value);
+    IniReadString(FIniFile, IniSection, SettingName(key), fallback, info.readShowsErrors, value);
     return value;
 }
 
-bool ReadBoolSetting(TSettingKey key)
+bool TSettings::ReadBoolSetting(TSettingKey key) const
 {
     const TSettingInfo& info = Info(key, TSettingKind::Bool);
-    return IniReadBool(AppIniFile, IniSection, SettingName(key), info.defaultBool, info.readShowsErrors);
+    return IniReadBool(FIniFile, IniSection, SettingName(key), info.defaultBool, info.readShowsErrors);
 }
 
-void WriteSetting(TSettingKey key, const QString& value)
+bool TSettings::WriteSetting(TSettingKey key, const QString& value) const
 {
     Info(key, TSettingKind::String);
-    IniWriteString(AppIniFile, IniSection, SettingName(key), value, true);
+    return IniWriteString(FIniFile, IniSection, SettingName(key), value, true);
 }
 
-void WriteBoolSetting(TSettingKey key, bool value)
+bool TSettings::WriteBoolSetting(TSettingKey key, bool value) const
 {
     Info(key, TSettingKind::Bool);
-    IniWriteBool(AppIniFile, IniSection, SettingName(key), value, true);
+    return IniWriteBool(FIniFile, IniSection, SettingName(key), value, true);
 }

@@ -25,9 +25,25 @@ enum class TSettingKind { String, Bool };
 QString SettingName(TSettingKey key);
 TSettingKind SettingKind(TSettingKey key);
 
-// Reads give the key's default when it is absent or the file cannot be read; writes show a failure
-// and leave IniAccessFailed set.
-QString ReadSetting(TSettingKey key);
-bool ReadBoolSetting(TSettingKey key);
-void WriteSetting(TSettingKey key, const QString& value);
-void WriteBoolSetting(TSettingKey key, bool value);
+// The settings file of one run: App.ini, and the default data folder that "Data" falls back to.
+// Every access opens and closes the file, so a copy may be read from any thread.
+class TSettings
+{
+public:
+    TSettings() = default;
+    TSettings(QString AIniFile, QString ADefaultDataFolder);
+
+    const QString& IniFile() const { return FIniFile; }
+    const QString& DefaultDataFolder() const { return FDefaultDataFolder; }
+
+    // Reads give the key's default when it is absent or the file cannot be read; writes show a
+    // failure and give false.
+    QString ReadSetting(TSettingKey key) const;
+    bool ReadBoolSetting(TSettingKey key) const;
+    bool WriteSetting(TSettingKey key, const QString& value) const;
+    bool WriteBoolSetting(TSettingKey key, bool value) const;
+
+private:
+    QString FIniFile;
+    QString FDefaultDataFolder;
+};

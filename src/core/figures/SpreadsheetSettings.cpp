@@ -1,8 +1,8 @@
 #include "SpreadsheetSettings.h"
 
 #include "base/Error.h"
-#include "records/ClientIO.h"
 #include "records/JsonClient.h"
+#include "records/Session.h"
 #include "spreadsheet/Workbook.h"
 #include "text/SharedCsv.h"
 

@@ -5,7 +5,7 @@
 #include "app/Messages.h"
 #include "app/Settings.h"
 #include "hmrc/Submission.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QFileInfo>
@@ -103,27 +103,29 @@ QString DeclarationText(bool AAgent)
                         "prosecution.");
 }
 
-bool FileReturn(const TObligationToFile& AObligation, const std::array<QString, kBoxCount>& ABoxesShown,
-                const QString& APeriodFromShown, const QString& APeriodToShown, QObject* ACentreOn)
+bool FileReturn(TSession& ASession, const TObligationToFile& AObligation,
+                const std::array<QString, kBoxCount>& ABoxesShown, const QString& APeriodFromShown,
+                const QString& APeriodToShown, QObject* ACentreOn)
 {
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = ASession.Store().Client();
     if (!client)
         return false;
     const QString vrn = client->Vrn;
     const QString name = client->SearchRef;
-    const QString refreshToken = ClientIO.GetToken(TClientIO_Token::ciotRefresh);
-    const QString accessToken = ClientIO.GetToken(TClientIO_Token::ciotAccess);
+    const QString refreshToken = ASession.Store().GetToken(TClientIO_Token::ciotRefresh);
+    const QString accessToken = ASession.Store().GetToken(TClientIO_Token::ciotAccess);
     QString correlationId;
     TWWW_Receipt receipt;
-    if (!SubmitReturn(vrn, AObligation.periodKey, accessToken, refreshToken, ABoxesShown, correlationId,
-                      receipt.receiptId, receipt.receiptTimestamp, receipt.processingDate,
+    if (!SubmitReturn(ASession, vrn, AObligation.periodKey, accessToken, refreshToken, ABoxesShown,
+                      correlationId, receipt.receiptId, receipt.receiptTimestamp, receipt.processingDate,
                       receipt.paymentIndicator, receipt.formBundleNumber, receipt.chargeReferenceNumber))
         return false;
 
     // HMRC has the return now: a failure to archive the receipt is told, and the filing stands.
     RunEvent([&] {
         SubmitSubmissionReceipt(
-            ReadSetting(TSettingKey::Email), ReadSetting(TSettingKey::Password),
+            ASession, ASession.Settings().ReadSetting(TSettingKey::Email),
+            ASession.Settings().ReadSetting(TSettingKey::Password),
             {vrn, AObligation.periodKey, name, APeriodFromShown, APeriodToShown, receipt});
     });
     ShowMessageBox(QStringLiteral("The VAT return was successfully submitted to HMRC."),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoxFigures.h"
+#include "records/Session.h"
 
 #include <QList>
 #include <QObject>
@@ -50,5 +51,6 @@ struct TObligationToFile
 // the vendor's archive under the account of the settings (its failures are reported and do not
 // undo the filing), and " VAT Return Submitted" is shown. False when HMRC did not accept the
 // return (it has been reported). A transport failure before HMRC answered raises EQuillonError.
-bool FileReturn(const TObligationToFile& AObligation, const std::array<QString, kBoxCount>& ABoxesShown,
-                const QString& APeriodFromShown, const QString& APeriodToShown, QObject* ACentreOn);
+bool FileReturn(TSession& ASession, const TObligationToFile& AObligation,
+                const std::array<QString, kBoxCount>& ABoxesShown, const QString& APeriodFromShown,
+                const QString& APeriodToShown, QObject* ACentreOn);

@@ -6,7 +6,7 @@
 #include "app/Settings.h"
 #include "base/Error.h"
 #include "hmrc/Retrieval.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
 #include <QUrl>
 #include <cmath>
@@ -88,16 +88,17 @@ QString ShownReturnFigure(TBoxFiguresFrame_Box ABox, const QString& AHmrcText)
     return FormatFigure(::ParseFigure(AHmrcText.trimmed()), ABox <= bfBox5 ? 2 : 0);
 }
 
-bool LookUpReceipt(const QString& AVrn, const QString& APeriodKey, TWWW_Receipt& AReceipt)
+bool LookUpReceipt(TSession& ASession, const QString& AVrn, const QString& APeriodKey, TWWW_Receipt& AReceipt)
 {
     AReceipt = {};
-    if (ClientIO.GetLocalReceipt(APeriodKey, AReceipt.chargeReferenceNumber, AReceipt.formBundleNumber,
-                                 AReceipt.paymentIndicator, AReceipt.processingDate, AReceipt.receiptId,
-                                 AReceipt.receiptTimestamp))
+    if (ASession.Store().GetLocalReceipt(
+            APeriodKey, AReceipt.chargeReferenceNumber, AReceipt.formBundleNumber, AReceipt.paymentIndicator,
+            AReceipt.processingDate, AReceipt.receiptId, AReceipt.receiptTimestamp))
         return true;
     TWWW_Receipt archived;
-    if (QuerySubmissionReceipt(ReadSetting(TSettingKey::Email), ReadSetting(TSettingKey::Password), AVrn,
-                               APeriodKey, archived) == 1) {
+    if (QuerySubmissionReceipt(ASession, ASession.Settings().ReadSetting(TSettingKey::Email),
+                               ASession.Settings().ReadSetting(TSettingKey::Password), AVrn, APeriodKey,
+                               archived) == 1) {
         AReceipt = archived;
         return true;
     }

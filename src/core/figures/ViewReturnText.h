@@ -1,6 +1,7 @@
 #pragma once
 
 #include "figures/BoxFigures.h"
+#include "records/Session.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QString>
@@ -41,7 +42,8 @@ QString ShownReturnFigure(TBoxFiguresFrame_Box ABox, const QString& AHmrcText);
 
 // The receipt of one filed return: the business store's copy, else the vendor's archive (with the
 // account of the settings), else the no-receipt window and false with `AReceipt` left blank.
-bool LookUpReceipt(const QString& AVrn, const QString& APeriodKey, TWWW_Receipt& AReceipt);
+bool LookUpReceipt(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
+                   TWWW_Receipt& AReceipt);
 
 // The window that says the receipt is nowhere to be found.
 void ShowNoReceiptWindow();

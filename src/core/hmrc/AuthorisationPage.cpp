@@ -4,6 +4,7 @@
 #include "GrantAuthority.h"
 #include "MTDVAT.h"
 #include "Tokens.h"
+#include "app/AppContext.h"
 #include "app/Config.h"
 
 #include <QUrl>
@@ -12,9 +13,9 @@ namespace {
 
 // The configured base, rebuilt from what was checked, or empty when it may not be used: a config
 // file must not send the user's sign-in over plain HTTP to another machine.
-QString ConfiguredPageBase()
+QString ConfiguredPageBase(const TAppContext& AContext)
 {
-    const QString text = ConfigValue(TConfigKey::AuthorisationPageUrl).trimmed();
+    const QString text = AContext.Config().Value(TConfigKey::AuthorisationPageUrl).trimmed();
     if (text.isEmpty())
         return {};
     const QUrl url(text, QUrl::StrictMode);
@@ -34,12 +35,12 @@ QString ConfiguredPageBase()
 
 } // namespace
 
-QString AuthorisationPageAddress()
+QString AuthorisationPageAddress(const TAppContext& AContext)
 {
-    QString base = ConfiguredPageBase();
+    QString base = ConfiguredPageBase(AContext);
     if (base.isEmpty())
-        base = GetBaseURL(true);
+        base = GetBaseURL(AContext, true);
     // One pass of arg(): a "%" in one value is not taken for a place of the next.
     return QStringLiteral("%1/oauth/authorize?response_type=code&client_id=%2&scope=%3&redirect_uri=%4")
-        .arg(base, GetClientId(), PercentEncode(OAuthScope), PercentEncode(OAuthRedirectUri));
+        .arg(base, GetClientId(AContext), PercentEncode(OAuthScope), PercentEncode(OAuthRedirectUri));
 }

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "net/RestClient.h"
 #include "net/UrlEncoding.h"
+#include "platform/UserName.h"
 
 #include <QRegularExpression>
 #include <net/if.h>
@@ -178,20 +179,27 @@ QStringList OperationalMacAddresses()
 
 QString EnvironmentUserName()
 {
-    const QString name = qEnvironmentVariable("USERNAME");
-    return name.isEmpty() ? qEnvironmentVariable("USER") : name;
+    // A program started by a service manager or with a scrubbed environment may have neither
+    // variable; HMRC refuses an empty "os=", so the logon name stands in.
+    for (const char* variable : {"USERNAME", "USER"}) {
+        QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return name;
+    }
+    return GetWindowsUserName();
 }
 
-QString AccountEmailOrAnonymous()
+QString AccountEmailOrAnonymous(const TSettings& ASettings)
 {
-    const QString email = ReadSetting(TSettingKey::Email);
+    const QString email = ASettings.ReadSetting(TSettingKey::Email);
     return email.isEmpty() ? AnonymousAccountEmail : email;
 }
 
-TFraudPreventionSources TFraudPreventionSources::system()
+TFraudPreventionSources TFraudPreventionSources::system(const TSettings& ASettings)
 {
     TFraudPreventionSources sources;
-    sources.deviceId = GetDeviceId;
+    // The settings are copied in: the sources may be used on another thread than their maker's.
+    sources.deviceId = [ASettings] { return GetDeviceId(ASettings); };
     sources.ipAddresses = [] { return InterfaceIPv4Addresses(NetworkLinks()); };
     sources.macAddresses = OperationalMacAddresses;
     sources.now = [] { return QDateTime::currentDateTime(); };
@@ -199,7 +207,7 @@ TFraudPreventionSources TFraudPreventionSources::system()
     sources.os = ReadOSInfo;
     sources.manufacturerAndModel = GetManufacturerAndModel;
     sources.osUser = EnvironmentUserName;
-    sources.accountEmail = AccountEmailOrAnonymous;
+    sources.accountEmail = [ASettings] { return AccountEmailOrAnonymous(ASettings); };
     sources.windowSize = [] { return DisplayFacts().mainWindowSize(); };
     sources.version = [] { return GetFileVersion().text(); };
     return sources;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Settings.h"
 #include "platform/DisplayFacts.h"
 #include "platform/NetworkLinks.h"
 #include "platform/OsInfo.h"
@@ -50,7 +51,7 @@ QStringList OperationalMacAddresses();
 // The user's logon name as the environment gives it ("USERNAME", else "USER"); empty when neither.
 QString EnvironmentUserName();
 // The vendor account e-mail from the settings, else the anonymous address.
-QString AccountEmailOrAnonymous();
+QString AccountEmailOrAnonymous(const TSettings& ASettings);
 
 inline const QString ProductName = QStringLiteral("Quillon");
 inline const QString AnonymousAccountEmail = QStringLiteral("anonymous@quillon.info");
@@ -70,17 +71,15 @@ struct TFraudPreventionSources
     std::function<QSize()> windowSize;
     std::function<QString()> version;
 
-    // The facts of this machine and program.
-    static TFraudPreventionSources system();
+    // The facts of this machine and program, the device id and account from the settings file.
+    static TFraudPreventionSources system(const TSettings& ASettings);
 };
 
 using TFraudPreventionHeaders = QList<QPair<QString, QString>>;
 
 // The headers in the order they are sent. A failing step ends the gathering silently: the headers
 // before it stay. A failure to read the operating-system facts drops the user agent alone.
-TFraudPreventionHeaders
-FraudPreventionHeaders(const TFraudPreventionSources& sources = TFraudPreventionSources::system());
+TFraudPreventionHeaders FraudPreventionHeaders(const TFraudPreventionSources& sources);
 
 // Adds the headers to the request, each sent exactly as built.
-void AddFraudPreventionHeaders(TRESTRequest& request,
-                               const TFraudPreventionSources& sources = TFraudPreventionSources::system());
+void AddFraudPreventionHeaders(TRESTRequest& request, const TFraudPreventionSources& sources);

@@ -7,28 +7,28 @@
 #include "Tokens.h"
 #include "app/Messages.h"
 #include "app/Prompts.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
 #include <QDate>
 
 namespace {
 
 // Payments of the past fortnight's first week: a cheap request that only works with authority.
-TGrantResult TryTokens(const QString& AAccessToken, const QString& ARefreshToken)
+TGrantResult TryTokens(TSession& ASession, const QString& AAccessToken, const QString& ARefreshToken)
 {
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = ASession.Store().Client();
     const QDate today = QDate::currentDate();
     QString correlationId;
     QString content;
     int statusCode = 0;
     bool notAuthorised = false;
-    if (RestrictedRetrieve(TVATRequestKind::vrkPayments, client ? client->Vrn : QString(), AAccessToken,
-                           today.addDays(-14), today.addDays(-7), ARefreshToken, correlationId, content,
-                           statusCode, true, notAuthorised))
+    if (RestrictedRetrieve(ASession, TVATRequestKind::vrkPayments, client ? client->Vrn : QString(),
+                           AAccessToken, today.addDays(-14), today.addDays(-7), ARefreshToken, correlationId,
+                           content, statusCode, true, notAuthorised))
         return TGrantResult::Granted;
     if (!notAuthorised)
         return TGrantResult::StayOpen;
-    switch (ShowAuthorisationFailed(AuthorisationPageAddress())) {
+    switch (ShowAuthorisationFailed(AuthorisationPageAddress(ASession))) {
     case TModalResult::Yes:
         return TGrantResult::FailedRetry;
     case TModalResult::No:
@@ -40,13 +40,14 @@ TGrantResult TryTokens(const QString& AAccessToken, const QString& ARefreshToken
 
 } // namespace
 
-TGrantResult RequestGrant(const QString& ACode, QString& AAccessToken, QString& ARefreshToken)
+TGrantResult RequestGrant(TSession& ASession, const QString& ACode, QString& AAccessToken,
+                          QString& ARefreshToken)
 {
     const TBusyCursor busy;
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     mtd.SetTarget(TRESTRequestMethod::Post, QStringLiteral("/oauth/token"));
-    mtd.RESTRequest.addParameter(QStringLiteral("client_secret"), GetClientSecret());
-    mtd.RESTRequest.addParameter(QStringLiteral("client_id"), GetClientId());
+    mtd.RESTRequest.addParameter(QStringLiteral("client_secret"), GetClientSecret(ASession));
+    mtd.RESTRequest.addParameter(QStringLiteral("client_id"), GetClientId(ASession));
     mtd.RESTRequest.addParameter(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
     mtd.RESTRequest.addParameter(QStringLiteral("redirect_uri"), OAuthRedirectUri);
     mtd.RESTRequest.addParameter(QStringLiteral("code"), ACode);
@@ -58,7 +59,7 @@ TGrantResult RequestGrant(const QString& ACode, QString& AAccessToken, QString& 
         // An answer without both tokens is a failure without a message.
         if (AAccessToken.isEmpty() || ARefreshToken.isEmpty())
             return TGrantResult::StayOpen;
-        return TryTokens(AAccessToken, ARefreshToken);
+        return TryTokens(ASession, AAccessToken, ARefreshToken);
     }
     if (!mtd.RelayFailed() && mtd.StatusCode() == 400 &&
         mtd.BodyValue(QStringLiteral("error_description"))

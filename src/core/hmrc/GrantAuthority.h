@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QString>
 
 // Exchanging the code from HMRC's authorisation page for tokens, proven by one trial retrieval
@@ -21,4 +23,5 @@ enum class TGrantResult {
 // are given whatever follows; with both present they are tried on the selected business's
 // payments. Failures are reported here (information box, authorisation-failed window, service
 // unavailable or the error window with origin "MTD Authenticate"); transport failures raise.
-TGrantResult RequestGrant(const QString& ACode, QString& AAccessToken, QString& ARefreshToken);
+TGrantResult RequestGrant(TSession& ASession, const QString& ACode, QString& AAccessToken,
+                          QString& ARefreshToken);

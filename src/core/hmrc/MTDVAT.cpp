@@ -7,6 +7,7 @@
 #include "app/Prompts.h"
 #include "base/Error.h"
 #include "net/ProxySettings.h"
+#include "records/Session.h"
 #include "vendor/UnhandledError.h"
 
 namespace {
@@ -47,16 +48,17 @@ QString FillPath(const QString& path, const TURLSegments& segments)
 
 } // namespace
 
-bool UseRelay()
+bool UseRelay(const TAppContext& AContext)
 {
-    return RelaySwitch();
+    return AContext.RelaySwitch();
 }
 
-QString GetBaseURL(bool AForTarget)
+QString GetBaseURL(const TAppContext& AContext, bool AForTarget)
 {
-    if (UseRelay() && !AForTarget)
-        return ConfigValue(TConfigKey::RelayUrl);
-    return ConfigValue(SandboxMode() ? TConfigKey::HmrcSandboxUrl : TConfigKey::HmrcProductionUrl);
+    if (UseRelay(AContext) && !AForTarget)
+        return AContext.Config().Value(TConfigKey::RelayUrl);
+    return AContext.Config().Value(AContext.SandboxMode() ? TConfigKey::HmrcSandboxUrl
+                                                          : TConfigKey::HmrcProductionUrl);
 }
 
 void ShowServiceUnavailable()
@@ -73,11 +75,16 @@ QString MtdOrigin(const QString& AOrigin)
     return QStringLiteral("MTD %1").arg(AOrigin);
 }
 
-TMTDVAT::TMTDVAT(TFraudPreventionSources ASources) : m_sources(std::move(ASources)), m_relay(UseRelay())
+TMTDVAT::TMTDVAT(TSession& ASession) : TMTDVAT(ASession, TFraudPreventionSources::system(ASession.Settings()))
+{}
+
+TMTDVAT::TMTDVAT(TSession& ASession, TFraudPreventionSources ASources)
+    : m_session(ASession), m_sources(std::move(ASources)), m_relay(UseRelay(ASession))
 {
     RESTClient.accept = kHmrcAccept;
-    RESTClient.baseUrl = GetBaseURL(false);
-    ApplyProxySettings(RESTClient);
+    RESTClient.baseUrl = GetBaseURL(ASession, false);
+    RESTClient.caBundle = ASession.Config().Value(TConfigKey::CaBundle);
+    ApplyProxySettings(RESTClient, ASession.Settings());
     AddFraudPreventionHeaders();
     ReadAnswer();
 }
@@ -110,8 +117,9 @@ void TMTDVAT::SetTarget(TRESTRequestMethod AMethod, const QString& APath, const 
 {
     RESTRequest.method = AMethod;
     if (m_relay) {
-        RESTRequest.setResource(ConfigValue(TConfigKey::RelayPath));
-        RESTRequest.addParameter(QStringLiteral("url"), GetBaseURL(true) + FillPath(APath, ASegments));
+        RESTRequest.setResource(m_session.Config().Value(TConfigKey::RelayPath));
+        RESTRequest.addParameter(QStringLiteral("url"),
+                                 GetBaseURL(m_session, true) + FillPath(APath, ASegments));
         return;
     }
     RESTRequest.setResource(APath);
@@ -194,9 +202,9 @@ QString TMTDVAT::HmrcHeader(const QString& AName) const
 void TMTDVAT::ShowErrorWindow(const QString& AOrigin) const
 {
     if (m_relay && RESTResponse.statusCode() == 200)
-        ShowUnhandledCodeError(m_statusCode, RESTResponse.content(), false, MtdOrigin(AOrigin));
+        ShowUnhandledCodeError(m_session, m_statusCode, RESTResponse.content(), false, MtdOrigin(AOrigin));
     else
-        ShowUnhandledError(RESTResponse, false, MtdOrigin(AOrigin));
+        ShowUnhandledError(m_session, RESTResponse, false, MtdOrigin(AOrigin));
 }
 
 void TMTDVAT::ReportFailure(const QString& AOrigin, bool AExpiredShown) const
@@ -245,7 +253,7 @@ void TMTDVAT::ExecuteVATRequest(TVATRequestKind AKind, const QString& AVrn, cons
             {{QStringLiteral("vrn"), vrn}, {QStringLiteral("from"), AText1}, {QStringLiteral("to"), AText2}});
         break;
     }
-    if (SandboxMode()) {
+    if (m_session.SandboxMode()) {
         if (AKind == TVATRequestKind::vrkLiabilities)
             RESTRequest.addHeader(QStringLiteral("Gov-Test-Scenario"),
                                   QStringLiteral("MULTIPLE_LIABILITIES"));
@@ -265,7 +273,7 @@ void TMTDVAT::ExecuteVATRequest(TVATRequestKind AKind, const QString& AVrn, cons
         return;
     QString accessToken = AAccessToken;
     QString refreshToken = ARefreshToken;
-    if (!RefreshTokens(accessToken, refreshToken, AExpiredShown))
+    if (!RefreshTokens(m_session, accessToken, refreshToken, AExpiredShown))
         return;
     RESTRequest.resetToDefaults();
     AddFraudPreventionHeaders();

@@ -2,6 +2,7 @@
 
 #include "hmrc/FraudPrevention.h"
 #include "net/RestClient.h"
+#include "records/Session.h"
 
 #include "json/JsonValue.h"
 #include <QList>
@@ -22,11 +23,11 @@ enum class TVATRequestKind {
 
 // Whether HMRC traffic goes through the vendor's relay. The Windows rule "major version below 10"
 // has no Linux meaning, so only the relay switch turns it on.
-bool UseRelay();
+bool UseRelay(const TAppContext& AContext);
 
 // HMRC's base URL (sandbox or production by the sandbox flag); the relay's instead when the relay
 // is in use and the address is not meant to name HMRC itself (AForTarget false).
-QString GetBaseURL(bool AForTarget);
+QString GetBaseURL(const TAppContext& AContext, bool AForTarget);
 
 // The service-unavailable box.
 void ShowServiceUnavailable();
@@ -40,7 +41,9 @@ class TMTDVAT
 {
 public:
     // Creation: base URL, the stored proxy, and the fraud-prevention headers already in the request.
-    explicit TMTDVAT(TFraudPreventionSources ASources = TFraudPreventionSources::system());
+    // A token refresh during a request stores the new tokens in the session's store.
+    explicit TMTDVAT(TSession& ASession);
+    TMTDVAT(TSession& ASession, TFraudPreventionSources ASources);
     TMTDVAT(const TMTDVAT&) = delete;
     TMTDVAT& operator=(const TMTDVAT&) = delete;
 
@@ -49,6 +52,7 @@ public:
     TRESTRequest RESTRequest{RESTClient, RESTResponse};
 
     bool Relay() const { return m_relay; }
+    TSession& Session() const { return m_session; }
 
     // Adds "Authorization: Bearer <token>", sent as it is ("Bearer " alone for an empty token).
     void AddAuthorization(const QString& AToken);
@@ -103,6 +107,7 @@ private:
     // text "Server", the relay's whole content) otherwise.
     void ShowErrorWindow(const QString& AOrigin) const;
 
+    TSession& m_session;
     TFraudPreventionSources m_sources;
     bool m_relay = false;
     bool m_relayFailed = false;

@@ -3,6 +3,7 @@
 #include "AuthorityWindows.h"
 #include "app/FormatSettings.h"
 #include "base/Error.h"
+#include "records/Session.h"
 
 const std::array<const char*, 9> VatReturnBoxMembers = {"vatDueSales",
                                                         "vatDueAcquisitions",
@@ -46,10 +47,10 @@ QDate ApiDateToDate(const QString& AText)
     return date;
 }
 
-bool RestrictedRetrieve(TVATRequestKind AKind, const QString& AVrn, const QString& AAccessToken,
-                        const QDate& AFrom, const QDate& ATo, const QString& ARefreshToken,
-                        QString& ACorrelationId, QString& AContent, int& AStatusCode, bool AQuiet,
-                        bool& ANotAuthorised)
+bool RestrictedRetrieve(TSession& ASession, TVATRequestKind AKind, const QString& AVrn,
+                        const QString& AAccessToken, const QDate& AFrom, const QDate& ATo,
+                        const QString& ARefreshToken, QString& ACorrelationId, QString& AContent,
+                        int& AStatusCode, bool AQuiet, bool& ANotAuthorised)
 {
     ANotAuthorised = false;
     ACorrelationId.clear();
@@ -72,7 +73,7 @@ bool RestrictedRetrieve(TVATRequestKind AKind, const QString& AVrn, const QStrin
     }
 
     const QString origin = QStringLiteral("Restricted Retrieve");
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     bool expiredShown = false;
     mtd.ExecuteVATRequest(AKind, AVrn, FormatApiDate(AFrom), FormatApiDate(ATo), status, AAccessToken,
                           ARefreshToken, expiredShown, true);
@@ -98,15 +99,16 @@ bool RestrictedRetrieve(TVATRequestKind AKind, const QString& AVrn, const QStrin
     return false;
 }
 
-bool ViewReturn(const QString& AVrn, const QString& APeriodKey, const QString& AAccessToken,
-                const QString& ARefreshToken, QString& ACorrelationId, TVatReturnBoxes& ABoxes)
+bool ViewReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
+                const QString& AAccessToken, const QString& ARefreshToken, QString& ACorrelationId,
+                TVatReturnBoxes& ABoxes)
 {
     ACorrelationId.clear();
     for (QString& box : ABoxes)
         box.clear();
 
     const QString origin = QStringLiteral("View Return");
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     bool expiredShown = false;
     mtd.ExecuteVATRequest(TVATRequestKind::vrkViewReturn, AVrn, APeriodKey, QString(), QString(),
                           AAccessToken, ARefreshToken, expiredShown, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MTDVAT.h"
+#include "records/Session.h"
 
 #include <QDate>
 #include <QString>
@@ -18,18 +19,19 @@ QDate ApiDateToDate(const QString& AText);
 // True for 200 and 404 (nothing in the window), with HMRC's correlation id and body. Otherwise
 // false after telling the user: the not-authorised window (unless AQuiet, ANotAuthorised set either
 // way), the service-unavailable box, or the error window. Transport failures raise EQuillonError.
-bool RestrictedRetrieve(TVATRequestKind AKind, const QString& AVrn, const QString& AAccessToken,
-                        const QDate& AFrom, const QDate& ATo, const QString& ARefreshToken,
-                        QString& ACorrelationId, QString& AContent, int& AStatusCode, bool AQuiet,
-                        bool& ANotAuthorised);
+bool RestrictedRetrieve(TSession& ASession, TVATRequestKind AKind, const QString& AVrn,
+                        const QString& AAccessToken, const QDate& AFrom, const QDate& ATo,
+                        const QString& ARefreshToken, QString& ACorrelationId, QString& AContent,
+                        int& AStatusCode, bool AQuiet, bool& ANotAuthorised);
 
 // The nine boxes of a return as HMRC sends them (box 1 first), numbers as written.
 using TVatReturnBoxes = std::array<QString, 9>;
 
 // One submitted return. True for 200 with its correlation id and boxes; otherwise false after the
 // service-unavailable box or the error window.
-bool ViewReturn(const QString& AVrn, const QString& APeriodKey, const QString& AAccessToken,
-                const QString& ARefreshToken, QString& ACorrelationId, TVatReturnBoxes& ABoxes);
+bool ViewReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
+                const QString& AAccessToken, const QString& ARefreshToken, QString& ACorrelationId,
+                TVatReturnBoxes& ABoxes);
 
 // The body members of the nine boxes, box 1 first.
 extern const std::array<const char*, 9> VatReturnBoxMembers;

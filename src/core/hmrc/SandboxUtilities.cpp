@@ -3,6 +3,7 @@
 #include "MTDVAT.h"
 #include "app/Config.h"
 #include "app/Prompts.h"
+#include "records/Session.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ QString KindText(TRESTParameterKind AKind)
 // `success` with a readable body, otherwise the failure is reported.
 bool ExecuteSandboxRequest(TMTDVAT& AMTDVAT, int ASuccess, const QString& AOrigin)
 {
-    AMTDVAT.AddAuthorization(ConfigValue(TConfigKey::SandboxApplicationToken));
+    AMTDVAT.AddAuthorization(AMTDVAT.Session().Config().Value(TConfigKey::SandboxApplicationToken));
     {
         const TBusyCursor busy;
         AMTDVAT.Execute();
@@ -46,12 +47,12 @@ QString RequestParameterText(const TRESTRequestParameter& AParameter)
              AParameter.name, AParameter.value);
 }
 
-bool CreateTestUser(QString& AVrn, QString& AName, QString& ALine1, QString& ALine2, QString& ALine3,
-                    QString& APostcode, QString& AUserId, QString& APassword)
+bool CreateTestUser(TSession& ASession, QString& AVrn, QString& AName, QString& ALine1, QString& ALine2,
+                    QString& ALine3, QString& APostcode, QString& AUserId, QString& APassword)
 {
     for (QString* out : {&AVrn, &AName, &ALine1, &ALine2, &ALine3, &APostcode, &AUserId, &APassword})
         out->clear();
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     mtd.SetTarget(TRESTRequestMethod::Post, QStringLiteral("/create-test-user/organisations"));
     mtd.RESTRequest.addBody(QStringLiteral(R"({"serviceNames":["mtd-vat"]})"),
                             QStringLiteral("application/json"));
@@ -71,11 +72,12 @@ bool CreateTestUser(QString& AVrn, QString& AName, QString& ALine1, QString& ALi
     return true;
 }
 
-bool ValidateFraudHeaders(QString& AHeaders, QString& AResponse, const TFraudPreventionSources& ASources)
+bool ValidateFraudHeaders(TSession& ASession, QString& AHeaders, QString& AResponse,
+                          const TFraudPreventionSources& ASources)
 {
     AHeaders.clear();
     AResponse.clear();
-    TMTDVAT mtd(ASources);
+    TMTDVAT mtd(ASession, ASources);
     mtd.SetTarget(TRESTRequestMethod::Get, QStringLiteral("/test/fraud-prevention-headers/validate"));
     if (!ExecuteSandboxRequest(mtd, 200, QStringLiteral("Validate Fraud Headers")))
         return false;

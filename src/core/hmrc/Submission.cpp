@@ -4,7 +4,7 @@
 #include "Retrieval.h"
 #include "app/Messages.h"
 #include "base/Error.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
 #include "json/JsonValue.h"
 
@@ -24,13 +24,14 @@ QString BareNumber(const QString& AText)
 
 // HMRC has the return by now, so a receipt that cannot be kept must not look like a failed filing:
 // the user is told, with what to note down, and the filing stays a success.
-void StoreReceipt(const QString& APeriodKey, const QString& AReceiptId, const QString& AReceiptTimestamp,
-                  const QString& AProcessingDate, const QString& APaymentIndicator,
-                  const QString& AFormBundleNumber, const QString& AChargeRefNumber)
+void StoreReceipt(TSession& ASession, const QString& APeriodKey, const QString& AReceiptId,
+                  const QString& AReceiptTimestamp, const QString& AProcessingDate,
+                  const QString& APaymentIndicator, const QString& AFormBundleNumber,
+                  const QString& AChargeRefNumber)
 {
     try {
-        ClientIO.AddSubmissionReceipt(AChargeRefNumber, AFormBundleNumber, APaymentIndicator, APeriodKey,
-                                      AProcessingDate, AReceiptId, AReceiptTimestamp);
+        ASession.Store().AddSubmissionReceipt(AChargeRefNumber, AFormBundleNumber, APaymentIndicator,
+                                              APeriodKey, AProcessingDate, AReceiptId, AReceiptTimestamp);
     } catch (const EQuillonError& error) {
         ShowMessageBox(QStringLiteral("The VAT return was submitted to HMRC, but its receipt could not be "
                                       "saved with the business:\r%1\rPlease note the receipt ID %2 and the "
@@ -55,17 +56,18 @@ QString BuildReturnBody(const QString& APeriodKey, const std::array<QString, 9>&
     return body;
 }
 
-bool SubmitReturn(const QString& AVrn, const QString& APeriodKey, const QString& AAccessToken,
-                  const QString& ARefreshToken, const std::array<QString, 9>& ABoxes, QString& ACorrelationId,
-                  QString& AReceiptId, QString& AReceiptTimestamp, QString& AProcessingDate,
-                  QString& APaymentIndicator, QString& AFormBundleNumber, QString& AChargeRefNumber)
+bool SubmitReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
+                  const QString& AAccessToken, const QString& ARefreshToken,
+                  const std::array<QString, 9>& ABoxes, QString& ACorrelationId, QString& AReceiptId,
+                  QString& AReceiptTimestamp, QString& AProcessingDate, QString& APaymentIndicator,
+                  QString& AFormBundleNumber, QString& AChargeRefNumber)
 {
     for (QString* out : {&ACorrelationId, &AReceiptId, &AReceiptTimestamp, &AProcessingDate,
                          &APaymentIndicator, &AFormBundleNumber, &AChargeRefNumber})
         out->clear();
 
     const QString origin = QStringLiteral("Submit Return");
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     bool expiredShown = false;
     mtd.ExecuteVATRequest(TVATRequestKind::vrkSubmitReturn, AVrn, BuildReturnBody(APeriodKey, ABoxes),
                           QString(), QString(), AAccessToken, ARefreshToken, expiredShown, true);
@@ -81,7 +83,7 @@ bool SubmitReturn(const QString& AVrn, const QString& APeriodKey, const QString&
     APaymentIndicator = mtd.BodyValue(QStringLiteral("paymentIndicator"));
     AFormBundleNumber = mtd.BodyValue(QStringLiteral("formBundleNumber"));
     AChargeRefNumber = mtd.BodyValue(QStringLiteral("chargeRefNumber"));
-    StoreReceipt(APeriodKey, AReceiptId, AReceiptTimestamp, AProcessingDate, APaymentIndicator,
+    StoreReceipt(ASession, APeriodKey, AReceiptId, AReceiptTimestamp, AProcessingDate, APaymentIndicator,
                  AFormBundleNumber, AChargeRefNumber);
     return true;
 }

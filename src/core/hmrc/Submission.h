@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QString>
 #include <array>
 
@@ -18,7 +20,8 @@ QString BuildReturnBody(const QString& APeriodKey, const std::array<QString, 9>&
 // stored is told to the user and the result stays true. Otherwise false after the
 // service-unavailable box or the error window ("MTD Submit Return"), unless the authority-expired
 // window was shown instead; nothing is stored. Transport failures raise EQuillonError.
-bool SubmitReturn(const QString& AVrn, const QString& APeriodKey, const QString& AAccessToken,
-                  const QString& ARefreshToken, const std::array<QString, 9>& ABoxes, QString& ACorrelationId,
-                  QString& AReceiptId, QString& AReceiptTimestamp, QString& AProcessingDate,
-                  QString& APaymentIndicator, QString& AFormBundleNumber, QString& AChargeRefNumber);
+bool SubmitReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
+                  const QString& AAccessToken, const QString& ARefreshToken,
+                  const std::array<QString, 9>& ABoxes, QString& ACorrelationId, QString& AReceiptId,
+                  QString& AReceiptTimestamp, QString& AProcessingDate, QString& APaymentIndicator,
+                  QString& AFormBundleNumber, QString& AChargeRefNumber);

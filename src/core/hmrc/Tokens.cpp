@@ -5,34 +5,36 @@
 #include "app/Config.h"
 #include "app/Global.h"
 #include "app/Prompts.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
-QString GetClientId()
+QString GetClientId(const TAppContext& AContext)
 {
-    return ConfigValue(SandboxMode() ? TConfigKey::SandboxClientId : TConfigKey::HmrcClientId);
+    return AContext.Config().Value(AContext.SandboxMode() ? TConfigKey::SandboxClientId
+                                                          : TConfigKey::HmrcClientId);
 }
 
-QString GetClientSecret()
+QString GetClientSecret(const TAppContext& AContext)
 {
-    return ConfigValue(SandboxMode() ? TConfigKey::SandboxClientSecret : TConfigKey::HmrcClientSecret);
+    return AContext.Config().Value(AContext.SandboxMode() ? TConfigKey::SandboxClientSecret
+                                                          : TConfigKey::HmrcClientSecret);
 }
 
-QString AuthoritySubject()
+QString AuthoritySubject(TSession& ASession)
 {
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = ASession.Store().Client();
     if (!client || client->AgentRef.isEmpty())
         return QStringLiteral("selected business");
     return QStringLiteral("agent \"%1\"").arg(client->AgentRef);
 }
 
-bool RefreshTokens(QString& AAccessToken, QString& ARefreshToken, bool& AExpired)
+bool RefreshTokens(TSession& ASession, QString& AAccessToken, QString& ARefreshToken, bool& AExpired)
 {
     AExpired = false;
     const QString origin = QStringLiteral("Refresh Tokens");
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     mtd.SetTarget(TRESTRequestMethod::Post, QStringLiteral("/oauth/token"));
-    mtd.RESTRequest.addParameter(QStringLiteral("client_id"), GetClientId());
-    mtd.RESTRequest.addParameter(QStringLiteral("client_secret"), GetClientSecret());
+    mtd.RESTRequest.addParameter(QStringLiteral("client_id"), GetClientId(ASession));
+    mtd.RESTRequest.addParameter(QStringLiteral("client_secret"), GetClientSecret(ASession));
     mtd.RESTRequest.addParameter(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
     mtd.RESTRequest.addParameter(QStringLiteral("refresh_token"), ARefreshToken);
     mtd.RESTRequest.addParameter(QStringLiteral("scope"), OAuthScope);
@@ -49,13 +51,13 @@ bool RefreshTokens(QString& AAccessToken, QString& ARefreshToken, bool& AExpired
             return false;
         AAccessToken = accessToken;
         ARefreshToken = refreshToken;
-        ClientIO.UpdateTokens(AAccessToken, ARefreshToken);
+        ASession.Store().UpdateTokens(AAccessToken, ARefreshToken);
         return true;
     }
     if (!mtd.RelayFailed() && mtd.StatusCode() == 400 &&
         mtd.BodyValue(QStringLiteral("error")).compare(QLatin1String("invalid_grant"), Qt::CaseInsensitive) ==
             0) {
-        ShowAuthorityExpired(AuthoritySubject());
+        ShowAuthorityExpired(AuthoritySubject(ASession));
         AExpired = true;
         return false;
     }

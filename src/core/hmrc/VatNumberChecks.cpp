@@ -3,6 +3,7 @@
 #include "MTDVAT.h"
 #include "app/Messages.h"
 #include "app/Prompts.h"
+#include "records/Session.h"
 
 namespace {
 
@@ -87,13 +88,13 @@ void GetTargetDetails(const TMTDVAT& AMTDVAT, QString& AName, QString& ALine1, Q
     ACountryCode = BodyPath(AMTDVAT, QStringLiteral("target.address.countryCode"));
 }
 
-bool CheckVrnSimple(const QString& ATargetVrn, const QString& AAccessToken, QString& AName, QString& ALine1,
-                    QString& ALine2, QString& ALine3, QString& APostcode, QString& ACountryCode,
-                    QString& AProcessingDate, bool AQuiet)
+bool CheckVrnSimple(TSession& ASession, const QString& ATargetVrn, const QString& AAccessToken,
+                    QString& AName, QString& ALine1, QString& ALine2, QString& ALine3, QString& APostcode,
+                    QString& ACountryCode, QString& AProcessingDate, bool AQuiet)
 {
     for (QString* out : {&AName, &ALine1, &ALine2, &ALine3, &APostcode, &ACountryCode, &AProcessingDate})
         out->clear();
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     if (!Lookup(mtd, QStringLiteral("/organisations/vat/check-vat-number/lookup/{targetVrn}"),
                 {{QStringLiteral("targetVrn"), PercentEncode(ATargetVrn)}}, AAccessToken, false, AQuiet,
                 QStringLiteral("Check VRN Simple"))
@@ -104,15 +105,15 @@ bool CheckVrnSimple(const QString& ATargetVrn, const QString& AAccessToken, QStr
     return true;
 }
 
-bool CheckVrnVerified(const QString& ATargetVrn, const QString& ARequesterVrn, const QString& AAccessToken,
-                      QString& AName, QString& ALine1, QString& ALine2, QString& ALine3, QString& APostcode,
-                      QString& ACountryCode, QString& AConsultationNumber, QString& AProcessingDate,
-                      bool& ANotFound, bool AQuiet)
+bool CheckVrnVerified(TSession& ASession, const QString& ATargetVrn, const QString& ARequesterVrn,
+                      const QString& AAccessToken, QString& AName, QString& ALine1, QString& ALine2,
+                      QString& ALine3, QString& APostcode, QString& ACountryCode,
+                      QString& AConsultationNumber, QString& AProcessingDate, bool& ANotFound, bool AQuiet)
 {
     for (QString* out : {&AName, &ALine1, &ALine2, &ALine3, &APostcode, &ACountryCode, &AConsultationNumber,
                          &AProcessingDate})
         out->clear();
-    TMTDVAT mtd;
+    TMTDVAT mtd(ASession);
     const TLookup lookup =
         Lookup(mtd, QStringLiteral("/organisations/vat/check-vat-number/lookup/{targetVrn}/{requesterVrn}"),
                {{QStringLiteral("targetVrn"), PercentEncode(ATargetVrn)},

@@ -86,8 +86,8 @@ QString ProxySettingsProblem(const TProxySettings& settings)
     return QString();
 }
 
-bool SaveProxySettings(const QString& userName, const QString& password, const QString& server,
-                       const QString& port)
+bool SaveProxySettings(const TSettings& AStore, const QString& userName, const QString& password,
+                       const QString& server, const QString& port)
 {
     const TProxySettings settings{userName, password, server, port};
     const QString problem = ProxySettingsProblem(settings);
@@ -99,16 +99,15 @@ bool SaveProxySettings(const QString& userName, const QString& password, const Q
     }
     QString stored;
     EncodeProxySetting(settings, stored);
-    WriteSetting(TSettingKey::Proxy, stored);
-    if (IniAccessFailed)
+    if (!AStore.WriteSetting(TSettingKey::Proxy, stored))
         return false;
     g_reported.clear();
     return true;
 }
 
-void LoadProxySettings(QString& userName, QString& password, QString& server, QString& port)
+TProxySettings LoadProxySettings(const TSettings& AStore)
 {
-    const QString stored = ReadSetting(TSettingKey::Proxy);
+    const QString stored = AStore.ReadSetting(TSettingKey::Proxy);
     TProxySettings settings;
     if (!DecodeProxySetting(stored, settings) && stored != g_reported) {
         g_reported = stored;
@@ -117,22 +116,15 @@ void LoadProxySettings(QString& userName, QString& password, QString& server, QS
                            "enter the proxy settings again (Settings, Proxy)."),
             TMsgKind::Warning, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(), QStringLiteral(" Proxy"));
     }
-    userName = settings.userName;
-    password = settings.password;
-    server = settings.server;
-    port = settings.port;
+    return settings;
 }
 
-void ApplyProxySettings(TRESTClient& client)
+void ApplyProxySettings(TRESTClient& client, const TSettings& AStore)
 {
-    QString userName;
-    QString password;
-    QString server;
-    QString port;
-    LoadProxySettings(userName, password, server, port);
-    client.proxyPassword = password;
-    if (!port.isEmpty())
-        client.proxyPort = port.toInt();
-    client.proxyServer = server;
-    client.proxyUsername = userName;
+    const TProxySettings proxy = LoadProxySettings(AStore);
+    client.proxyPassword = proxy.password;
+    if (!proxy.port.isEmpty())
+        client.proxyPort = proxy.port.toInt();
+    client.proxyServer = proxy.server;
+    client.proxyUsername = proxy.userName;
 }

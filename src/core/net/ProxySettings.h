@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Settings.h"
+
 #include <QString>
 
 class TRESTClient;
@@ -30,10 +32,10 @@ QString ProxySettingsProblem(const TProxySettings& settings);
 
 // Writes "Proxy" (errors shown). Values with a ProxySettingsProblem are refused with its message
 // and the previous setting stays; gives whether the setting was written.
-bool SaveProxySettings(const QString& userName, const QString& password, const QString& server,
-                       const QString& port);
+bool SaveProxySettings(const TSettings& AStore, const QString& userName, const QString& password,
+                       const QString& server, const QString& port);
 // The four stored values; four empty values when nothing is stored. A stored value that cannot be
 // read counts as no proxy; the user is told so once per run.
-void LoadProxySettings(QString& userName, QString& password, QString& server, QString& port);
+TProxySettings LoadProxySettings(const TSettings& AStore);
 // Sets the client's proxy from the stored setting; an empty server means no proxy.
-void ApplyProxySettings(TRESTClient& client);
+void ApplyProxySettings(TRESTClient& client, const TSettings& AStore);

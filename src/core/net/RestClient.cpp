@@ -3,7 +3,6 @@
 #include "CurlPool.h"
 #include "TransferRunner.h"
 #include "UrlEncoding.h"
-#include "app/Config.h"
 #include "app/FileVersion.h"
 #include "app/StartupTrace.h"
 #include "base/Error.h"
@@ -206,9 +205,8 @@ const QRegularExpression& PlaceholderPattern()
 // ---------------------------------------------------------------------------------------------
 // TRESTClient
 
-TRESTClient::TRESTClient(const QString& baseUrl)
-    : baseUrl(baseUrl), accept(defaultAccept()), caBundle(ConfigValue(TConfigKey::CaBundle)),
-      m_handle(CurlPool().take())
+TRESTClient::TRESTClient(const QString& baseUrl, const QString& caBundle)
+    : baseUrl(baseUrl), accept(defaultAccept()), caBundle(caBundle), m_handle(CurlPool().take())
 {}
 
 TRESTClient::~TRESTClient()

@@ -31,7 +31,8 @@ struct TRESTRequestParameter
 class TRESTClient
 {
 public:
-    explicit TRESTClient(const QString& baseUrl = QString());
+    // caBundle: a file of trusted certificates besides the system's (the configuration's CABundle).
+    explicit TRESTClient(const QString& baseUrl = QString(), const QString& caBundle = QString());
     ~TRESTClient();
     TRESTClient(const TRESTClient&) = delete;
     TRESTClient& operator=(const TRESTClient&) = delete;

@@ -1,8 +1,7 @@
 #include "ClientIO.h"
 
 #include "RecordText.h"
-#include "app/Global.h"
-#include "app/Settings.h"
+#include "app/AppContext.h"
 #include "base/Error.h"
 #include "platform/SafeFile.h"
 #include "text/AsciiText.h"
@@ -11,8 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
-
-TClientIO ClientIO;
+#include <QThread>
 
 namespace {
 
@@ -37,12 +35,12 @@ struct TClientListFields
     }
 };
 
-QString DataFilePath(const QString& name)
+QString DataFilePath(const QString& folder, const QString& name)
 {
     // Without a folder the name alone would point at the file system's root.
-    if (DataFolder.isEmpty())
+    if (folder.isEmpty())
         throw EQuillonError(QStringLiteral("No data folder is set for \"%1\".").arg(name));
-    return DataFolder + QLatin1Char('/') + name;
+    return folder + QLatin1Char('/') + name;
 }
 
 // Calls `take(start, length)` for every line: a carriage return, a line feed or the pair ends a
@@ -115,7 +113,9 @@ QString JoinDataLines(const QStringList& lines)
     return text;
 }
 
-TClientIO::TClientIO()
+TClientIO::TClientIO(const TAppContext& AContext)
+    : FContext(AContext), FOwner(QThread::currentThread()),
+      FSnapshot(std::make_shared<const TStoreSnapshot>())
 {
     m_agentsFile.name = QStringLiteral("Agents.dat");
     m_clientsFile.name = QStringLiteral("Clients.dat");
@@ -140,12 +140,30 @@ void TClientIO::SetClientIndex(int AIndex)
         FClient = std::move(client);
 }
 
+std::optional<TJSON_Client> TStoreSnapshot::ClientAt(int AIndex) const
+{
+    TJSON_Client client;
+    if (AIndex < 0 || AIndex >= Clients.size() || !ReadLine(Clients.at(AIndex), client))
+        return std::nullopt;
+    return client;
+}
+
+std::optional<TJSON_Agent> TStoreSnapshot::AgentByReference(const QString& AReference) const
+{
+    for (const QString& line : Agents) {
+        TJSON_Agent agent;
+        if (ReadLine(line, agent) && SameText(agent.Reference, AReference))
+            return agent;
+    }
+    return std::nullopt;
+}
+
 void TClientIO::LoadList(TDataFile& file, QStringList& lines)
 {
     lines.clear();
     file.encoding = TextEncoding::Utf8;
     file.unreadable = true;
-    const QString path = DataFilePath(file.name);
+    const QString path = DataFilePath(FContext.DataFolder(), file.name);
     if (QFileInfo::exists(path)) {
         QByteArray bytes;
         QString error;
@@ -160,7 +178,7 @@ void TClientIO::LoadList(TDataFile& file, QStringList& lines)
 
 void TClientIO::SaveList(TDataFile& file, const QStringList& lines)
 {
-    const QString path = DataFilePath(file.name);
+    const QString path = DataFilePath(FContext.DataFolder(), file.name);
     // The list is empty or stale after a failed read: writing it would destroy the file.
     if (file.unreadable) {
         throw EQuillonError(
@@ -179,31 +197,57 @@ void TClientIO::SaveList(TDataFile& file, const QStringList& lines)
 
 void TClientIO::SaveClients()
 {
+    RequireOwner();
     SaveList(m_clientsFile, FClients);
+    Publish();
 }
 
 void TClientIO::SaveAgents()
 {
+    RequireOwner();
     SaveList(m_agentsFile, FAgents);
+    Publish();
+}
+
+void TClientIO::RequireOwner() const
+{
+    if (QThread::currentThread() != FOwner)
+        throw EQuillonError(QStringLiteral("The business store is changed only by the thread that owns it."));
+}
+
+void TClientIO::Publish()
+{
+    auto snapshot = std::make_shared<const TStoreSnapshot>(TStoreSnapshot{FClients, FAgents});
+    const QMutexLocker locker(&FSnapshotLock);
+    FSnapshot = std::move(snapshot);
+}
+
+std::shared_ptr<const TStoreSnapshot> TClientIO::Snapshot() const
+{
+    const QMutexLocker locker(&FSnapshotLock);
+    return FSnapshot;
 }
 
 void TClientIO::LoadData()
 {
     // Positions refer to the files being replaced, so the current business goes with them: a
     // record kept from before must never be written over another business's line.
+    RequireOwner();
     SetClientIndex(-1);
     // Both lists go first, so that after a failed read neither holds another folder's lines.
     FAgents.clear();
     FClients.clear();
     m_clientsFile.unreadable = true;
+    Publish();
     LoadList(m_agentsFile, FAgents);
     LoadList(m_clientsFile, FClients);
+    Publish();
     UpgradeAgents();
 }
 
 void TClientIO::UpgradeAgents()
 {
-    if (ReadBoolSetting(TSettingKey::AgentsUpgraded))
+    if (FContext.Settings().ReadBoolSetting(TSettingKey::AgentsUpgraded))
         return;
     if (!FAgents.isEmpty()) {
         // Reading a line without "gUID" gives the agent a new GUID; writing it makes it permanent.
@@ -214,7 +258,7 @@ void TClientIO::UpgradeAgents()
         }
         SaveAgents();
     }
-    WriteBoolSetting(TSettingKey::AgentsUpgraded, true);
+    FContext.Settings().WriteBoolSetting(TSettingKey::AgentsUpgraded, true);
 }
 
 int TClientIO::FindAgent(const QString& ASearchRef, TJSON_Agent* agent) const

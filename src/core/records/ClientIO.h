@@ -6,9 +6,14 @@
 #include "platform/TextEncoding.h"
 
 #include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
+
+class QThread;
+class TAppContext;
 
 enum class TClientIO_Token { ciotAccess, ciotRefresh };
 
@@ -19,16 +24,32 @@ struct TClientListItem
     QString SearchRef;
 };
 
+// The store's lines as last loaded or saved: what another thread may read. It never changes; the
+// store publishes a new one after each load and save.
+struct TStoreSnapshot
+{
+    QStringList Clients;
+    QStringList Agents;
+
+    // The business at a position of Clients; none when out of range or not a record.
+    std::optional<TJSON_Client> ClientAt(int AIndex) const;
+    // The agent of that Reference (ignoring ASCII letter case); none when there is no such agent.
+    std::optional<TJSON_Agent> AgentByReference(const QString& AReference) const;
+};
+
 // The business store: every business and agent of the data folder as lines of record text, the
 // current business parsed, and the questions asked about agents, tokens and local receipts.
 // Lines are parsed afresh on every lookup. A business is its position in Clients (lines are only
 // appended or replaced); an agent is its Reference, compared ignoring ASCII letter case.
 // A line that yields no record (blank, not an object) is kept as it is, written back unchanged,
 // and never listed or matched. File failures raise EQuillonError.
+// The thread that creates the store owns it (the GUI thread): only it loads, changes and saves, and
+// a change from another thread raises EQuillonError. Other threads read Snapshot() alone.
 class TClientIO
 {
 public:
-    TClientIO();
+    // The data folder and the settings file are the context's at the moment of each load and save.
+    explicit TClientIO(const TAppContext& AContext);
     ~TClientIO();
     TClientIO(const TClientIO&) = delete;
     TClientIO& operator=(const TClientIO&) = delete;
@@ -79,6 +100,9 @@ public:
     void SaveClients();
     void SaveAgents();
 
+    // The lines as last loaded or saved; safe to call from any thread.
+    std::shared_ptr<const TStoreSnapshot> Snapshot() const;
+
 private:
     struct TDataFile
     {
@@ -96,6 +120,13 @@ private:
     // Clients.dat and re-reads the current business.
     void RepointClients(const QString& from, const QString& to);
     TJSON_Client& RequireClient(const char* operation) const;
+    void RequireOwner() const;
+    void Publish();
+
+    const TAppContext& FContext;
+    QThread* const FOwner;
+    mutable QMutex FSnapshotLock;
+    std::shared_ptr<const TStoreSnapshot> FSnapshot;
 
     QStringList FAgents;
     std::unique_ptr<TJSON_Client> FClient;
@@ -104,9 +135,6 @@ private:
     TDataFile m_agentsFile;
     TDataFile m_clientsFile;
 };
-
-// The one business store of the program.
-extern TClientIO ClientIO;
 
 // Splits text at carriage returns, line feeds or both; a final line end adds no empty line.
 QStringList SplitDataLines(const QString& text);

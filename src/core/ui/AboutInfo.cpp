@@ -4,17 +4,17 @@
 #include "hmrc/SandboxUtilities.h"
 #include "vendor/WWWQuillon.h"
 
-QString AboutEmailText()
+QString AboutEmailText(TSession& ASession)
 {
-    const QString email = ReadSetting(TSettingKey::Email);
+    const QString email = ASession.Settings().ReadSetting(TSettingKey::Email);
     return email.isEmpty() ? QStringLiteral("Not specified.") : email;
 }
 
-bool FraudHeadersReport(QString& AReport, const TFraudPreventionSources& ASources)
+bool FraudHeadersReport(TSession& ASession, QString& AReport, const TFraudPreventionSources& ASources)
 {
     QString headers;
     QString response;
-    if (!CheckConnection() || !ValidateFraudHeaders(headers, response, ASources))
+    if (!CheckConnection(ASession) || !ValidateFraudHeaders(ASession, headers, response, ASources))
         return false;
     AReport = headers + QStringLiteral("\r\n") + response;
     return true;

@@ -13,9 +13,9 @@ const int kWrongPassword = -3;
 
 } // namespace
 
-TAccountCheck CheckAccountEntry(const QString& AEmail, const QString& APassword)
+TAccountCheck CheckAccountEntry(TSession& ASession, const QString& AEmail, const QString& APassword)
 {
-    const int code = CheckAccount(AEmail.trimmed(), Sha256Hex(APassword.trimmed()));
+    const int code = CheckAccount(ASession, AEmail.trimmed(), Sha256Hex(APassword.trimmed()));
     TAccountCheck check;
     check.accepted = code >= 0;
     if (code == kWrongPassword)
@@ -25,22 +25,19 @@ TAccountCheck CheckAccountEntry(const QString& AEmail, const QString& APassword)
     return check;
 }
 
-bool StoreAccount(const QString& AEmail, const QString& APassword)
+bool StoreAccount(TSession& ASession, const QString& AEmail, const QString& APassword)
 {
-    WriteSetting(TSettingKey::Email, AEmail.trimmed());
     // One failure shown is enough: the second write would fail the same way.
-    if (IniAccessFailed)
-        return false;
-    WriteSetting(TSettingKey::Password, Sha256Hex(APassword.trimmed()));
-    return !IniAccessFailed;
+    return ASession.Settings().WriteSetting(TSettingKey::Email, AEmail.trimmed()) &&
+           ASession.Settings().WriteSetting(TSettingKey::Password, Sha256Hex(APassword.trimmed()));
 }
 
-QString PasswordResetAddress()
+QString PasswordResetAddress(TSession& ASession)
 {
-    return ConfigValue(TConfigKey::VendorSiteUrl) + QStringLiteral("/#reset");
+    return ASession.Config().Value(TConfigKey::VendorSiteUrl) + QStringLiteral("/#reset");
 }
 
-QString SignUpAddress()
+QString SignUpAddress(TSession& ASession)
 {
-    return ConfigValue(TConfigKey::VendorSiteUrl) + QStringLiteral("/#login");
+    return ASession.Config().Value(TConfigKey::VendorSiteUrl) + QStringLiteral("/#login");
 }

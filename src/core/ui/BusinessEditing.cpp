@@ -2,7 +2,7 @@
 
 #include "base/Error.h"
 #include "hmrc/VatNumberChecks.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 #include "text/AsciiText.h"
 #include "text/CommaText.h"
 
@@ -11,9 +11,9 @@
 
 namespace {
 
-QString AccessToken()
+QString AccessToken(TSession& ASession)
 {
-    return ClientIO.GetToken(TClientIO_Token::ciotAccess);
+    return ASession.Store().GetToken(TClientIO_Token::ciotAccess);
 }
 
 QStringList NonEmpty(std::initializer_list<const QString*> values)
@@ -34,19 +34,19 @@ struct TNamedAgent
     QString GUID;
 };
 
-TNamedAgent NamedAgent(const QString& AText)
+TNamedAgent NamedAgent(TSession& ASession, const QString& AText)
 {
     TNamedAgent agent;
     QString reference, address, notes;
-    agent.Found = ClientIO.GetAgentDetails(AText, reference, agent.Vrn, address, notes, agent.GUID);
+    agent.Found = ASession.Store().GetAgentDetails(AText, reference, agent.Vrn, address, notes, agent.GUID);
     return agent;
 }
 
 } // namespace
 
-QStringList AgentBoxItems()
+QStringList AgentBoxItems(TSession& ASession)
 {
-    QStringList items = FromCommaText(ClientIO.GetAgentReferences());
+    QStringList items = FromCommaText(ASession.Store().GetAgentReferences());
     items.append(QStringLiteral("None"));
     std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
@@ -60,22 +60,22 @@ QString AgentRefFromBox(const QString& AText)
     return SameText(text, QLatin1StringView("None")) ? QString() : text;
 }
 
-bool AgentBoxAcceptable(const QString& AText)
+bool AgentBoxAcceptable(TSession& ASession, const QString& AText)
 {
     const QString reference = AgentRefFromBox(AText);
-    return reference.isEmpty() || ClientIO.GetAgentIndex(reference) >= 0;
+    return reference.isEmpty() || ASession.Store().GetAgentIndex(reference) >= 0;
 }
 
-QString AgentGuid(const QString& AReference)
+QString AgentGuid(TSession& ASession, const QString& AReference)
 {
-    return NamedAgent(AReference).GUID;
+    return NamedAgent(ASession, AReference).GUID;
 }
 
-QString AgentReferenceByGuid(const QString& AGUID)
+QString AgentReferenceByGuid(TSession& ASession, const QString& AGUID)
 {
     if (AGUID.isEmpty())
         return QString();
-    for (const QString& line : ClientIO.Agents()) {
+    for (const QString& line : ASession.Store().Agents()) {
         const std::unique_ptr<TJSON_Agent> agent = TJSON_Agent::FromJsonString(line);
         if (agent && agent->GUID == AGUID)
             return agent->Reference;
@@ -92,39 +92,41 @@ QStringList TestOrganisationAddressLines(const QString& ALine1, const QString& A
     return lines;
 }
 
-QString FetchCheckProof(const QString& AVrn, const QString& AAgentText, bool AWithFirstLookup)
+QString FetchCheckProof(TSession& ASession, const QString& AVrn, const QString& AAgentText,
+                        bool AWithFirstLookup)
 {
     QString name, line1, line2, line3, postcode, countryCode, processingDate;
     if (AWithFirstLookup) {
-        if (!IsValidVrn(AVrn, true) || !CheckVrnSimple(AVrn, AccessToken(), name, line1, line2, line3,
-                                                       postcode, countryCode, processingDate, true))
+        if (!IsValidVrn(AVrn, true) ||
+            !CheckVrnSimple(ASession, AVrn, AccessToken(ASession), name, line1, line2, line3, postcode,
+                            countryCode, processingDate, true))
             return QString();
     }
-    const TNamedAgent agent = NamedAgent(AAgentText);
+    const TNamedAgent agent = NamedAgent(ASession, AAgentText);
     if (!agent.Found || !IsValidVrn(agent.Vrn, true))
         return QString();
     QString consultationNumber;
     bool notFound = false;
-    if (!CheckVrnVerified(AVrn, agent.Vrn, AccessToken(), name, line1, line2, line3, postcode, countryCode,
-                          consultationNumber, processingDate, notFound, true))
+    if (!CheckVrnVerified(ASession, AVrn, agent.Vrn, AccessToken(ASession), name, line1, line2, line3,
+                          postcode, countryCode, consultationNumber, processingDate, notFound, true))
         return QString();
     return consultationNumber;
 }
 
-QString ProofAfterAgentChange(const QString& AVrn, const QString& AAgentText, const QString& AProof,
-                              QString& AGUID)
+QString ProofAfterAgentChange(TSession& ASession, const QString& AVrn, const QString& AAgentText,
+                              const QString& AProof, QString& AGUID)
 {
-    const TNamedAgent agent = NamedAgent(AAgentText);
+    const TNamedAgent agent = NamedAgent(ASession, AAgentText);
     QString proof = AProof;
     if (!agent.Found || agent.GUID != AGUID)
         proof.clear();
     AGUID = agent.Found ? agent.GUID : QString();
     if (proof.isEmpty() && agent.Found && IsValidVrn(agent.Vrn, true))
-        proof = FetchCheckProof(AVrn, AAgentText, true);
+        proof = FetchCheckProof(ASession, AVrn, AAgentText, true);
     return proof;
 }
 
-int SaveBusiness(bool AAdd, const TBusinessValues& AValues)
+int SaveBusiness(TSession& ASession, bool AAdd, const TBusinessValues& AValues)
 {
     const auto fill = [&AValues](TJSON_Client& client) {
         client.AdditionalInfo = ToCommaText(AValues.NotesLines);
@@ -137,12 +139,12 @@ int SaveBusiness(bool AAdd, const TBusinessValues& AValues)
     if (AAdd) {
         TJSON_Client client;
         fill(client);
-        return ClientIO.AddClient(client);
+        return ASession.Store().AddClient(client);
     }
-    TJSON_Client* client = ClientIO.Client();
+    TJSON_Client* client = ASession.Store().Client();
     if (!client)
         throw EQuillonError(QStringLiteral("SaveBusiness: no business is selected."));
     fill(*client);
-    ClientIO.WriteBackClient();
-    return ClientIO.ClientIndex();
+    ASession.Store().WriteBackClient();
+    return ASession.Store().ClientIndex();
 }

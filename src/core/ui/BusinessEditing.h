@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,20 +11,20 @@
 
 // The agent list: every agent's reference and the item "None", in alphabetical order (letter
 // case ignored).
-QStringList AgentBoxItems();
+QStringList AgentBoxItems(TSession& ASession);
 
 // The agent reference the agent box stands for: empty when it is blank or "None" in any letter
 // case, otherwise its text without surrounding spaces.
 QString AgentRefFromBox(const QString& AText);
 
 // True when the agent box names no agent ("None" or blank) or an agent of the store.
-bool AgentBoxAcceptable(const QString& AText);
+bool AgentBoxAcceptable(TSession& ASession, const QString& AText);
 
 // The GUID of the agent the reference names; empty when none does.
-QString AgentGuid(const QString& AReference);
+QString AgentGuid(TSession& ASession, const QString& AReference);
 
 // The reference of the agent holding the GUID; empty when none does (or for an empty GUID).
-QString AgentReferenceByGuid(const QString& AGUID);
+QString AgentReferenceByGuid(TSession& ASession, const QString& AGUID);
 
 // What a new test organisation adds to the address: its non-empty lines and postcode, an empty
 // line, then the sign-in details "UserId: " and "Password: ".
@@ -33,13 +35,14 @@ QStringList TestOrganisationAddressLines(const QString& ALine1, const QString& A
 // The proof that the number was checked on behalf of the agent the box names: the consultation
 // number of the agent's verified lookup, or empty. AWithFirstLookup first makes sure, quietly,
 // that the number is well formed and known to HMRC. Every lookup here is quiet.
-QString FetchCheckProof(const QString& AVrn, const QString& AAgentText, bool AWithFirstLookup);
+QString FetchCheckProof(TSession& ASession, const QString& AVrn, const QString& AAgentText,
+                        bool AWithFirstLookup);
 
 // The proof once the agent box changed to AAgentText. The same agent as AGUID keeps AProof; another
 // one, or none, empties it; an empty proof is fetched again when the agent has a well-formed
 // number. AGUID becomes the agent's GUID, or empty.
-QString ProofAfterAgentChange(const QString& AVrn, const QString& AAgentText, const QString& AProof,
-                              QString& AGUID);
+QString ProofAfterAgentChange(TSession& ASession, const QString& AVrn, const QString& AAgentText,
+                              const QString& AProof, QString& AGUID);
 
 // The business as the window's boxes hold it.
 struct TBusinessValues
@@ -54,4 +57,4 @@ struct TBusinessValues
 
 // Adds a business (no tokens, no receipts), or changes the current one keeping its tokens,
 // receipts and spreadsheet settings; Clients.dat is saved. Gives the business's position.
-int SaveBusiness(bool AAdd, const TBusinessValues& AValues);
+int SaveBusiness(TSession& ASession, bool AAdd, const TBusinessValues& AValues);

@@ -28,9 +28,9 @@ QString FoldedName(const QString& name)
 
 } // namespace
 
-QList<TClientListItem> SortedClientList()
+QList<TClientListItem> SortedClientList(TSession& ASession)
 {
-    const QList<TClientListItem> items = ClientIO.ListClients();
+    const QList<TClientListItem> items = ASession.Store().ListClients();
     // Folded once per name rather than at every comparison: a store may hold 10,000 businesses.
     std::vector<std::pair<QString, qsizetype>> keys;
     keys.reserve(items.size());
@@ -50,18 +50,18 @@ QString ClientInfoText(const TJSON_Client* AClient)
     return AClient ? ClientVrnLine(*AClient) : QString();
 }
 
-void DeleteCurrentClient()
+void DeleteCurrentClient(TSession& ASession)
 {
-    TJSON_Client* client = ClientIO.Client();
+    TJSON_Client* client = ASession.Store().Client();
     if (!client)
         return;
     client->Deleted = true;
-    ClientIO.WriteBackClient();
+    ASession.Store().WriteBackClient();
 }
 
-TSubmitCheck CheckSubmitAllowed(const QString& AEnd, QObject* ACentreOn)
+TSubmitCheck CheckSubmitAllowed(TSession& ASession, const QString& AEnd, QObject* ACentreOn)
 {
-    const QDate serverDate = GetServerDate();
+    const QDate serverDate = GetServerDate(ASession);
     // A period can be filed from the day after it ends.
     if (!(ApiDateToDate(AEnd) < serverDate)) {
         ShowMessageBox(QStringLiteral("The period for the selected open obligation has not yet ended."),
@@ -69,7 +69,8 @@ TSubmitCheck CheckSubmitAllowed(const QString& AEnd, QObject* ACentreOn)
                        QStringLiteral(" Period Not Ended"));
         return TSubmitCheck::PeriodNotEnded;
     }
-    if (ReadSetting(TSettingKey::Email).isEmpty() || ReadSetting(TSettingKey::Password).isEmpty()) {
+    if (ASession.Settings().ReadSetting(TSettingKey::Email).isEmpty() ||
+        ASession.Settings().ReadSetting(TSettingKey::Password).isEmpty()) {
         ShowMessageBox(QStringLiteral("A Brindle Software account has not been specified."),
                        TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, ACentreOn,
                        QStringLiteral(" Account Not Specified"));

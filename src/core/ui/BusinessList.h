@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/ClientIO.h"
+#include "records/Session.h"
 
 #include <QDate>
 #include <QList>
@@ -10,7 +11,7 @@
 
 // Businesses that are not deleted, sorted by name ignoring case (equal names in file order); each
 // remembers its position in the store.
-QList<TClientListItem> SortedClientList();
+QList<TClientListItem> SortedClientList(TSession& ASession);
 
 // "VAT Registration Number: <vrn>", with " | Agent Name: <agent>" when the business has an agent;
 // empty without a business.
@@ -18,7 +19,7 @@ QString ClientInfoText(const TJSON_Client* AClient);
 
 // Marks the current business deleted and saves Clients.dat; the line stays in the file. A failed
 // save raises EQuillonError with the record marked deleted in memory only.
-void DeleteCurrentClient();
+void DeleteCurrentClient(TSession& ASession);
 
 enum class TSubmitCheck {
     Allowed,
@@ -29,4 +30,4 @@ enum class TSubmitCheck {
 // The main window's checks before the submit window: the obligation's period (its "end", an HMRC
 // date) must have ended before the vendor's server date, and a vendor account must be set.
 // Transport failures of the server-date request raise EQuillonError.
-TSubmitCheck CheckSubmitAllowed(const QString& AEnd, QObject* ACentreOn);
+TSubmitCheck CheckSubmitAllowed(TSession& ASession, const QString& AEnd, QObject* ACentreOn);

@@ -6,7 +6,7 @@
 #include "app/Settings.h"
 #include "base/Error.h"
 #include "platform/SafeFile.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,7 +40,7 @@ bool MayTakeLock(const QString& AFolder)
     case TDataLockHolder::Unreadable:
         ShowMessageBox(QStringLiteral("Unable to read the data lock file.\r%1\r\r%2\r\rThe data folder has "
                                       "not been changed.")
-                           .arg(QDir::toNativeSeparators(DataLockFileIn(AFolder)), error),
+                           .arg(QDir::toNativeSeparators(DataLockFile(AFolder)), error),
                        TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow());
         return false;
     }
@@ -54,30 +54,30 @@ bool DataFolderTextAcceptable(const QString& AFolderText)
     return AFolderText.isEmpty() || QFileInfo(AFolderText).isDir();
 }
 
-QString DataFolderFromText(const QString& AFolderText)
+QString DataFolderFromText(TSession& ASession, const QString& AFolderText)
 {
     if (AFolderText.isEmpty())
-        return DefaultDataFolder;
+        return ASession.Paths().DefaultDataFolder;
     // QDir gives the path clean: no trailing delimiter, no "." or "..".
     return QDir(AFolderText).absolutePath();
 }
 
-TDataFolderSwitch SwitchDataFolder(const QString& AFolderText)
+TDataFolderSwitch SwitchDataFolder(TSession& ASession, const QString& AFolderText)
 {
-    const QString folder = DataFolderFromText(AFolderText);
-    if (!SameFolder(folder, DataFolder)) {
-        if (!MayTakeLock(folder) || !CreateDataLockIn(folder))
+    const QString folder = DataFolderFromText(ASession, AFolderText);
+    if (!SameFolder(folder, ASession.DataFolder())) {
+        if (!MayTakeLock(folder) || !CreateDataLock(folder))
             return TDataFolderSwitch::Refused;
         // A lock left behind names this user only; the failure has been shown.
-        DeleteDataLockIn(DataFolder);
+        DeleteDataLock(ASession.DataFolder());
         RemoveStaleTemporaries(folder, {QStringLiteral("Clients.dat"), QStringLiteral("Agents.dat"),
                                         QStringLiteral("Lock.dat")});
     }
-    DataFolder = folder;
-    WriteSetting(TSettingKey::Data, folder);
+    ASession.SetDataFolder(folder);
+    ASession.Settings().WriteSetting(TSettingKey::Data, folder);
     // As at start-up, a data file that cannot be read is reported and leaves the store empty.
     try {
-        ClientIO.LoadData();
+        ASession.Store().LoadData();
     } catch (const EQuillonError& error) {
         ShowMessageBox(error.message(), TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow());
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QString>
 
 // The data-folder window's rule: an empty text (the default folder) or an existing folder. The
@@ -8,7 +10,7 @@ bool DataFolderTextAcceptable(const QString& AFolderText);
 
 // The folder a text of the data-folder window names: without its trailing delimiter, made absolute
 // (so that "Data" means the same at the next start), or DefaultDataFolder when empty.
-QString DataFolderFromText(const QString& AFolderText);
+QString DataFolderFromText(TSession& ASession, const QString& AFolderText);
 
 enum class TDataFolderSwitch {
     Switched, // the new folder is in use, "Data" written and the business store reloaded from it
@@ -18,4 +20,4 @@ enum class TDataFolderSwitch {
 // Moves the program to another data folder. The lock moves with it: a folder whose lock names
 // another user is refused (the run goes on with the old folder); otherwise the lock is taken in
 // the new folder before the old one is released, so a failure leaves the old folder guarded.
-TDataFolderSwitch SwitchDataFolder(const QString& AFolderText);
+TDataFolderSwitch SwitchDataFolder(TSession& ASession, const QString& AFolderText);

@@ -1,7 +1,7 @@
 #include "GridHints.h"
 
 #include "JsonDataSet.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
 QString EmptyGridHint(const TGridSituation& ASituation, const QString& ANothingFound)
 {
@@ -16,13 +16,13 @@ QString EmptyGridHint(const TGridSituation& ASituation, const QString& ANothingF
     return ANothingFound;
 }
 
-TGridSituation CurrentGridSituation(const TJsonDataSet& ADataSet, bool AAnyBusiness)
+TGridSituation CurrentGridSituation(TSession& ASession, const TJsonDataSet& ADataSet, bool AAnyBusiness)
 {
     TGridSituation situation;
     situation.anyBusiness = AAnyBusiness;
-    situation.businessSelected = ClientIO.ClientIndex() >= 0;
+    situation.businessSelected = ASession.Store().ClientIndex() >= 0;
     situation.authority =
-        situation.businessSelected && !ClientIO.GetToken(TClientIO_Token::ciotAccess).isEmpty();
+        situation.businessSelected && !ASession.Store().GetToken(TClientIO_Token::ciotAccess).isEmpty();
     situation.fetched = ADataSet.Fetched();
     return situation;
 }

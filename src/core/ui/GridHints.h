@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QString>
 
 class TJsonDataSet;
@@ -20,4 +22,4 @@ QString EmptyGridHint(const TGridSituation& ASituation, const QString& ANothingF
 
 // The situation now, from the current business and the grid's table; whether the list has any
 // business at all is the window's to say (it holds the list).
-TGridSituation CurrentGridSituation(const TJsonDataSet& ADataSet, bool AAnyBusiness);
+TGridSituation CurrentGridSituation(TSession& ASession, const TJsonDataSet& ADataSet, bool AAnyBusiness);

@@ -2,36 +2,36 @@
 
 #include "app/DataLock.h"
 #include "app/ErrorDisplay.h"
-#include "app/Global.h"
 #include "app/Messages.h"
-#include "app/Settings.h"
 #include "app/StartupTrace.h"
 #include "platform/SafeFile.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 #include "vendor/UpdateCheck.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QFileInfo>
 
+TMainSession::TMainSession(TSession& ASession) : FSession(ASession) {}
+
 bool TMainSession::Create(QDate& AServerDate)
 {
     FApplicationStartup = true;
-    FInitialised = ResolvePaths();
+    FInitialised = FSession.ResolvePaths();
     if (!FInitialised)
         return false;
-    ResolveDataFolder();
+    FSession.ResolveDataFolder();
     // Without any connection the request raises: its text is shown and creation ends here.
-    return RunEvent([&AServerDate] { AServerDate = GetServerDate(); });
+    return RunEvent([this, &AServerDate] { AServerDate = GetServerDate(FSession); });
 }
 
-bool TMainSession::ShowHints()
+bool TMainSession::ShowHints() const
 {
-    return ReadBoolSetting(TSettingKey::ShowHints);
+    return FSession.Settings().ReadBoolSetting(TSettingKey::ShowHints);
 }
 
-void TMainSession::SetShowHints(bool AShow)
+void TMainSession::SetShowHints(bool AShow) const
 {
-    WriteBoolSetting(TSettingKey::ShowHints, AShow);
+    FSession.Settings().WriteBoolSetting(TSettingKey::ShowHints, AShow);
 }
 
 TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AControlsReady)
@@ -44,19 +44,20 @@ TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AContr
             TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok, MainWindowOrActive());
         return TStartup::Terminate;
     }
-    if (DataLockedByOther() || !CreateDataLock()) {
+    if (DataLockedByOther(FSession.DataFolder()) || !CreateDataLock(FSession.DataFolder())) {
         // The run ends without a close, so the lock is left as it is.
         FInitialised = false;
         return TStartup::Terminate;
     }
     // The data is this run's now: what saves killed half-way left beside its files can go.
-    RemoveStaleTemporaries(DataFolder, {QStringLiteral("Clients.dat"), QStringLiteral("Agents.dat"),
-                                        QStringLiteral("Lock.dat")});
-    RemoveStaleTemporaries(QFileInfo(AppIniFile).absolutePath(), {QStringLiteral("App.ini")});
+    RemoveStaleTemporaries(FSession.DataFolder(), {QStringLiteral("Clients.dat"),
+                                                   QStringLiteral("Agents.dat"), QStringLiteral("Lock.dat")});
+    RemoveStaleTemporaries(QFileInfo(FSession.Paths().AppIniFile).absolutePath(),
+                           {QStringLiteral("App.ini")});
     AControlsReady();
     // A data file that cannot be read is reported and ends start-up, as a failed step does.
     try {
-        ClientIO.LoadData();
+        FSession.Store().LoadData();
         TraceStartup(QStringLiteral("store loaded"));
     } catch (const EQuillonError& error) {
         ShowMessageBox(error.message(), TMsgKind::Error, TMsgButtons::Ok, TModalResult::Ok,
@@ -64,11 +65,11 @@ TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AContr
         return TStartup::Stopped;
     }
     // An unreachable service has been reported; the start-up goes on without it.
-    FConnected = CheckConnection();
+    FConnected = CheckConnection(FSession);
     if (FConnected) {
-        ShowNotification();
+        ShowNotification(FSession);
         // A critical update has deleted the lock itself: the run ends without its close.
-        if (CheckForUpdate(true) == TUpdateOutcome::Forced) {
+        if (CheckForUpdate(FSession, true) == TUpdateOutcome::Forced) {
             FInitialised = false;
             return TStartup::Terminate;
         }
@@ -81,7 +82,7 @@ void TMainSession::Close(const QString& ASelectedClient, bool ASelected)
     if (!FInitialised)
         return;
     if (!FApplicationStartup)
-        DeleteDataLock();
+        DeleteDataLock(FSession.DataFolder());
     if (ASelected)
-        WriteSetting(TSettingKey::Client, ASelectedClient);
+        FSession.Settings().WriteSetting(TSettingKey::Client, ASelectedClient);
 }

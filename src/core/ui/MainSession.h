@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -9,6 +11,8 @@
 class TMainSession
 {
 public:
+    explicit TMainSession(TSession& ASession);
+
     // Window creation after the controls exist: the paths, the data folder in use and the server's
     // date (written to AServerDate). False when creation stops early: without the shared data
     // folder, or when the vendor's service could not be asked (the error has been shown). The
@@ -16,8 +20,8 @@ public:
     bool Create(QDate& AServerDate);
 
     // Whether the hints are shown, as last chosen.
-    static bool ShowHints();
-    static void SetShowHints(bool AShow);
+    bool ShowHints() const;
+    void SetShowHints(bool AShow) const;
 
     enum class TStartup {
         Terminate, // the program ends at once (no data folder, or the data is locked)
@@ -38,6 +42,7 @@ public:
     bool Connected() const { return FConnected; }
 
 private:
+    TSession& FSession;
     bool FApplicationStartup = true;
     bool FInitialised = false;
     bool FConnected = false;

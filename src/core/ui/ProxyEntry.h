@@ -6,4 +6,4 @@
 // cannot hold are refused with their reason and give false, so the window stays open for them to be
 // corrected; a settings file that cannot be written has been reported and the window closes all
 // the same (the previous setting stays in force).
-bool SaveProxyEntry(const TProxySettings& ASettings);
+bool SaveProxyEntry(const TSettings& AStore, const TProxySettings& ASettings);

@@ -4,8 +4,8 @@
 #include "hmrc/AuthorityWindows.h"
 #include "hmrc/Retrieval.h"
 #include "hmrc/Tokens.h"
-#include "records/ClientIO.h"
 #include "records/JsonLiabilities.h"
+#include "records/Session.h"
 #include "vendor/WWWQuillon.h"
 
 #include "json/JsonValue.h"
@@ -13,17 +13,18 @@
 namespace {
 
 // One retrieval into one table: false when it failed (and was reported). 404 leaves the table empty.
-bool Retrieve(TVATRequestKind AKind, const QDate& AFrom, const QDate& ATo, TJsonDataSet* ADataSet)
+bool Retrieve(TSession& ASession, TVATRequestKind AKind, const QDate& AFrom, const QDate& ATo,
+              TJsonDataSet* ADataSet)
 {
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = ASession.Store().Client();
     const QString vrn = client ? client->Vrn : QString();
     QString correlationId;
     QString content;
     int status = 0;
     bool notAuthorised = false;
-    if (!RestrictedRetrieve(AKind, vrn, ClientIO.GetToken(TClientIO_Token::ciotAccess), AFrom, ATo,
-                            ClientIO.GetToken(TClientIO_Token::ciotRefresh), correlationId, content, status,
-                            false, notAuthorised))
+    if (!RestrictedRetrieve(ASession, AKind, vrn, ASession.Store().GetToken(TClientIO_Token::ciotAccess),
+                            AFrom, ATo, ASession.Store().GetToken(TClientIO_Token::ciotRefresh),
+                            correlationId, content, status, false, notAuthorised))
         return false;
     if (status == 404) {
         ADataSet->MarkFetched(); // HMRC found nothing
@@ -50,14 +51,14 @@ QDate VatYearFrom(const QDate& ATo)
     return ATo.addMonths(-12).addDays(1);
 }
 
-TVatDetailsResult GetVatDetails(TMainDataModule& AData, QDate& AYearTo, bool AAll,
+TVatDetailsResult GetVatDetails(TSession& ASession, TMainDataModule& AData, QDate& AYearTo, bool AAll,
                                 const std::function<void(const QDate&)>& AYearToChanged)
 {
-    if (ClientIO.GetToken(TClientIO_Token::ciotAccess).isEmpty()) {
-        ShowAuthorityRequired(AuthoritySubject());
+    if (ASession.Store().GetToken(TClientIO_Token::ciotAccess).isEmpty()) {
+        ShowAuthorityRequired(AuthoritySubject(ASession));
         return TVatDetailsResult::NoAuthority;
     }
-    const QDate serverDate = GetServerDate();
+    const QDate serverDate = GetServerDate(ASession);
     if (AYearTo > serverDate) {
         AYearTo = serverDate;
         if (AYearToChanged)
@@ -72,16 +73,17 @@ TVatDetailsResult GetVatDetails(TMainDataModule& AData, QDate& AYearTo, bool AAl
         AData.PaymentsDataSet->Clear();
         AData.LiabilitiesDataSet->Clear();
     }
-    if (!CheckConnection())
+    if (!CheckConnection(ASession))
         return TVatDetailsResult::NoConnection;
 
-    if (!Retrieve(TVATRequestKind::vrkOpenObligations, from, to, AData.OpenObligationsDataSet) ||
-        !Retrieve(TVATRequestKind::vrkFulfilledObligations, from, to, AData.FulfilledObligationsDataSet))
+    if (!Retrieve(ASession, TVATRequestKind::vrkOpenObligations, from, to, AData.OpenObligationsDataSet) ||
+        !Retrieve(ASession, TVATRequestKind::vrkFulfilledObligations, from, to,
+                  AData.FulfilledObligationsDataSet))
         return TVatDetailsResult::Stopped;
     if (!AAll)
         return TVatDetailsResult::Completed;
-    if (!Retrieve(TVATRequestKind::vrkPayments, from, to, AData.PaymentsDataSet) ||
-        !Retrieve(TVATRequestKind::vrkLiabilities, from, to, AData.LiabilitiesDataSet))
+    if (!Retrieve(ASession, TVATRequestKind::vrkPayments, from, to, AData.PaymentsDataSet) ||
+        !Retrieve(ASession, TVATRequestKind::vrkLiabilities, from, to, AData.LiabilitiesDataSet))
         return TVatDetailsResult::Stopped;
     return TVatDetailsResult::Completed;
 }

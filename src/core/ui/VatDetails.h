@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDate>
 #include <functional>
 
@@ -21,5 +23,5 @@ enum class TVatDetailsResult {
 // back to the vendor's server date when it lies beyond it (AYearToChanged tells the window). The
 // tokens are read afresh before each retrieval, as one may have refreshed them. Transport failures
 // raise EQuillonError: before anything was emptied when the server date cannot be asked.
-TVatDetailsResult GetVatDetails(TMainDataModule& AData, QDate& AYearTo, bool AAll,
+TVatDetailsResult GetVatDetails(TSession& ASession, TMainDataModule& AData, QDate& AYearTo, bool AAll,
                                 const std::function<void(const QDate&)>& AYearToChanged);

@@ -1,15 +1,15 @@
 #include "VrnLookup.h"
 
 #include "hmrc/VatNumberChecks.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
-bool LookUpVrn(const QString& AVrn, TVrnLookup& AResult)
+bool LookUpVrn(TSession& ASession, const QString& AVrn, TVrnLookup& AResult)
 {
     if (!IsValidVrn(AVrn, false))
         return false;
     QString name, line1, line2, line3, postcode, countryCode, processingDate;
-    if (!CheckVrnSimple(AVrn, ClientIO.GetToken(TClientIO_Token::ciotAccess), name, line1, line2, line3,
-                        postcode, countryCode, processingDate, false))
+    if (!CheckVrnSimple(ASession, AVrn, ASession.Store().GetToken(TClientIO_Token::ciotAccess), name, line1,
+                        line2, line3, postcode, countryCode, processingDate, false))
         return false;
     AResult.Name = name;
     AResult.AddressLines = LookupAddressLines(name, line1, line2, line3, postcode, countryCode);

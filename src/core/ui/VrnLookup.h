@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,4 +22,4 @@ QStringList LookupAddressLines(const QString& AName, const QString& ALine1, cons
 // selected in the main window, whichever business or agent is being edited. Both steps report
 // their own failures (invalid number, not found, service unavailable, error window) and give
 // false. Transport failures raise EQuillonError.
-bool LookUpVrn(const QString& AVrn, TVrnLookup& AResult);
+bool LookUpVrn(TSession& ASession, const QString& AVrn, TVrnLookup& AResult);

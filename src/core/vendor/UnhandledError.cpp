@@ -7,10 +7,10 @@
 #include "net/RestResponse.h"
 #include "platform/OsInfo.h"
 
-bool ErrorReportAvailable(const TUnhandledError& error)
+bool ErrorReportAvailable(const TAppContext& AContext, const TUnhandledError& error)
 {
-    return !error.isWWWQuillonError && !ReadSetting(TSettingKey::Email).isEmpty() &&
-           !ReadSetting(TSettingKey::Password).isEmpty();
+    return !error.isWWWQuillonError && !AContext.Settings().ReadSetting(TSettingKey::Email).isEmpty() &&
+           !AContext.Settings().ReadSetting(TSettingKey::Password).isEmpty();
 }
 
 QString UnhandledErrorText(const TUnhandledError& error, bool reportAvailable)
@@ -43,19 +43,20 @@ TWWW_ErrorReport ErrorReportValues(const TUnhandledError& error)
     return report;
 }
 
-TUnhandledErrorContent UnhandledErrorContent(const TUnhandledError& error)
+TUnhandledErrorContent UnhandledErrorContent(const TAppContext& AContext, const TUnhandledError& error)
 {
     TUnhandledErrorContent content;
-    content.reportAvailable = ErrorReportAvailable(error);
+    content.reportAvailable = ErrorReportAvailable(AContext, error);
     content.errorText = UnhandledErrorText(error, content.reportAvailable);
     content.report = ErrorReportValues(error);
-    content.email = ReadSetting(TSettingKey::Email);
+    content.email = AContext.Settings().ReadSetting(TSettingKey::Email);
     return content;
 }
 
-bool SendErrorReport(const QString& email, const TWWW_ErrorReport& report)
+bool SendErrorReport(const TAppContext& AContext, const QString& email, const TWWW_ErrorReport& report)
 {
-    if (SubmitErrorReport(email, ReadSetting(TSettingKey::Password), report) != 1)
+    if (SubmitErrorReport(AContext, email, AContext.Settings().ReadSetting(TSettingKey::Password), report) !=
+        1)
         return false;
     ShowMessageBox(
         QStringLiteral("The error report has been successfully sent to Brindle Software.\rAn associated "
@@ -65,9 +66,9 @@ bool SendErrorReport(const QString& email, const TWWW_ErrorReport& report)
     return true;
 }
 
-TPromptRequest UnhandledErrorRequest(const TUnhandledError& error)
+TPromptRequest UnhandledErrorRequest(const TAppContext& AContext, const TUnhandledError& error)
 {
-    const bool report = ErrorReportAvailable(error);
+    const bool report = ErrorReportAvailable(AContext, error);
     TPromptRequest request;
     request.kind = QStringLiteral("unhandledError");
     request.caption = QStringLiteral(" Unhandled Error");
@@ -94,19 +95,21 @@ TUnhandledError UnhandledErrorFromRequest(const TPromptRequest& request)
     return error;
 }
 
-void ShowUnhandledErrorWindow(const TUnhandledError& error)
+void ShowUnhandledErrorWindow(const TAppContext& AContext, const TUnhandledError& error)
 {
-    Prompts().prompt(UnhandledErrorRequest(error));
+    Prompts().prompt(UnhandledErrorRequest(AContext, error));
 }
 
-void ShowUnhandledCodeError(int code, const QString& content, bool isWWWQuillonError,
-                            const QString& calledFrom)
+void ShowUnhandledCodeError(const TAppContext& AContext, int code, const QString& content,
+                            bool isWWWQuillonError, const QString& calledFrom)
 {
-    ShowUnhandledErrorWindow({code, QStringLiteral("Server"), content, isWWWQuillonError, calledFrom});
+    ShowUnhandledErrorWindow(AContext,
+                             {code, QStringLiteral("Server"), content, isWWWQuillonError, calledFrom});
 }
 
-void ShowUnhandledError(const TRESTResponse& response, bool isWWWQuillonError, const QString& calledFrom)
+void ShowUnhandledError(const TAppContext& AContext, const TRESTResponse& response, bool isWWWQuillonError,
+                        const QString& calledFrom)
 {
-    ShowUnhandledErrorWindow(
-        {response.statusCode(), response.statusText(), response.content(), isWWWQuillonError, calledFrom});
+    ShowUnhandledErrorWindow(AContext, {response.statusCode(), response.statusText(), response.content(),
+                                        isWWWQuillonError, calledFrom});
 }

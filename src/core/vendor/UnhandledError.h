@@ -18,7 +18,7 @@ struct TUnhandledError
 };
 
 // A report can be sent for HMRC failures, and only with a vendor account in the settings.
-bool ErrorReportAvailable(const TUnhandledError& error);
+bool ErrorReportAvailable(const TAppContext& AContext, const TUnhandledError& error);
 
 // The text of the Error tab.
 QString UnhandledErrorText(const TUnhandledError& error, bool reportAvailable);
@@ -36,19 +36,20 @@ struct TUnhandledErrorContent
     TWWW_ErrorReport report;
     QString email;
 };
-TUnhandledErrorContent UnhandledErrorContent(const TUnhandledError& error);
+TUnhandledErrorContent UnhandledErrorContent(const TAppContext& AContext, const TUnhandledError& error);
 
 // Sends a report as the Report tab holds it, with the stored account password; tells the user and
 // gives true when the vendor's service took it (its failures have been shown).
-bool SendErrorReport(const QString& email, const TWWW_ErrorReport& report);
+bool SendErrorReport(const TAppContext& AContext, const QString& email, const TWWW_ErrorReport& report);
 
 // The window's request: the Error tab's text and one "Close" button; `data` carries the error.
-TPromptRequest UnhandledErrorRequest(const TUnhandledError& error);
+TPromptRequest UnhandledErrorRequest(const TAppContext& AContext, const TUnhandledError& error);
 TUnhandledError UnhandledErrorFromRequest(const TPromptRequest& request);
 
 // Shows the unhandled error window for an answer, or for a relay's own code (status text "Server").
-void ShowUnhandledErrorWindow(const TUnhandledError& error);
-void ShowUnhandledCodeError(int code, const QString& content, bool isWWWQuillonError,
-                            const QString& calledFrom);
+void ShowUnhandledErrorWindow(const TAppContext& AContext, const TUnhandledError& error);
+void ShowUnhandledCodeError(const TAppContext& AContext, int code, const QString& content,
+                            bool isWWWQuillonError, const QString& calledFrom);
 // Shows the unhandled error window for a response: its status code, status text and content.
-void ShowUnhandledError(const TRESTResponse& response, bool isWWWQuillonError, const QString& calledFrom);
+void ShowUnhandledError(const TAppContext& AContext, const TRESTResponse& response, bool isWWWQuillonError,
+                        const QString& calledFrom);

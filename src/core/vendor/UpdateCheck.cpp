@@ -16,8 +16,9 @@ constexpr int kButtonUpdate = 0;
 constexpr int kButtonClose = 2;
 
 // The offer windows differ in their caption, text, closing button and hint keys.
-TPromptRequest OfferRequest(const QString& kind, const QString& caption, const QString& text,
-                            const TInfoWindowButton& close, const QString& hintSuffix, const QString& version)
+TPromptRequest OfferRequest(const TAppContext& AContext, const QString& kind, const QString& caption,
+                            const QString& text, const TInfoWindowButton& close, const QString& hintSuffix,
+                            const QString& version)
 {
     TPromptRequest request =
         InfoWindowRequest(kind, caption, text,
@@ -29,7 +30,7 @@ TPromptRequest OfferRequest(const QString& kind, const QString& caption, const Q
                           kButtonUpdate, kButtonClose);
     // Release Notes shows its page and leaves the window open.
     request.data.insert(QStringLiteral("links"),
-                        QVariantMap{{QStringLiteral("ButtonReleaseNotes"), ReleaseNotesAddress()}});
+                        QVariantMap{{QStringLiteral("ButtonReleaseNotes"), ReleaseNotesAddress(AContext)}});
     request.data.insert(QStringLiteral("version"), version);
     return request;
 }
@@ -54,49 +55,49 @@ int CompareVersion(const QString& AVersion)
     return 0;
 }
 
-void ShowNotification()
+void ShowNotification(const TAppContext& AContext)
 {
-    const QString notification = QueryService(TWWW_QueryField::wqNotification);
+    const QString notification = QueryService(AContext, TWWW_QueryField::wqNotification);
     if (HasNotification(notification))
         ShowMessageBox(notification, TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok,
                        MainWindowOrActive(), QStringLiteral(" Notification"));
 }
 
-TUpdateOutcome CheckForUpdate(bool AStartup)
+TUpdateOutcome CheckForUpdate(const TAppContext& AContext, bool AStartup)
 {
-    if (!CheckConnection())
+    if (!CheckConnection(AContext))
         return TUpdateOutcome::None;
-    const QString version = QueryService(TWWW_QueryField::wqVersion);
+    const QString version = QueryService(AContext, TWWW_QueryField::wqVersion);
     if (CompareVersion(version) != 1) {
         if (!AStartup)
             Prompts().prompt(UpdateNoneRequest());
         return TUpdateOutcome::None;
     }
-    if (QueryService(TWWW_QueryField::wqForce) == QLatin1String("1")) {
-        if (Prompts().prompt(UpdateForceRequest(version)) == kButtonUpdate)
-            Prompts().openUrl(UpdatePageAddress());
+    if (QueryService(AContext, TWWW_QueryField::wqForce) == QLatin1String("1")) {
+        if (Prompts().prompt(UpdateForceRequest(AContext, version)) == kButtonUpdate)
+            Prompts().openUrl(UpdatePageAddress(AContext));
         // Ending the program skips the main window's close, which would release the lock.
-        DeleteDataLock();
+        DeleteDataLock(AContext.DataFolder());
         return TUpdateOutcome::Forced;
     }
-    if (Prompts().prompt(UpdateRequest(version)) == kButtonUpdate)
-        Prompts().openUrl(UpdatePageAddress());
+    if (Prompts().prompt(UpdateRequest(AContext, version)) == kButtonUpdate)
+        Prompts().openUrl(UpdatePageAddress(AContext));
     return TUpdateOutcome::Offered;
 }
 
-TPromptRequest UpdateRequest(const QString& AVersion)
+TPromptRequest UpdateRequest(const TAppContext& AContext, const QString& AVersion)
 {
-    return OfferRequest(QStringLiteral("updateAvailable"), QStringLiteral(" Update Available"),
+    return OfferRequest(AContext, QStringLiteral("updateAvailable"), QStringLiteral(" Update Available"),
                         QStringLiteral("Version %1 is available.").arg(AVersion),
                         {QStringLiteral("Close"), QStringLiteral("ButtonClose"),
                          QStringLiteral("CloseButtonUpdateAvailable")},
                         QStringLiteral("UpdateAvailable"), AVersion);
 }
 
-TPromptRequest UpdateForceRequest(const QString& AVersion)
+TPromptRequest UpdateForceRequest(const TAppContext& AContext, const QString& AVersion)
 {
     return OfferRequest(
-        QStringLiteral("criticalUpdateRequired"), QStringLiteral(" Critical Update Required"),
+        AContext, QStringLiteral("criticalUpdateRequired"), QStringLiteral(" Critical Update Required"),
         QStringLiteral("To continue using Quillon it must be updated to version %1").arg(AVersion),
         {QStringLiteral("Exit"), QStringLiteral("ButtonExit"),
          QStringLiteral("ExitButtonCriticalUpdateRequired")},
@@ -112,12 +113,12 @@ TPromptRequest UpdateNoneRequest()
         0);
 }
 
-QString UpdatePageAddress()
+QString UpdatePageAddress(const TAppContext& AContext)
 {
-    return ConfigValue(TConfigKey::VendorSiteUrl) + QStringLiteral("/update");
+    return AContext.Config().Value(TConfigKey::VendorSiteUrl) + QStringLiteral("/update");
 }
 
-QString ReleaseNotesAddress()
+QString ReleaseNotesAddress(const TAppContext& AContext)
 {
-    return ConfigValue(TConfigKey::VendorSiteUrl) + QStringLiteral("/support/release-notes?id=8");
+    return AContext.Config().Value(TConfigKey::VendorSiteUrl) + QStringLiteral("/support/release-notes?id=8");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppContext.h"
 #include "app/Prompts.h"
 
 #include <QString>
@@ -13,7 +14,7 @@
 int CompareVersion(const QString& AVersion);
 
 // Shows the vendor's notice, when it has one, in an information box over the main window.
-void ShowNotification();
+void ShowNotification(const TAppContext& AContext);
 
 enum class TUpdateOutcome {
     None,    // nothing newer (or the service could not be asked)
@@ -23,14 +24,14 @@ enum class TUpdateOutcome {
 
 // Asks the service for a newer version. At start-up an up-to-date program shows nothing; on
 // demand it says that no update is available.
-TUpdateOutcome CheckForUpdate(bool AStartup);
+TUpdateOutcome CheckForUpdate(const TAppContext& AContext, bool AStartup);
 
 // The three update windows as prompts. Update and Release Notes open the vendor's pages;
 // Release Notes leaves its window open.
-TPromptRequest UpdateRequest(const QString& AVersion);
-TPromptRequest UpdateForceRequest(const QString& AVersion);
+TPromptRequest UpdateRequest(const TAppContext& AContext, const QString& AVersion);
+TPromptRequest UpdateForceRequest(const TAppContext& AContext, const QString& AVersion);
 TPromptRequest UpdateNoneRequest();
 
 // The vendor's pages the update windows lead to.
-QString UpdatePageAddress();
-QString ReleaseNotesAddress();
+QString UpdatePageAddress(const TAppContext& AContext);
+QString ReleaseNotesAddress(const TAppContext& AContext);

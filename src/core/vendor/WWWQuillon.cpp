@@ -86,12 +86,12 @@ int CodeOf(const TRESTResponse& response)
 // One request: POST of the fields to the configured path, under the busy cursor while it runs. A
 // 200 answer goes to `onAnswer`; any other status opens the error window with the origin
 // "www <name>" and gives false. Transport failures raise to the caller.
-bool Post(TConfigKey path, const QString& name, const TFields& fields,
+bool Post(const TAppContext& AContext, TConfigKey path, const QString& name, const TFields& fields,
           const std::function<void(const TRESTResponse&)>& onAnswer)
 {
-    TWWW_Quillon service;
+    TWWW_Quillon service(AContext);
     service.RESTRequest.method = TRESTRequestMethod::Post;
-    service.RESTRequest.setResource(ConfigValue(path));
+    service.RESTRequest.setResource(AContext.Config().Value(path));
     for (const auto& [field, value] : fields)
         service.RESTRequest.addParameter(field, value);
     {
@@ -101,7 +101,7 @@ bool Post(TConfigKey path, const QString& name, const TFields& fields,
         service.RESTRequest.execute();
     }
     if (service.RESTResponse.statusCode() != 200) {
-        ShowUnhandledError(service.RESTResponse, true, QStringLiteral("www %1").arg(name));
+        ShowUnhandledError(AContext, service.RESTResponse, true, QStringLiteral("www %1").arg(name));
         return false;
     }
     onAnswer(service.RESTResponse);
@@ -121,10 +121,12 @@ QString AccountEmail(const QString& email)
 
 } // namespace
 
-TWWW_Quillon::TWWW_Quillon()
-    : RESTClient(ConfigValue(TConfigKey::VendorSiteUrl)), RESTRequest(RESTClient, RESTResponse)
+TWWW_Quillon::TWWW_Quillon(const TAppContext& AContext)
+    : RESTClient(AContext.Config().Value(TConfigKey::VendorSiteUrl),
+                 AContext.Config().Value(TConfigKey::CaBundle)),
+      RESTRequest(RESTClient, RESTResponse)
 {
-    ApplyProxySettings(RESTClient);
+    ApplyProxySettings(RESTClient, AContext.Settings());
 }
 
 QString Sha256Hex(const QString& text)
@@ -132,12 +134,12 @@ QString Sha256Hex(const QString& text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-QString QueryService(TWWW_QueryField field)
+QString QueryService(const TAppContext& AContext, TWWW_QueryField field)
 {
     static const char* const kMembers[] = {"version", "force", "availability", "notification"};
     const QString member = QString::fromLatin1(kMembers[static_cast<int>(field)]);
     QString value;
-    Post(TConfigKey::VendorQueryService, QStringLiteral("Query"), {},
+    Post(AContext, TConfigKey::VendorQueryService, QStringLiteral("Query"), {},
          [&](const TRESTResponse& response) { value = Member(response, member); });
     if (field == TWWW_QueryField::wqNotification)
         value.replace(QStringLiteral("0x0D0A"), QStringLiteral("\r\n"), Qt::CaseInsensitive);
@@ -149,13 +151,13 @@ bool HasNotification(const QString& notification)
     return !notification.isEmpty() && notification.compare(QStringLiteral("null"), Qt::CaseInsensitive) != 0;
 }
 
-int QuerySubmissionReceipt(const QString& email, const QString& passwordDigest, const QString& vrn,
-                           const QString& periodKey, TWWW_Receipt& receipt)
+int QuerySubmissionReceipt(const TAppContext& AContext, const QString& email, const QString& passwordDigest,
+                           const QString& vrn, const QString& periodKey, TWWW_Receipt& receipt)
 {
     if (email.isEmpty() || passwordDigest.isEmpty())
         return 0;
     int code = 0;
-    Post(TConfigKey::VendorQueryReceipt, QStringLiteral("Query Submission Receipt"),
+    Post(AContext, TConfigKey::VendorQueryReceipt, QStringLiteral("Query Submission Receipt"),
          {{QStringLiteral("e"), AccountEmail(email)},
           {QStringLiteral("p"), passwordDigest},
           {QStringLiteral("guid"), Sha256Hex(vrn)},
@@ -175,28 +177,30 @@ int QuerySubmissionReceipt(const QString& email, const QString& passwordDigest, 
     return code;
 }
 
-QDate GetServerDate()
+QDate GetServerDate(const TAppContext& AContext)
 {
     QDate date = QDate::currentDate();
-    Post(TConfigKey::VendorServerDate, QStringLiteral("Server Date"), {}, [&](const TRESTResponse& response) {
-        QString text = Member(response, QStringLiteral("serverDate"));
-        if (text.isEmpty())
-            return;
-        text.replace(QLatin1Char('-'), FormatSettings.dateSeparator);
-        // Day and month may come with one digit or two, the year with four.
-        const QDate server =
-            QDate::fromString(text, QStringLiteral("d%1M%1yyyy").arg(FormatSettings.dateSeparator));
-        if (!server.isValid())
-            throw EQuillonError(QStringLiteral("'%1' is not a valid date").arg(text));
-        date = server;
-    });
+    Post(AContext, TConfigKey::VendorServerDate, QStringLiteral("Server Date"), {},
+         [&](const TRESTResponse& response) {
+             QString text = Member(response, QStringLiteral("serverDate"));
+             if (text.isEmpty())
+                 return;
+             text.replace(QLatin1Char('-'), FormatSettings.dateSeparator);
+             // Day and month may come with one digit or two, the year with four.
+             const QDate server =
+                 QDate::fromString(text, QStringLiteral("d%1M%1yyyy").arg(FormatSettings.dateSeparator));
+             if (!server.isValid())
+                 throw EQuillonError(QStringLiteral("'%1' is not a valid date").arg(text));
+             date = server;
+         });
     return date;
 }
 
-int SubmitErrorReport(const QString& email, const QString& passwordDigest, const TWWW_ErrorReport& report)
+int SubmitErrorReport(const TAppContext& AContext, const QString& email, const QString& passwordDigest,
+                      const TWWW_ErrorReport& report)
 {
     int code = 0;
-    Post(TConfigKey::VendorErrorReport, QStringLiteral("Submit Error Report"),
+    Post(AContext, TConfigKey::VendorErrorReport, QStringLiteral("Submit Error Report"),
          {{QStringLiteral("e"), AccountEmail(email)},
           {QStringLiteral("p"), passwordDigest},
           {QStringLiteral("eo"), report.errorOrigin},
@@ -214,7 +218,7 @@ int SubmitErrorReport(const QString& email, const QString& passwordDigest, const
     return code;
 }
 
-int SubmitSubmissionReceipt(const QString& email, const QString& passwordDigest,
+int SubmitSubmissionReceipt(const TAppContext& AContext, const QString& email, const QString& passwordDigest,
                             const TWWW_Submission& submission)
 {
     TFields fields{{QStringLiteral("e"), AccountEmail(email)},
@@ -233,7 +237,7 @@ int SubmitSubmissionReceipt(const QString& email, const QString& passwordDigest,
                    {QStringLiteral("crn"), submission.receipt.chargeReferenceNumber}};
     fields.append({QStringLiteral("ver"), GetFileVersion().text()});
     int code = 0;
-    Post(TConfigKey::VendorSubmitReceipt, QStringLiteral("Submit Submission Receipt"), fields,
+    Post(AContext, TConfigKey::VendorSubmitReceipt, QStringLiteral("Submit Submission Receipt"), fields,
          [&](const TRESTResponse& response) {
              code = CodeOf(response);
              ShowCodeMessage(code);
@@ -241,10 +245,10 @@ int SubmitSubmissionReceipt(const QString& email, const QString& passwordDigest,
     return code;
 }
 
-bool CheckConnection()
+bool CheckConnection(const TAppContext& AContext)
 {
     try {
-        QueryService(TWWW_QueryField::wqVersion);
+        QueryService(AContext, TWWW_QueryField::wqVersion);
         return true;
     } catch (const std::exception&) {
         ShowMessageBox(QStringLiteral("Unable to connect to the Quillon server and/or HMRC server."),
@@ -254,10 +258,10 @@ bool CheckConnection()
     }
 }
 
-int CheckAccount(const QString& email, const QString& passwordDigest)
+int CheckAccount(const TAppContext& AContext, const QString& email, const QString& passwordDigest)
 {
     int code = 0;
-    Post(TConfigKey::VendorAccount, QStringLiteral("Check Account"),
+    Post(AContext, TConfigKey::VendorAccount, QStringLiteral("Check Account"),
          {{QStringLiteral("e"), AccountEmail(email)}, {QStringLiteral("p"), passwordDigest}},
          [&](const TRESTResponse& response) {
              code = CodeOf(response);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppContext.h"
 #include "net/RestClient.h"
 
 #include <QDate>
@@ -14,7 +15,7 @@
 class TWWW_Quillon
 {
 public:
-    TWWW_Quillon();
+    explicit TWWW_Quillon(const TAppContext& AContext);
     TWWW_Quillon(const TWWW_Quillon&) = delete;
     TWWW_Quillon& operator=(const TWWW_Quillon&) = delete;
 
@@ -67,28 +68,29 @@ QString Sha256Hex(const QString& text);
 
 // The member named by the selector from a 200 answer; empty otherwise. A notification has every
 // "0x0D0A" (any letter case) turned into a line break.
-QString QueryService(TWWW_QueryField field);
+QString QueryService(const TAppContext& AContext, TWWW_QueryField field);
 // Whether a notification from the service is one to show: not empty and not "null" in any case.
 bool HasNotification(const QString& notification);
 
 // The archived receipt of one return; sends nothing and gives 0 without an account. Code 1 fills
 // `receipt`.
-int QuerySubmissionReceipt(const QString& email, const QString& passwordDigest, const QString& vrn,
-                           const QString& periodKey, TWWW_Receipt& receipt);
+int QuerySubmissionReceipt(const TAppContext& AContext, const QString& email, const QString& passwordDigest,
+                           const QString& vrn, const QString& periodKey, TWWW_Receipt& receipt);
 
 // Today as the service sees it; the computer's date when the service does not give one.
-QDate GetServerDate();
+QDate GetServerDate(const TAppContext& AContext);
 
 // Sends one error report; 1 when it was received and a support ticket opened.
-int SubmitErrorReport(const QString& email, const QString& passwordDigest, const TWWW_ErrorReport& report);
+int SubmitErrorReport(const TAppContext& AContext, const QString& email, const QString& passwordDigest,
+                      const TWWW_ErrorReport& report);
 
 // Archives the receipt of a return just accepted by HMRC.
-int SubmitSubmissionReceipt(const QString& email, const QString& passwordDigest,
+int SubmitSubmissionReceipt(const TAppContext& AContext, const QString& email, const QString& passwordDigest,
                             const TWWW_Submission& submission);
 
 // Whether the service can be reached at all; tells the user when it cannot. An answer of any
 // status counts as reachable (the query has reported it).
-bool CheckConnection();
+bool CheckConnection(const TAppContext& AContext);
 
 // Checks an account; a negative code means it was refused (the reason has been shown).
-int CheckAccount(const QString& email, const QString& passwordDigest);
+int CheckAccount(const TAppContext& AContext, const QString& email, const QString& passwordDigest);

@@ -36,7 +36,8 @@ QMessageBox::StandardButton StandardButtonOf(const QString& caption)
 int ShowStandardMessage(const TPromptRequest& request, QWidget* owner)
 {
     QString text = request.text;
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // One break per CR LF, CR or LF: a notice from the vendor comes with CR LF pairs.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(IconOf(request.kind), request.caption, text, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     QList<QAbstractButton*> buttons;
@@ -54,9 +55,9 @@ int ShowStandardMessage(const TPromptRequest& request, QWidget* owner)
 
 } // namespace
 
-void TGuiPrompts::registerWindow(const QString& kind, TWindowFactory factory)
+void TGuiPrompts::registerWindow(const QString& kind, const TWindowFactory& factory)
 {
-    m_windows.insert(kind, std::move(factory));
+    m_windows.insert(kind, factory);
 }
 
 int TGuiPrompts::prompt(const TPromptRequest& request)
@@ -67,7 +68,7 @@ int TGuiPrompts::prompt(const TPromptRequest& request)
         return (*window)(request, owner);
     // The named windows of the program describe themselves; message boxes are the standard one.
     if (request.data.contains(QStringLiteral("names"))) {
-        TInfoDialog dialog(owner, request);
+        TInfoDialog dialog(owner, request, m_vendorSite);
         return dialog.exec();
     }
     return ShowStandardMessage(request, owner);

@@ -14,7 +14,9 @@ class TGuiPrompts final : public TPromptHandler
 public:
     using TWindowFactory = std::function<int(const TPromptRequest&, QWidget* owner)>;
 
-    void registerWindow(const QString& kind, TWindowFactory factory);
+    void registerWindow(const QString& kind, const TWindowFactory& factory);
+    // The vendor's site, which the named windows' Learn More articles are on.
+    void setVendorSite(const QString& address) { m_vendorSite = address; }
 
     int prompt(const TPromptRequest& request) override;
     void openUrl(const QString& address) override;
@@ -23,4 +25,5 @@ public:
 
 private:
     QHash<QString, TWindowFactory> m_windows;
+    QString m_vendorSite;
 };

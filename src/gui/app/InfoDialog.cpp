@@ -10,10 +10,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TInfoDialog::TInfoDialog(QWidget* owner, const TPromptRequest& request)
+TInfoDialog::TInfoDialog(QWidget* owner, const TPromptRequest& request, const QString& ASiteUrl)
     : QDialog(owner), m_learnMore(request.data.value(QStringLiteral("learnMore")).toString()),
       m_cancel(request.data.value(QStringLiteral("cancelButton"), -1).toInt())
 {
+    if (!m_learnMore.isEmpty())
+        m_learnMore.prepend(ASiteUrl);
     setObjectName(request.kind);
     setWindowTitle(request.caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -15,17 +15,18 @@ class TInfoDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TInfoDialog(QWidget* owner, const TPromptRequest& request);
+    // ASiteUrl: the vendor's site, which the Learn More article's address is on.
+    TInfoDialog(QWidget* owner, const TPromptRequest& request, const QString& ASiteUrl = QString());
 
     QPushButton* button(const QString& name) const;
     int exec() override;
-
-    QLabel* InfoImage = nullptr;
-    QLabel* InfoLabel = nullptr;
 
 private:
     QList<QPushButton*> m_buttons;
     QString m_learnMore;
     int m_cancel = -1;
     int m_chosen = -1;
+
+    QLabel* InfoImage = nullptr;
+    QLabel* InfoLabel = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "gui/figures/BusinessHeading.h"
 
 #include "figures/ViewReturnText.h"
-#include "records/ClientIO.h"
 #include "records/ClientText.h"
+#include "records/Session.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,7 +21,8 @@ QLabel* NamedLabel(const QString& text, const QString& name, QWidget* parent)
 
 } // namespace
 
-TBusinessHeading BuildBusinessHeading(QWidget* parent, const QString& AStart, const QString& AEnd)
+TBusinessHeading BuildBusinessHeading(TSession& ASession, QWidget* parent, const QString& AStart,
+                                      const QString& AEnd)
 {
     TBusinessHeading heading;
     heading.group = new QGroupBox(QStringLiteral(" Business "), parent);
@@ -34,7 +35,7 @@ TBusinessHeading BuildBusinessHeading(QWidget* parent, const QString& AStart, co
     heading.vrn = NamedLabel(QString(), QStringLiteral("VRN"), group);
     heading.periodFrom = NamedLabel(ShownPeriodDate(AStart), QStringLiteral("PeriodFrom"), group);
     heading.periodTo = NamedLabel(ShownPeriodDate(AEnd), QStringLiteral("PeriodTo"), group);
-    if (const TJSON_Client* client = ClientIO.Client()) {
+    if (const TJSON_Client* client = ASession.Store().Client()) {
         heading.client->setText(ClientHeading(*client));
         heading.vrn->setText(ClientVrnLine(*client));
     }

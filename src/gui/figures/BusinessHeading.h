@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QString>
 
 class QGroupBox;
@@ -18,4 +20,5 @@ struct TBusinessHeading
 };
 
 // Builds the group in `parent` and fills it; the period dates are "yyyy-mm-dd".
-TBusinessHeading BuildBusinessHeading(QWidget* parent, const QString& AStart, const QString& AEnd);
+TBusinessHeading BuildBusinessHeading(TSession& ASession, QWidget* parent, const QString& AStart,
+                                      const QString& AEnd);

@@ -30,8 +30,8 @@ constexpr int kColumnWidth = 64; // a spreadsheet's default column, in pixels
 
 } // namespace
 
-TSSPreviewDialog::TSSPreviewDialog(QWidget* owner, TSSSelect ASSSelect)
-    : QDialog(owner), FSSSelect(std::move(ASSSelect))
+TSSPreviewDialog::TSSPreviewDialog(TSession& ASession, QWidget* owner, TSSSelect ASSSelect)
+    : QDialog(owner), m_session(ASession), FSSSelect(std::move(ASSSelect))
 {
     setObjectName(QStringLiteral("SSPreviewDialog"));
     setWindowTitle(QStringLiteral(" Preview"));
@@ -188,8 +188,8 @@ bool TSSPreviewDialog::event(QEvent* event)
 
 void TSSPreviewDialog::FormStartup()
 {
-    if (ReadBoolSetting(TSettingKey::NoSSPreviewInfo))
+    if (m_session.Settings().ReadBoolSetting(TSettingKey::NoSSPreviewInfo))
         return;
-    TSSPreviewInfoDialog info(this);
+    TSSPreviewInfoDialog info(m_session, this);
     info.exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -19,7 +21,7 @@ class TSSPreviewDialog : public QDialog
 public:
     using TSSSelect = std::function<void(int ABox, const QString& ASheetName, const QString& ACellRef)>;
 
-    TSSPreviewDialog(QWidget* owner, TSSSelect ASSSelect);
+    TSSPreviewDialog(TSession& ASession, QWidget* owner, TSSSelect ASSSelect);
     ~TSSPreviewDialog() override;
 
     // Opens the workbook and makes one page per sheet, showing the first; raises EQuillonError
@@ -29,15 +31,12 @@ public:
     // The grid of a page.
     QTableView* Grid(int page) const;
 
-    QTabWidget* Sheets = nullptr;
-    QMenu* PopupMenu = nullptr;
-    QPushButton* ButtonCancel = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    TSession& m_session;
     QTableView* NewGrid();
     void SheetsChange(int index);
     void GridContextMenu(QTableView* grid, const QPoint& position);
@@ -47,4 +46,8 @@ private:
     std::shared_ptr<const TWorkbook> FXls;
     TSSSelect FSSSelect;
     bool m_startupPosted = false;
+
+    QTabWidget* Sheets = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QPushButton* ButtonCancel = nullptr;
 };

@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TSSPreviewInfoDialog::TSSPreviewInfoDialog(QWidget* owner) : QDialog(owner)
+TSSPreviewInfoDialog::TSSPreviewInfoDialog(TSession& ASession, QWidget* owner)
+    : QDialog(owner), m_session(ASession)
 {
     setObjectName(QStringLiteral("SSPreviewInfoDialog"));
     setWindowTitle(QStringLiteral(" View"));
@@ -60,5 +61,5 @@ TSSPreviewInfoDialog::TSSPreviewInfoDialog(QWidget* owner) : QDialog(owner)
 void TSSPreviewInfoDialog::DoNotShowAgainClick()
 {
     // Written at once, so the choice holds however the window is closed.
-    WriteBoolSetting(TSettingKey::NoSSPreviewInfo, DoNotShowAgain->isChecked());
+    m_session.Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, DoNotShowAgain->isChecked());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -12,13 +14,14 @@ class TSSPreviewInfoDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TSSPreviewInfoDialog(QWidget* owner);
+    explicit TSSPreviewInfoDialog(TSession& ASession, QWidget* owner);
+
+private:
+    TSession& m_session;
+    void DoNotShowAgainClick();
 
     QGroupBox* InstructionsGroup = nullptr;
     QLabel* Instructions = nullptr;
     QCheckBox* DoNotShowAgain = nullptr;
     QPushButton* ButtonOk = nullptr;
-
-private:
-    void DoNotShowAgainClick();
 };

@@ -15,15 +15,6 @@ class TSubmitReturnDeclarationDialog : public QDialog
 public:
     TSubmitReturnDeclarationDialog(QWidget* owner, bool AWarnings, bool ANilReturn, bool AAgent);
 
-    QGroupBox* WarningGroupBox = nullptr;
-    QLabel* WarningLabel = nullptr;
-    QGroupBox* DeclarationGroupBox = nullptr;
-    QCheckBox* DeclarationCheckBox = nullptr;
-    QLabel* DeclarationLabel = nullptr;
-    QPushButton* ButtonSubmit = nullptr;
-    QPushButton* ButtonCancel = nullptr;
-    QWidget* PaintBox1 = nullptr; // carries the hint over Submit while it is disabled
-
     void done(int result) override;
 
 protected:
@@ -34,4 +25,13 @@ protected:
 private:
     void DeclarationCheckBoxClick();
     bool FWarnings = false;
+
+    QGroupBox* WarningGroupBox = nullptr;
+    QLabel* WarningLabel = nullptr;
+    QGroupBox* DeclarationGroupBox = nullptr;
+    QCheckBox* DeclarationCheckBox = nullptr;
+    QLabel* DeclarationLabel = nullptr;
+    QPushButton* ButtonSubmit = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+    QWidget* PaintBox1 = nullptr; // carries the hint over Submit while it is disabled
 };

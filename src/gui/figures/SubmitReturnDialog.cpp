@@ -15,7 +15,7 @@
 #include "gui/figures/SSPreviewDialog.h"
 #include "gui/figures/SubmitReturnDeclarationDialog.h"
 #include "hmrc/Retrieval.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,8 +67,9 @@ std::pair<QString, QString> SettingHints(int ABox)
 
 } // namespace
 
-TSubmitReturnDialog::TSubmitReturnDialog(QWidget* owner, const TObligationToFile& AObligation)
-    : QDialog(owner), FObligation(AObligation)
+TSubmitReturnDialog::TSubmitReturnDialog(TSession& ASession, QWidget* owner,
+                                         const TObligationToFile& AObligation)
+    : QDialog(owner), m_session(ASession), FObligation(AObligation)
 {
     setObjectName(QStringLiteral("SubmitReturnDialog"));
     setWindowTitle(QStringLiteral(" Submit VAT Return"));
@@ -79,7 +80,7 @@ TSubmitReturnDialog::TSubmitReturnDialog(QWidget* owner, const TObligationToFile
     BoxFiguresFrame->ResetBoxes();
     LoadSettings();
     EnableSpreadsheetSettings();
-    ButtonSubmit->setEnabled(false);
+    ButtonSubmit->setEnabled(m_state.SubmitEnabled());
     ShowBoxMessage(QString());
 
     FollowMainWindowHints(this);
@@ -93,7 +94,8 @@ TSubmitReturnDialog::TSubmitReturnDialog(QWidget* owner, const TObligationToFile
 
 void TSubmitReturnDialog::BuildControls()
 {
-    const TBusinessHeading heading = BuildBusinessHeading(this, FObligation.start, FObligation.end);
+    const TBusinessHeading heading =
+        BuildBusinessHeading(m_session, this, FObligation.start, FObligation.end);
     ClientGroupBox = heading.group;
     ClientLabel = heading.client;
     VRN = heading.vrn;
@@ -177,7 +179,10 @@ void TSubmitReturnDialog::BuildControls()
     layout->addLayout(columns, 1);
     layout->addLayout(bottom);
 
-    connect(FileName, &QLineEdit::textChanged, this, &TSubmitReturnDialog::FileNameChange);
+    connect(FileName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_state.SetFileName(text);
+        FileNameChange();
+    });
     connect(FileImport, &QToolButton::clicked, this, &TSubmitReturnDialog::FileNameChange);
     connect(FileFind, &QPushButton::clicked, this, &TSubmitReturnDialog::FileFindClick);
     connect(NilVATReturn, &QCheckBox::clicked, this, &TSubmitReturnDialog::NilVATReturnClick);
@@ -262,17 +267,16 @@ void TSubmitReturnDialog::AssignHints()
 
 void TSubmitReturnDialog::LoadSettings()
 {
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = m_session.Store().Client();
     if (!client)
         return;
     const TFiguresSheetSettings settings = LoadSpreadsheetSettings(*client);
-    FInternalChange = true;
+    const auto muted = MuteSettings();
     for (int i = 0; i < kBoxCount; ++i) {
         BoxSheetName[i]->setEditText(settings.boxes[i].sheetName);
         BoxCell[i]->setText(settings.boxes[i].cell);
     }
     DuplicateSheetNames->setChecked(settings.duplicateNames);
-    FInternalChange = false;
 }
 
 TFiguresSheetSettings TSubmitReturnDialog::CurrentSettings() const
@@ -284,33 +288,44 @@ TFiguresSheetSettings TSubmitReturnDialog::CurrentSettings() const
     return settings;
 }
 
+std::vector<QSignalBlocker> TSubmitReturnDialog::MuteSettings() const
+{
+    std::vector<QSignalBlocker> muted;
+    muted.reserve(2 * kBoxCount + 1);
+    for (int i = 0; i < kBoxCount; ++i) {
+        muted.emplace_back(BoxSheetName[i]);
+        muted.emplace_back(BoxCell[i]);
+    }
+    muted.emplace_back(DuplicateSheetNames);
+    return muted;
+}
+
 void TSubmitReturnDialog::EnableSpreadsheetSettings()
 {
-    SetControlsEnabled(SettingsGroupBox, !NilVATReturn->isChecked() && IsSpreadsheetFile(FileName->text()),
-                       true);
+    SetControlsEnabled(SettingsGroupBox, m_state.SettingsEnabled(), true);
 }
 
 void TSubmitReturnDialog::FileNameChange()
 {
     EnableSpreadsheetSettings();
-    FInternalChange = true;
-    for (QComboBox* sheet : BoxSheetName) {
-        const QString text = sheet->currentText();
-        sheet->clear();
-        sheet->setEditText(text);
+    {
+        const auto muted = MuteSettings();
+        for (QComboBox* sheet : BoxSheetName) {
+            const QString text = sheet->currentText();
+            sheet->clear();
+            sheet->setEditText(text);
+        }
     }
-    FInternalChange = false;
-    const QString file = FileName->text();
-    if (IsSpreadsheetFile(file)) {
+    const QString file = m_state.FileName();
+    if (m_state.IsWorkbook()) {
         try {
             const QStringList names = SpreadsheetSheetNames(file);
-            FInternalChange = true;
+            const auto muted = MuteSettings();
             for (QComboBox* sheet : BoxSheetName) {
                 const QString text = sheet->currentText();
                 sheet->addItems(names);
                 sheet->setEditText(text);
             }
-            FInternalChange = false;
         } catch (const EQuillonError& error) {
             ShowMessageAndFocus(error.message(), TMsgKind::Error, FileName, this);
         }
@@ -320,44 +335,44 @@ void TSubmitReturnDialog::FileNameChange()
 
 void TSubmitReturnDialog::ReloadFigures()
 {
-    if (FInternalChange)
-        return;
-    const QString file = FileName->text();
+    const QString file = m_state.FileName();
     bool imported = false;
-    if (IsFiguresFile(file)) {
+    if (m_state.Importable()) {
         BoxFiguresFrame->Figures().SetSpreadsheetSettings(CurrentSettings().boxes);
         // A file that went away or is locked since it was chosen: its error is shown, the boxes stay empty.
-        if (!RunEvent([&] { imported = BoxFiguresFrame->ImportedFigures(file, IsSpreadsheetFile(file)); }))
+        if (!RunEvent([&] { imported = BoxFiguresFrame->ImportedFigures(file, m_state.IsWorkbook()); }))
             BoxFiguresFrame->ResetBoxes();
     } else {
         BoxFiguresFrame->ResetBoxes();
     }
-    ButtonSubmit->setEnabled(imported);
+    m_state.ImportFinished(imported);
+    ButtonSubmit->setEnabled(m_state.SubmitEnabled());
     InfoPaintBox->SetLines(LegendLines(BoxFiguresFrame->BoxErrors(), BoxFiguresFrame->BoxWarnings()));
 }
 
 void TSubmitReturnDialog::FileFindClick()
 {
-    const QString folder = ReadSetting(TSettingKey::ImportDirectory);
+    const QString folder = m_session.Settings().ReadSetting(TSettingKey::ImportDirectory);
     const QString chosen =
         ChooseFiguresFile ? ChooseFiguresFile(folder)
                           : QFileDialog::getOpenFileName(this, QStringLiteral(" Figures File"), folder,
                                                          QStringLiteral("Figures files (*.csv *.txt *.xls "
                                                                         "*.xlsm *.xlsx)"));
-    if (chosen.isEmpty())
+    const TSubmitReturnState::TFileChoice choice = m_state.PickedFile(chosen);
+    if (choice == TSubmitReturnState::TFileChoice::None)
         return;
-    WriteSetting(TSettingKey::ImportDirectory, QFileInfo(chosen).absolutePath() + QLatin1Char('/'));
-    // The same file again: imported afresh, so figures changed since are picked up.
-    if (chosen.compare(FileName->text(), Qt::CaseInsensitive) == 0) {
+    m_session.Settings().WriteSetting(TSettingKey::ImportDirectory,
+                                      QFileInfo(chosen).absolutePath() + QLatin1Char('/'));
+    if (choice == TSubmitReturnState::TFileChoice::Reload) {
         FileNameChange();
         return;
     }
-    TakeFile(chosen);
+    TakeFile(chosen, choice);
 }
 
-void TSubmitReturnDialog::TakeFile(const QString& AFileName)
+void TSubmitReturnDialog::TakeFile(const QString& AFileName, TSubmitReturnState::TFileChoice AChoice)
 {
-    if (!IsFiguresFile(AFileName)) {
+    if (AChoice == TSubmitReturnState::TFileChoice::Invalid) {
         ShowInvalidFiguresFile();
         return;
     }
@@ -366,16 +381,16 @@ void TSubmitReturnDialog::TakeFile(const QString& AFileName)
 
 void TSubmitReturnDialog::NilVATReturnClick()
 {
-    const bool nil = NilVATReturn->isChecked();
-    setAcceptDrops(!nil);
+    m_state.SetNilReturn(NilVATReturn->isChecked());
+    setAcceptDrops(m_state.FileEnabled());
     EnableSpreadsheetSettings();
     for (QWidget* control : {static_cast<QWidget*>(FileName), static_cast<QWidget*>(FileImport),
                              static_cast<QWidget*>(FileFind), static_cast<QWidget*>(OpenFiguresFile)})
-        control->setEnabled(!nil);
-    if (nil) {
+        control->setEnabled(m_state.FileEnabled());
+    if (m_state.NilReturn()) {
         BoxFiguresFrame->SetNilReturn();
         InfoPaintBox->SetLines(LegendLines(BoxFiguresFrame->BoxErrors(), BoxFiguresFrame->BoxWarnings()));
-        ButtonSubmit->setEnabled(true);
+        ButtonSubmit->setEnabled(m_state.SubmitEnabled());
     } else {
         ReloadFigures();
     }
@@ -384,15 +399,16 @@ void TSubmitReturnDialog::NilVATReturnClick()
 void TSubmitReturnDialog::OpenFiguresFileClick()
 {
     // Handed to the desktop as a file, never as an address or a command.
-    Prompts().openUrl(QUrl::fromLocalFile(FileName->text()).toString());
+    Prompts().openUrl(QUrl::fromLocalFile(m_state.FileName()).toString());
 }
 
 void TSubmitReturnDialog::ViewSSClick()
 {
-    TSSPreviewDialog preview(this, [this](int ABox, const QString& ASheetName, const QString& ACellRef) {
-        SSSelect(ABox, ASheetName, ACellRef);
-    });
-    if (RunEvent([&] { preview.Preview(FileName->text()); }))
+    TSSPreviewDialog preview(m_session, this,
+                             [this](int ABox, const QString& ASheetName, const QString& ACellRef) {
+                                 SSSelect(ABox, ASheetName, ACellRef);
+                             });
+    if (RunEvent([&] { preview.Preview(m_state.FileName()); }))
         preview.exec();
 }
 
@@ -400,60 +416,59 @@ void TSubmitReturnDialog::SSSelect(int ABox, const QString& ASheetName, const QS
 {
     if (ABox < 1 || ABox > kBoxCount)
         return;
-    FInternalChange = true;
-    BoxSheetName[ABox - 1]->setEditText(ASheetName);
-    BoxCell[ABox - 1]->setText(ACellRef);
-    FInternalChange = false;
+    {
+        const auto muted = MuteSettings();
+        BoxSheetName[ABox - 1]->setEditText(ASheetName);
+        BoxCell[ABox - 1]->setText(ACellRef);
+    }
     ReloadFigures();
 }
 
 void TSubmitReturnDialog::BoxSheetNameEdited(int ABox)
 {
-    if (FInternalChange)
-        return;
     if (DuplicateSheetNames->isChecked()) {
         TSpreadsheetSettings boxes = CurrentSettings().boxes;
         DuplicateSheetName(boxes, BoxSheetName[ABox - 1]->currentText());
-        FInternalChange = true;
+        const auto muted = MuteSettings();
         for (int i = 0; i < kBoxCount; ++i) {
             if (i != ABox - 1)
                 BoxSheetName[i]->setEditText(boxes[i].sheetName);
         }
-        FInternalChange = false;
     }
     ReloadFigures();
 }
 
 void TSubmitReturnDialog::ButtonSubmitClick()
 {
-    FSubmissionCompleted = false;
-    const TJSON_Client* client = ClientIO.Client();
+    m_state.SubmissionStarted();
+    const TJSON_Client* client = m_session.Store().Client();
     TSubmitReturnDeclarationDialog declaration(this, !BoxFiguresFrame->BoxWarnings().isEmpty(),
-                                               NilVATReturn->isChecked(),
-                                               client && !client->AgentRef.isEmpty());
+                                               m_state.NilReturn(), client && !client->AgentRef.isEmpty());
     if (declaration.exec() != QDialog::Accepted)
         return;
     std::array<QString, kBoxCount> shown;
     for (int i = 0; i < kBoxCount; ++i)
         shown[i] = BoxFiguresFrame->ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))->text();
     bool filed = false;
-    RunEvent([&] { filed = FileReturn(FObligation, shown, PeriodFrom->text(), PeriodTo->text(), this); });
+    RunEvent([&] {
+        filed = FileReturn(m_session, FObligation, shown, PeriodFrom->text(), PeriodTo->text(), this);
+    });
     if (!filed)
         return;
-    FSubmissionCompleted = true;
+    m_state.SubmissionAccepted();
     ButtonClose->click();
 }
 
 void TSubmitReturnDialog::ShowBoxMessage(const QString& AHint)
 {
-    QString text = AHint.isEmpty() ? SubmitDefaultMessage() : AHint;
-    UserMessage->setText(text.replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    UserMessage->setText(SubmitMessageLine(AHint));
 }
 
 void TSubmitReturnDialog::done(int result)
 {
     // Every closing keeps the spreadsheet settings with the business; a failed save keeps the window.
-    if (ClientIO.Client() && !RunEvent([this] { SaveSpreadsheetSettings(ClientIO, CurrentSettings()); }))
+    if (m_session.Store().Client() &&
+        !RunEvent([this] { SaveSpreadsheetSettings(m_session.Store(), CurrentSettings()); }))
         return;
     QDialog::done(result);
 }
@@ -489,13 +504,13 @@ bool TSubmitReturnDialog::eventFilter(QObject* watched, QEvent* event)
 void TSubmitReturnDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    setAcceptDrops(!NilVATReturn->isChecked());
+    setAcceptDrops(m_state.FileEnabled());
     FitFormToWorkArea(this);
 }
 
 void TSubmitReturnDialog::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls() && !NilVATReturn->isChecked())
+    if (event->mimeData()->hasUrls() && m_state.FileEnabled())
         event->acceptProposedAction();
 }
 
@@ -506,5 +521,6 @@ void TSubmitReturnDialog::dropEvent(QDropEvent* event)
         return;
     // Only the first of several files counts.
     event->acceptProposedAction();
-    TakeFile(urls.first().toLocalFile());
+    const QString file = urls.first().toLocalFile();
+    TakeFile(file, m_state.DroppedFile(file));
 }

@@ -2,10 +2,14 @@
 
 #include "figures/SpreadsheetSettings.h"
 #include "figures/SubmitReturnFlow.h"
+#include "figures/SubmitReturnState.h"
+#include "records/Session.h"
 
 #include <QDialog>
+#include <QSignalBlocker>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -25,13 +29,48 @@ class TSubmitReturnDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TSubmitReturnDialog(QWidget* owner, const TObligationToFile& AObligation);
+    TSubmitReturnDialog(TSession& ASession, QWidget* owner, const TObligationToFile& AObligation);
 
     // True once HMRC accepted the return in this window's life.
-    bool FSubmissionCompleted = false;
+    bool SubmissionCompleted() const { return m_state.SubmissionCompleted(); }
+
+    // The file picker's answer; tests set it to stand in for the person. Empty: cancelled.
+    std::function<QString(const QString& folder)> ChooseFiguresFile;
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    TSession& m_session;
+    void BuildControls();
+    QGroupBox* BuildSettingsGroup();
+    void AssignHints();
+    void LoadSettings();
+    TFiguresSheetSettings CurrentSettings() const;
+    // Mutes the settings' controls while the window sets them itself; one import follows.
+    std::vector<QSignalBlocker> MuteSettings() const;
 
     // Takes a sheet and cell for box ABox (1 ... 9) and imports again; other boxes do nothing.
     void SSSelect(int ABox, const QString& ASheetName, const QString& ACellRef);
+    void EnableSpreadsheetSettings();
+    void FileNameChange();
+    void FileFindClick();
+    void NilVATReturnClick();
+    void OpenFiguresFileClick();
+    void ViewSSClick();
+    void BoxSheetNameEdited(int ABox);
+    void ReloadFigures();
+    void ButtonSubmitClick();
+    void ShowBoxMessage(const QString& AHint);
+    void TakeFile(const QString& AFileName, TSubmitReturnState::TFileChoice AChoice);
+
+    TObligationToFile FObligation;
+    TSubmitReturnState m_state;
 
     QGroupBox* ClientGroupBox = nullptr;
     QLabel* ClientLabel = nullptr;
@@ -55,37 +94,4 @@ public:
     QLabel* UserMessage = nullptr;
     QPushButton* ButtonSubmit = nullptr;
     QPushButton* ButtonClose = nullptr;
-
-    // The file picker's answer; tests set it to stand in for the person. Empty: cancelled.
-    std::function<QString(const QString& folder)> ChooseFiguresFile;
-
-    void done(int result) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
-    void BuildControls();
-    QGroupBox* BuildSettingsGroup();
-    void AssignHints();
-    void LoadSettings();
-    TFiguresSheetSettings CurrentSettings() const;
-
-    void EnableSpreadsheetSettings();
-    void FileNameChange();
-    void FileFindClick();
-    void NilVATReturnClick();
-    void OpenFiguresFileClick();
-    void ViewSSClick();
-    void BoxSheetNameEdited(int ABox);
-    void ReloadFigures();
-    void ButtonSubmitClick();
-    void ShowBoxMessage(const QString& AHint);
-    void TakeFile(const QString& AFileName);
-
-    TObligationToFile FObligation;
-    bool FInternalChange = false; // settings set by the window itself: one import afterwards
 };

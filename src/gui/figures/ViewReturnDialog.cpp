@@ -10,8 +10,8 @@
 #include "gui/figures/BusinessHeading.h"
 #include "gui/figures/ReturnPagePrinter.h"
 #include "hmrc/Retrieval.h"
-#include "records/ClientIO.h"
 #include "records/JsonClient.h"
+#include "records/Session.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -46,9 +46,9 @@ QPushButton* Button(const QString& caption, const QString& name, const QString& 
 
 } // namespace
 
-TViewReturnDialog::TViewReturnDialog(QWidget* owner, const QString& APeriodKey, const QString& AStart,
-                                     const QString& AEnd)
-    : QDialog(owner), FPeriodKey(APeriodKey)
+TViewReturnDialog::TViewReturnDialog(TSession& ASession, QWidget* owner, const QString& APeriodKey,
+                                     const QString& AStart, const QString& AEnd)
+    : QDialog(owner), m_session(ASession), FPeriodKey(APeriodKey)
 {
     setObjectName(QStringLiteral("ViewReturnDialog"));
     setWindowTitle(QStringLiteral(" View VAT Return"));
@@ -68,7 +68,7 @@ TViewReturnDialog::TViewReturnDialog(QWidget* owner, const QString& APeriodKey, 
 
 void TViewReturnDialog::BuildControls(const QString& AStart, const QString& AEnd)
 {
-    const TBusinessHeading heading = BuildBusinessHeading(this, AStart, AEnd);
+    const TBusinessHeading heading = BuildBusinessHeading(m_session, this, AStart, AEnd);
     ClientGroupBox = heading.group;
     ClientLabel = heading.client;
     VRN = heading.vrn;
@@ -168,24 +168,24 @@ void TViewReturnDialog::FormStartup()
     if (!RunEvent([this] { FetchFigures(); }))
         return;
     repaint();
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = m_session.Store().Client();
     TWWW_Receipt receipt;
     RunEvent([&] {
-        LookUpReceipt(client ? client->Vrn : QString(), FPeriodKey, receipt);
+        LookUpReceipt(m_session, client ? client->Vrn : QString(), FPeriodKey, receipt);
         ShowReceipt(receipt);
     });
 }
 
 void TViewReturnDialog::FetchFigures()
 {
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = m_session.Store().Client();
     if (!client)
         return;
-    const QString refreshToken = ClientIO.GetToken(TClientIO_Token::ciotRefresh);
-    const QString accessToken = ClientIO.GetToken(TClientIO_Token::ciotAccess);
+    const QString refreshToken = m_session.Store().GetToken(TClientIO_Token::ciotRefresh);
+    const QString accessToken = m_session.Store().GetToken(TClientIO_Token::ciotAccess);
     QString correlationId;
     TVatReturnBoxes boxes;
-    if (!ViewReturn(client->Vrn, FPeriodKey, accessToken, refreshToken, correlationId, boxes))
+    if (!ViewReturn(m_session, client->Vrn, FPeriodKey, accessToken, refreshToken, correlationId, boxes))
         return;
     for (int i = 0; i < kBoxCount; ++i) {
         const auto box = static_cast<TBoxFiguresFrame_Box>(i);
@@ -228,7 +228,7 @@ void TViewReturnDialog::ButtonPrintClick()
     if (!ChoosePrinter(printer))
         return;
     QString vrnLine;
-    if (const TJSON_Client* client = ClientIO.Client()) {
+    if (const TJSON_Client* client = m_session.Store().Client()) {
         vrnLine = client->Vrn;
         if (!client->AgentRef.isEmpty())
             vrnLine = QStringLiteral("%1 | Agent Name: %2").arg(client->Vrn, client->AgentRef);

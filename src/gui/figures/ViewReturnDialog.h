@@ -1,6 +1,7 @@
 #pragma once
 
 #include "figures/ViewReturnText.h"
+#include "records/Session.h"
 
 #include <QDialog>
 #include <functional>
@@ -19,13 +20,33 @@ class TViewReturnDialog : public QDialog
 
 public:
     // The period dates are "yyyy-mm-dd", as the fulfilled obligation gives them.
-    TViewReturnDialog(QWidget* owner, const QString& APeriodKey, const QString& AStart, const QString& AEnd);
+    TViewReturnDialog(TSession& ASession, QWidget* owner, const QString& APeriodKey, const QString& AStart,
+                      const QString& AEnd);
 
     // What the window shows, as the outputs take it.
     TViewedReturn Viewed() const;
 
     // Shows the print dialog for the printer; false when it is cancelled. Tests replace it.
     std::function<bool(QPrinter&)> ChoosePrinter;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    TSession& m_session;
+    void BuildControls(const QString& AStart, const QString& AEnd);
+    QGroupBox* BuildReceipt();
+    void FormStartup();
+    void FetchFigures();
+    void ShowReceipt(const TWWW_Receipt& AReceipt);
+    void ButtonPrintClick();
+    void ButtonEmailClick();
+    void ButtonCopyClick();
+    void SetOutputsEnabled(bool enabled);
+
+    QString FPeriodKey;
+    bool FStartupPosted = false;
 
     QGroupBox* ClientGroupBox = nullptr;
     QLabel* ClientLabel = nullptr;
@@ -45,22 +66,4 @@ public:
     QPushButton* ButtonEmail = nullptr;
     QPushButton* ButtonCopy = nullptr;
     QPushButton* ButtonClose = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    void BuildControls(const QString& AStart, const QString& AEnd);
-    QGroupBox* BuildReceipt();
-    void FormStartup();
-    void FetchFigures();
-    void ShowReceipt(const TWWW_Receipt& AReceipt);
-    void ButtonPrintClick();
-    void ButtonEmailClick();
-    void ButtonCopyClick();
-    void SetOutputsEnabled(bool enabled);
-
-    QString FPeriodKey;
-    bool FStartupPosted = false;
 };

@@ -53,7 +53,8 @@ protected:
 
 } // namespace
 
-TMTDVAT_OAuthDialog::TMTDVAT_OAuthDialog(QWidget* owner) : QDialog(owner)
+TMTDVAT_OAuthDialog::TMTDVAT_OAuthDialog(TSession& ASession, QWidget* owner)
+    : QDialog(owner), m_session(ASession)
 {
     setObjectName(QStringLiteral("MTDVAT_OAuthDialog"));
     setWindowTitle(QStringLiteral(" Grant Authority to Quillon"));
@@ -115,7 +116,7 @@ TMTDVAT_OAuthDialog::TMTDVAT_OAuthDialog(QWidget* owner) : QDialog(owner)
     connect(CodeEdit, &QLineEdit::textChanged, this, &TMTDVAT_OAuthDialog::CodeEditChange);
     connect(CodePaste, &QPushButton::clicked, this, &TMTDVAT_OAuthDialog::CodePasteClick);
     connect(ButtonLearnMore, &QPushButton::clicked, this,
-            [] { Prompts().openUrl(KnowledgeBaseArticle(kGrantAuthorityArticle)); });
+            [this] { Prompts().openUrl(KnowledgeBaseArticle(m_session.Config(), kGrantAuthorityArticle)); });
     connect(ButtonGrantAuthority, &QPushButton::clicked, this,
             [this] { RunEvent([this] { ButtonGrantAuthorityClick(); }); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -131,7 +132,7 @@ void TMTDVAT_OAuthDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // A window restored from the task bar is not shown anew.
     if (!event->spontaneous())
-        Prompts().openUrl(AuthorisationPageAddress());
+        Prompts().openUrl(AuthorisationPageAddress(m_session));
 }
 
 void TMTDVAT_OAuthDialog::CodeEditChange()
@@ -147,7 +148,7 @@ void TMTDVAT_OAuthDialog::CodePasteClick()
 
 void TMTDVAT_OAuthDialog::ButtonGrantAuthorityClick()
 {
-    switch (RequestGrant(CodeEdit->text(), FAccessToken, FRefreshToken)) {
+    switch (RequestGrant(m_session, CodeEdit->text(), FAccessToken, FRefreshToken)) {
     case TGrantResult::Granted:
         accept();
         break;
@@ -166,9 +167,9 @@ void TMTDVAT_OAuthDialog::ButtonGrantAuthorityClick()
     }
 }
 
-bool GrantAuthority(QString& AAccessToken, QString& ARefreshToken)
+bool GrantAuthority(TSession& ASession, QString& AAccessToken, QString& ARefreshToken)
 {
-    TMTDVAT_OAuthDialog dialog(qobject_cast<QWidget*>(MainWindowOrActive()));
+    TMTDVAT_OAuthDialog dialog(ASession, qobject_cast<QWidget*>(MainWindowOrActive()));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     AAccessToken = dialog.FAccessToken;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -14,10 +16,19 @@ class TMTDVAT_OAuthDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TMTDVAT_OAuthDialog(QWidget* owner = nullptr);
+    explicit TMTDVAT_OAuthDialog(TSession& ASession, QWidget* owner = nullptr);
 
     QString FAccessToken;
     QString FRefreshToken;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TSession& m_session;
+    void CodeEditChange();
+    void CodePasteClick();
+    void ButtonGrantAuthorityClick();
 
     QLabel* InfoLabel = nullptr;
     QLabel* CodeLabel = nullptr;
@@ -26,16 +37,8 @@ public:
     QPushButton* ButtonLearnMore = nullptr;
     QPushButton* ButtonGrantAuthority = nullptr;
     QPushButton* ButtonCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void CodeEditChange();
-    void CodePasteClick();
-    void ButtonGrantAuthorityClick();
 };
 
 // Shows the grant window modally over the main window; true with both tokens when it closed with
 // OK, otherwise false with the arguments untouched.
-bool GrantAuthority(QString& AAccessToken, QString& ARefreshToken);
+bool GrantAuthority(TSession& ASession, QString& AAccessToken, QString& ARefreshToken);

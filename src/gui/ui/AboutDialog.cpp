@@ -20,7 +20,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TAboutDialog::TAboutDialog(QWidget* owner) : QDialog(owner)
+TAboutDialog::TAboutDialog(TSession& ASession, QWidget* owner)
+    : QDialog(owner), FraudSources(TFraudPreventionSources::system(ASession.Settings())), m_session(ASession)
 {
     setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(QStringLiteral(" About"));
@@ -50,7 +51,7 @@ TAboutDialog::TAboutDialog(QWidget* owner) : QDialog(owner)
     ButtonFraudHeaders = new QPushButton(QStringLiteral("Fraud Headers"), this);
     ButtonFraudHeaders->setObjectName(QStringLiteral("ButtonFraudHeaders"));
     ButtonFraudHeaders->setAutoDefault(false);
-    ButtonFraudHeaders->setVisible(SandboxMode());
+    ButtonFraudHeaders->setVisible(m_session.SandboxMode());
     ButtonClose = new QPushButton(QStringLiteral("Close"), this);
     ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
     ButtonClose->setToolTip(GetHint(QStringLiteral("CloseButtonAbout")));
@@ -100,15 +101,15 @@ void TAboutDialog::FormStartup()
     if (!FApplicationStartup)
         return;
     FApplicationStartup = false;
-    EmailLabel->setText(AboutEmailText());
+    EmailLabel->setText(AboutEmailText(m_session));
 }
 
 void TAboutDialog::ButtonFraudHeadersClick()
 {
     QString report;
-    if (!FraudHeadersReport(report, FraudSources))
+    if (!FraudHeadersReport(m_session, report, FraudSources))
         return;
     TInformationForm information(this);
-    information.InformationMemo->setPlainText(report);
+    information.SetInformation(report);
     information.exec();
 }

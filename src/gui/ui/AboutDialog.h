@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hmrc/FraudPrevention.h"
+#include "records/Session.h"
 
 #include <QDialog>
 
@@ -13,26 +14,27 @@ class TAboutDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TAboutDialog(QWidget* owner = nullptr);
-
-    QLabel* LogoImage = nullptr;
-    QLabel* VersionLabel = nullptr;
-    QLabel* EmailLabel = nullptr;
-    QPushButton* ButtonFraudHeaders = nullptr;
-    QPushButton* ButtonClose = nullptr;
+    explicit TAboutDialog(TSession& ASession, QWidget* owner = nullptr);
 
     bool ApplicationStartup() const { return FApplicationStartup; }
 
     // Where "Fraud Headers" takes the machine's facts from: this machine unless a test says otherwise.
-    TFraudPreventionSources FraudSources = TFraudPreventionSources::system();
+    TFraudPreventionSources FraudSources;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    TSession& m_session;
     void FormStartup();
     void ButtonFraudHeadersClick();
 
     bool FApplicationStartup = true;
+
+    QLabel* LogoImage = nullptr;
+    QLabel* VersionLabel = nullptr;
+    QLabel* EmailLabel = nullptr;
+    QPushButton* ButtonFraudHeaders = nullptr;
+    QPushButton* ButtonClose = nullptr;
 };

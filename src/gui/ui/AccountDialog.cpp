@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TAccountDialog::TAccountDialog(QWidget* owner) : QDialog(owner)
+TAccountDialog::TAccountDialog(TSession& ASession, QWidget* owner) : QDialog(owner), m_session(ASession)
 {
     setObjectName(QStringLiteral("AccountDialog"));
     setWindowTitle(QStringLiteral(" Account"));
@@ -52,11 +52,12 @@ TAccountDialog::TAccountDialog(QWidget* owner) : QDialog(owner)
                          ButtonSignUp);
 
     connect(ForgotPasswordLabel, &QLabel::linkActivated, this,
-            [] { Prompts().openUrl(PasswordResetAddress()); });
-    connect(ButtonSignUp, &QPushButton::clicked, this, [] { Prompts().openUrl(SignUpAddress()); });
+            [this] { Prompts().openUrl(PasswordResetAddress(m_session)); });
+    connect(ButtonSignUp, &QPushButton::clicked, this,
+            [this] { Prompts().openUrl(SignUpAddress(m_session)); });
     connect(ButtonOk, &QPushButton::clicked, this, [this] { RunEvent([this] { ButtonOkClick(); }); });
 
-    EmailEdit->setText(ReadSetting(TSettingKey::Email));
+    EmailEdit->setText(m_session.Settings().ReadSetting(TSettingKey::Email));
     if (EmailEdit->text().isEmpty())
         EmailEdit->setFocus();
     else
@@ -72,7 +73,7 @@ void TAccountDialog::ButtonOkClick()
         !RequireEditText(PasswordEdit, QStringLiteral(" Missing Password"),
                          QStringLiteral("Please specify a valid Brindle Software account password.")))
         return;
-    const TAccountCheck check = CheckAccountEntry(EmailEdit->text(), PasswordEdit->text());
+    const TAccountCheck check = CheckAccountEntry(m_session, EmailEdit->text(), PasswordEdit->text());
     if (check.focus == TAccountField::Email)
         EmailEdit->setFocus();
     else if (check.focus == TAccountField::Password)
@@ -85,12 +86,22 @@ void TAccountDialog::ButtonOkClick()
     accept();
 }
 
-bool RunAccountFlow(QWidget* owner)
+QString TAccountDialog::Email() const
 {
-    if (!CheckConnection())
+    return EmailEdit->text();
+}
+
+QString TAccountDialog::Password() const
+{
+    return PasswordEdit->text();
+}
+
+bool RunAccountFlow(TSession& ASession, QWidget* owner)
+{
+    if (!CheckConnection(ASession))
         return false;
-    TAccountDialog dialog(owner);
+    TAccountDialog dialog(ASession, owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    return StoreAccount(dialog.EmailEdit->text(), dialog.PasswordEdit->text());
+    return StoreAccount(ASession, dialog.Email(), dialog.Password());
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 class QLineEdit;
@@ -12,7 +15,15 @@ class TAccountDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TAccountDialog(QWidget* owner = nullptr);
+    explicit TAccountDialog(TSession& ASession, QWidget* owner = nullptr);
+
+    // What was entered, as typed.
+    QString Email() const;
+    QString Password() const;
+
+private:
+    TSession& m_session;
+    void ButtonOkClick();
 
     QLineEdit* EmailEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;
@@ -20,12 +31,9 @@ public:
     QPushButton* ButtonSignUp = nullptr;
     QPushButton* ButtonOk = nullptr;
     QPushButton* ButtonCancel = nullptr;
-
-private:
-    void ButtonOkClick();
 };
 
 // Checks the connection to the vendor's service (no window when it fails), opens the account
 // window over `owner` and, on OK, stores the e-mail and the password's digest. True when a new
 // account was stored: the main window then shows it in its account label.
-bool RunAccountFlow(QWidget* owner);
+bool RunAccountFlow(TSession& ASession, QWidget* owner);

@@ -7,7 +7,7 @@
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
 #include "gui/ui/RecordBoxes.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 #include "text/CommaText.h"
 #include "ui/AgentsState.h"
 #include "ui/VrnLookup.h"
@@ -60,7 +60,8 @@ void SetMemoCommaText(QPlainTextEdit* memo, const QString& text)
 
 } // namespace
 
-TAgentsDialog::TAgentsDialog(QWidget* owner, const QString& AAgent) : QDialog(owner)
+TAgentsDialog::TAgentsDialog(TSession& ASession, QWidget* owner, const QString& AAgent)
+    : QDialog(owner), m_session(ASession)
 {
     setObjectName(QStringLiteral("AgentsDialog"));
     setWindowTitle(QStringLiteral(" Manage Agents"));
@@ -68,7 +69,7 @@ TAgentsDialog::TAgentsDialog(QWidget* owner, const QString& AAgent) : QDialog(ow
     CreateControls();
 
     FollowMainWindowHints(this);
-    m_hasToken = !ClientIO.GetToken(TClientIO_Token::ciotAccess).isEmpty();
+    m_hasToken = !m_session.Store().GetToken(TClientIO_Token::ciotAccess).isEmpty();
     VrnLookUp->setVisible(m_hasToken);
 
     FillAgentList();
@@ -216,7 +217,7 @@ int TAgentsDialog::ChosenItem() const
 
 void TAgentsDialog::FillAgentList()
 {
-    QStringList references = FromCommaText(ClientIO.GetAgentReferences());
+    QStringList references = FromCommaText(m_session.Store().GetAgentReferences());
     references.sort(Qt::CaseInsensitive);
     const QScopedValueRollback<bool> setting(m_settingAgentText, true);
     AgentCombo->clear();
@@ -256,8 +257,8 @@ void TAgentsDialog::AgentComboChange()
     {
         const QScopedValueRollback<bool> internal(FInternalChange, true);
         QString reference, vrn, address, additionalInfo, guid;
-        if (ChosenItem() < 0 || !ClientIO.GetAgentDetails(AgentCombo->currentText(), reference, vrn, address,
-                                                          additionalInfo, guid)) {
+        if (ChosenItem() < 0 || !m_session.Store().GetAgentDetails(AgentCombo->currentText(), reference, vrn,
+                                                                   address, additionalInfo, guid)) {
             VrnEdit->clear();
             NameEdit->clear();
             AddressMemo->clear();
@@ -303,7 +304,7 @@ void TAgentsDialog::AgentDeleteClick()
                        TMsgButtons::YesNo, TModalResult::No, this,
                        QStringLiteral(" Confirm Delete")) != TModalResult::Yes)
         return;
-    ClientIO.DeleteAgent(AgentCombo->currentText());
+    m_session.Store().DeleteAgent(AgentCombo->currentText());
     FillAgentList();
     AgentCombo->setFocus();
     AgentComboChange();
@@ -312,7 +313,7 @@ void TAgentsDialog::AgentDeleteClick()
 void TAgentsDialog::VrnLookUpClick()
 {
     // The boxes it fills count as edits of the agent like any other.
-    LookUpIntoBoxes(VrnEdit, NameEdit, AddressMemo);
+    LookUpIntoBoxes(m_session, VrnEdit, NameEdit, AddressMemo);
 }
 
 void TAgentsDialog::ButtonSaveClick()
@@ -321,8 +322,8 @@ void TAgentsDialog::ButtonSaveClick()
         return;
     const QString name = NameEdit->text();
     // The number is not checked: an agent may be kept without one.
-    ClientIO.UpdateAgentReference(FAdding ? QString() : FAgent, name, VrnEdit->text(),
-                                  MemoCommaText(AddressMemo), MemoCommaText(NotesMemo));
+    m_session.Store().UpdateAgentReference(FAdding ? QString() : FAgent, name, VrnEdit->text(),
+                                           MemoCommaText(AddressMemo), MemoCommaText(NotesMemo));
     FAdding = false;
     FModified = false;
     FillAgentList();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -19,25 +21,13 @@ class TAgentsDialog : public QDialog
 public:
     // AAgent is the agent to show first (empty for none). Centred on the main window when that is
     // the owner, otherwise 32 pixels right of and below the owner's top-left corner.
-    TAgentsDialog(QWidget* owner, const QString& AAgent);
-
-    QGroupBox* AgentGroup = nullptr;
-    QComboBox* AgentCombo = nullptr;
-    QPushButton* AgentAdd = nullptr;
-    QPushButton* AgentDelete = nullptr;
-    QGroupBox* DetailsGroup = nullptr;
-    QLineEdit* VrnEdit = nullptr;
-    QPushButton* VrnLookUp = nullptr;
-    QLineEdit* NameEdit = nullptr;
-    QPlainTextEdit* AddressMemo = nullptr;
-    QPlainTextEdit* NotesMemo = nullptr;
-    QPushButton* ButtonSave = nullptr;
-    QPushButton* ButtonCloseCancel = nullptr;
+    TAgentsDialog(TSession& ASession, QWidget* owner, const QString& AAgent);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    TSession& m_session;
     void CreateControls();
     void PlaceWindow(QWidget* owner);
 
@@ -67,4 +57,17 @@ private:
     bool m_hasToken = false;
     // Set while the window itself changes the agent box's text.
     bool m_settingAgentText = false;
+
+    QGroupBox* AgentGroup = nullptr;
+    QComboBox* AgentCombo = nullptr;
+    QPushButton* AgentAdd = nullptr;
+    QPushButton* AgentDelete = nullptr;
+    QGroupBox* DetailsGroup = nullptr;
+    QLineEdit* VrnEdit = nullptr;
+    QPushButton* VrnLookUp = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QPlainTextEdit* AddressMemo = nullptr;
+    QPlainTextEdit* NotesMemo = nullptr;
+    QPushButton* ButtonSave = nullptr;
+    QPushButton* ButtonCloseCancel = nullptr;
 };

@@ -11,7 +11,7 @@
 #include "gui/ui/RecordBoxes.h"
 #include "hmrc/SandboxUtilities.h"
 #include "hmrc/VatNumberChecks.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 #include "text/CommaText.h"
 #include "ui/BusinessEditing.h"
 
@@ -52,7 +52,8 @@ QPushButton* NewButton(QWidget* parent, const QString& name, const QString& capt
 
 } // namespace
 
-TBusinessDialog::TBusinessDialog(QWidget* owner, bool AAdd) : QDialog(owner), FAdd(AAdd)
+TBusinessDialog::TBusinessDialog(TSession& ASession, QWidget* owner, bool AAdd)
+    : QDialog(owner), m_session(ASession), FAdd(AAdd)
 {
     setObjectName(QStringLiteral("BusinessDialog"));
     setWindowTitle(
@@ -61,12 +62,12 @@ TBusinessDialog::TBusinessDialog(QWidget* owner, bool AAdd) : QDialog(owner), FA
     CreateControls();
 
     FollowMainWindowHints(this);
-    FHasToken = !ClientIO.GetToken(TClientIO_Token::ciotAccess).isEmpty();
+    FHasToken = !m_session.Store().GetToken(TClientIO_Token::ciotAccess).isEmpty();
     VrnLookUp->setVisible(FHasToken);
     AssignHints();
     UpdateVrnLookUp();
     FillAgentList();
-    ButtonCreate->setVisible(SandboxMode() && FAdd);
+    ButtonCreate->setVisible(m_session.SandboxMode() && FAdd);
     if (!FAdd)
         LoadBusiness();
 
@@ -186,14 +187,14 @@ void TBusinessDialog::AssignHints()
 void TBusinessDialog::FillAgentList()
 {
     AgentCombo->clear();
-    AgentCombo->addItems(AgentBoxItems());
+    AgentCombo->addItems(AgentBoxItems(m_session));
     AgentCombo->setCurrentIndex(-1);
     AgentCombo->setEditText(QString());
 }
 
 void TBusinessDialog::LoadBusiness()
 {
-    const TJSON_Client* client = ClientIO.Client();
+    const TJSON_Client* client = m_session.Store().Client();
     if (!client)
         return;
     VrnEdit->setText(client->Vrn);
@@ -202,7 +203,7 @@ void TBusinessDialog::LoadBusiness()
     SetMemoLines(AddressMemo, FromCommaText(client->Address));
     SetMemoLines(NotesMemo, FromCommaText(client->AdditionalInfo));
     AgentCombo->setEditText(client->AgentRef);
-    FGUID = AgentGuid(client->AgentRef);
+    FGUID = AgentGuid(m_session, client->AgentRef);
     AgentCombo->lineEdit()->deselect();
 }
 
@@ -237,32 +238,32 @@ void TBusinessDialog::VrnEditChange()
 
 void TBusinessDialog::VrnLookUpClick()
 {
-    if (!LookUpIntoBoxes(VrnEdit, NameEdit, AddressMemo))
+    if (!LookUpIntoBoxes(m_session, VrnEdit, NameEdit, AddressMemo))
         return;
-    CheckProofEdit->setText(FetchCheckProof(VrnEdit->text(), AgentCombo->currentText(), false));
+    CheckProofEdit->setText(FetchCheckProof(m_session, VrnEdit->text(), AgentCombo->currentText(), false));
 }
 
 void TBusinessDialog::AgentComboChange()
 {
-    CheckProofEdit->setText(
-        ProofAfterAgentChange(VrnEdit->text(), AgentCombo->currentText(), CheckProofEdit->text(), FGUID));
+    CheckProofEdit->setText(ProofAfterAgentChange(m_session, VrnEdit->text(), AgentCombo->currentText(),
+                                                  CheckProofEdit->text(), FGUID));
     SetModified();
 }
 
 void TBusinessDialog::AgentManageClick()
 {
-    TAgentsDialog agents(this, AgentCombo->currentText());
+    TAgentsDialog agents(m_session, this, AgentCombo->currentText());
     agents.move(pos() + QPoint(32, 32));
     agents.exec();
     // The chosen agent may have been renamed (it keeps its GUID) or deleted meanwhile.
     FillAgentList();
-    AgentCombo->setEditText(AgentReferenceByGuid(FGUID));
+    AgentCombo->setEditText(AgentReferenceByGuid(m_session, FGUID));
 }
 
 void TBusinessDialog::ButtonCreateClick()
 {
     QString vrn, name, line1, line2, line3, postcode, userId, password;
-    if (!CreateTestUser(vrn, name, line1, line2, line3, postcode, userId, password))
+    if (!CreateTestUser(m_session, vrn, name, line1, line2, line3, postcode, userId, password))
         return;
     VrnEdit->setText(vrn);
     CheckProofEdit->clear();
@@ -283,7 +284,7 @@ void TBusinessDialog::ButtonSaveClick()
     }
     if (!RequireEditText(NameEdit, QStringLiteral(" Missing Name"), QStringLiteral("Please specify a Name.")))
         return;
-    if (!AgentBoxAcceptable(AgentCombo->currentText())) {
+    if (!AgentBoxAcceptable(m_session, AgentCombo->currentText())) {
         ShowMessageAndFocus(QStringLiteral("Agent not found."), TMsgKind::Information, AgentCombo, this);
         return;
     }
@@ -294,6 +295,11 @@ void TBusinessDialog::ButtonSaveClick()
     values.NotesLines = MemoLines(NotesMemo);
     values.AgentText = AgentCombo->currentText();
     values.ConsultationNumber = CheckProofEdit->text();
-    SaveBusiness(FAdd, values);
+    SaveBusiness(m_session, FAdd, values);
     accept();
+}
+
+QString TBusinessDialog::BusinessName() const
+{
+    return NameEdit->text();
 }

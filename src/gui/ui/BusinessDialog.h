@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -18,25 +20,16 @@ class TBusinessDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TBusinessDialog(QWidget* owner, bool AAdd);
+    TBusinessDialog(TSession& ASession, QWidget* owner, bool AAdd);
 
-    QGroupBox* DetailsGroup = nullptr;
-    QLineEdit* VrnEdit = nullptr;
-    QPushButton* VrnLookUp = nullptr;
-    QLineEdit* CheckProofEdit = nullptr;
-    QLineEdit* NameEdit = nullptr;
-    QPlainTextEdit* AddressMemo = nullptr;
-    QPlainTextEdit* NotesMemo = nullptr;
-    QComboBox* AgentCombo = nullptr;
-    QPushButton* AgentManage = nullptr;
-    QPushButton* ButtonCreate = nullptr;
-    QPushButton* ButtonSave = nullptr;
-    QPushButton* ButtonCloseCancel = nullptr;
+    // The name entered for the business.
+    QString BusinessName() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    TSession& m_session;
     void CreateControls();
     void AssignHints();
     void FillAgentList();
@@ -55,4 +48,17 @@ private:
     QString FGUID;
     bool FModified = false;
     bool FHasToken = false;
+
+    QGroupBox* DetailsGroup = nullptr;
+    QLineEdit* VrnEdit = nullptr;
+    QPushButton* VrnLookUp = nullptr;
+    QLineEdit* CheckProofEdit = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QPlainTextEdit* AddressMemo = nullptr;
+    QPlainTextEdit* NotesMemo = nullptr;
+    QComboBox* AgentCombo = nullptr;
+    QPushButton* AgentManage = nullptr;
+    QPushButton* ButtonCreate = nullptr;
+    QPushButton* ButtonSave = nullptr;
+    QPushButton* ButtonCloseCancel = nullptr;
 };

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TDataFolderDialog::TDataFolderDialog(QWidget* owner) : QDialog(owner)
+TDataFolderDialog::TDataFolderDialog(TSession& ASession, QWidget* owner) : QDialog(owner), m_session(ASession)
 {
     setObjectName(QStringLiteral("DataFolderDialog"));
     setWindowTitle(QStringLiteral(" Data Folder"));
@@ -21,7 +21,7 @@ TDataFolderDialog::TDataFolderDialog(QWidget* owner) : QDialog(owner)
 
     auto* group = new QGroupBox(QStringLiteral(" Path and Name "), this);
     group->setObjectName(QStringLiteral("PathGroup"));
-    FolderEdit = new QLineEdit(DataFolder, group);
+    FolderEdit = new QLineEdit(m_session.DataFolder(), group);
     FolderEdit->setObjectName(QStringLiteral("FolderEdit"));
     FolderEdit->setToolTip(GetHint(QStringLiteral("PathNameEditBox")));
     FolderEdit->setMinimumWidth(360);
@@ -61,10 +61,15 @@ void TDataFolderDialog::ButtonOkClick()
                    this);
 }
 
-bool ChangeDataFolder(QWidget* owner)
+QString TDataFolderDialog::Folder() const
 {
-    TDataFolderDialog dialog(owner);
+    return FolderEdit->text();
+}
+
+bool ChangeDataFolder(TSession& ASession, QWidget* owner)
+{
+    TDataFolderDialog dialog(ASession, owner);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    return SwitchDataFolder(dialog.FolderEdit->text()) == TDataFolderSwitch::Switched;
+    return SwitchDataFolder(ASession, dialog.Folder()) == TDataFolderSwitch::Switched;
 }

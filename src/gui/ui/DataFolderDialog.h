@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -13,23 +15,27 @@ class TDataFolderDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TDataFolderDialog(QWidget* owner = nullptr);
+    explicit TDataFolderDialog(TSession& ASession, QWidget* owner = nullptr);
 
-    QLineEdit* FolderEdit = nullptr;
-    QPushButton* FolderFind = nullptr;
-    QPushButton* ButtonOk = nullptr;
-    QPushButton* ButtonCancel = nullptr;
+    // The folder as entered.
+    QString Folder() const;
 
     // Asks for a folder, starting in `start`; empty when none was picked. The system's folder
     // picker unless replaced.
     std::function<QString(const QString& start)> ChooseFolder;
 
 private:
+    TSession& m_session;
     void FolderFindClick();
     void ButtonOkClick();
+
+    QLineEdit* FolderEdit = nullptr;
+    QPushButton* FolderFind = nullptr;
+    QPushButton* ButtonOk = nullptr;
+    QPushButton* ButtonCancel = nullptr;
 };
 
 // Opens the data-folder window over `owner` and, on OK, moves the program to the folder chosen
 // (the lock goes with it). True when the business store was reloaded from it: the main window
 // then refreshes its business list and restores the selection.
-bool ChangeDataFolder(QWidget* owner);
+bool ChangeDataFolder(TSession& ASession, QWidget* owner);

@@ -26,3 +26,8 @@ TInformationForm::TInformationForm(QWidget* owner) : QDialog(owner)
     resize(640, 480);
     CentreForm(this, qobject_cast<const QWidget*>(MainWindow()));
 }
+
+void TInformationForm::SetInformation(const QString& AText)
+{
+    InformationMemo->setPlainText(AText);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QPlainTextEdit;
 
@@ -11,5 +12,8 @@ class TInformationForm : public QDialog
 public:
     explicit TInformationForm(QWidget* owner = nullptr);
 
+    void SetInformation(const QString& AText);
+
+private:
     QPlainTextEdit* InformationMemo = nullptr;
 };

@@ -23,7 +23,7 @@
 #include "gui/ui/GridCellDelegate.h"
 #include "gui/ui/ProxyDialog.h"
 #include "hmrc/Tokens.h"
-#include "records/ClientIO.h"
+#include "records/Session.h"
 #include "ui/BusinessList.h"
 #include "ui/GridCells.h"
 #include "ui/GridHints.h"
@@ -115,8 +115,8 @@ QHBoxLayout* ButtonRow(QPushButton* button)
 
 } // namespace
 
-TMainForm::TMainForm(TMainDataModule* dataModule, QWidget* parent)
-    : QMainWindow(parent), m_dataModule(dataModule)
+TMainForm::TMainForm(TSession& ASession, TMainDataModule* dataModule, QWidget* parent)
+    : QMainWindow(parent), m_session(ASession), m_dataModule(dataModule), m_mainSession(ASession)
 {
     TraceStartup(QStringLiteral("window creating"));
     setObjectName(QStringLiteral("MainForm"));
@@ -377,7 +377,7 @@ void TMainForm::SetUpGrid(QTableView* grid, bool showsSelection)
     grid->installEventFilter(this);
     auto* dataSet = static_cast<TJsonDataSet*>(grid->model());
     static_cast<TDataGrid*>(grid)->EmptyText = [this, dataSet] {
-        return EmptyGridHint(CurrentGridSituation(*dataSet, ClientCombo->count() > 0),
+        return EmptyGridHint(CurrentGridSituation(m_session, *dataSet, ClientCombo->count() > 0),
                              dataSet->NothingFoundText());
     };
     // The grid's row is the table's current record, which Submit and View act on.
@@ -418,20 +418,20 @@ void TMainForm::ConnectControls()
     connect(SettingsData, &QAction::triggered, this, &TMainForm::SettingsDataClick);
     connect(SettingsProxy, &QAction::triggered, this, [this] {
         // The new settings apply to every request started afterwards.
-        TProxyDialog dialog(this);
+        TProxyDialog dialog(m_session, this);
         dialog.exec();
     });
     connect(SettingsManageAgents, &QAction::triggered, this, &TMainForm::SettingsManageAgentsClick);
     connect(HelpMTDVATAvailability, &QAction::triggered, this, &TMainForm::HelpMTDVATAvailabilityClick);
-    connect(HelpUpdate, &QAction::triggered, this, [] {
+    connect(HelpUpdate, &QAction::triggered, this, [this] {
         TUpdateOutcome outcome = TUpdateOutcome::None;
-        RunEvent([&outcome] { outcome = CheckForUpdate(false); });
+        RunEvent([this, &outcome] { outcome = CheckForUpdate(m_session, false); });
         // A critical update has deleted the lock: the run ends at once, without the close.
         if (outcome == TUpdateOutcome::Forced)
             QCoreApplication::exit(0);
     });
     connect(HelpAbout, &QAction::triggered, this, [this] {
-        TAboutDialog about(this);
+        TAboutDialog about(m_session, this);
         about.exec();
     });
 }
@@ -439,8 +439,8 @@ void TMainForm::ConnectControls()
 void TMainForm::FormCreate()
 {
     CentreForm(this);
-    setWindowTitle(SandboxMode() ? QStringLiteral("Quillon (%1)").arg(SandboxSwitch())
-                                 : QStringLiteral("Quillon"));
+    setWindowTitle(m_session.SandboxMode() ? QStringLiteral("Quillon (%1)").arg(m_session.SandboxSwitch())
+                                           : QStringLiteral("Quillon"));
     AssignHints();
     SetControlsEnabled(centralWidget(), false, false);
     VATYearReset->setText(QString());
@@ -452,13 +452,13 @@ void TMainForm::FormCreate()
             ->findChild<QHBoxLayout*>(button->objectName() + QStringLiteral("Row"))
             ->setContentsMargins(0, 0, scrollBarWidth, 0);
     QDate serverDate;
-    if (!m_session.Create(serverDate))
+    if (!m_mainSession.Create(serverDate))
         return;
     VATYearTo->setDate(serverDate);
     AccountEmailLabel->clear();
     for (TJsonDataSet* dataSet : m_dataModule->DataSets())
         DataSetChanged(dataSet);
-    const bool showHints = TMainSession::ShowHints();
+    const bool showHints = m_mainSession.ShowHints();
     SetShowHints(this, showHints);
     HelpShowHints->setChecked(showHints);
 }
@@ -467,7 +467,7 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     TraceStartup(QStringLiteral("window shown"));
-    if (m_session.ApplicationStartup())
+    if (m_mainSession.ApplicationStartup())
         QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(WM_FORM_STARTUP)));
 }
 
@@ -475,7 +475,7 @@ bool TMainForm::event(QEvent* event)
 {
     if (event->type() == static_cast<QEvent::Type>(WM_FORM_STARTUP)) {
         // A window shown twice before the message arrives posts it twice; it runs once.
-        if (m_session.ApplicationStartup())
+        if (m_mainSession.ApplicationStartup())
             FormStartup();
         return true;
     }
@@ -488,7 +488,7 @@ bool TMainForm::event(QEvent* event)
 
 void TMainForm::FormStartup()
 {
-    const auto result = m_session.Startup([this] {
+    const auto result = m_mainSession.Startup([this] {
         SetControlsEnabled(centralWidget(), true, false,
                            {ClientAuthority, ClientModify, ClientDelete, VATYearTo, VATYearReset, VATYearGet,
                             VATOpenObligationsGrid, VATFulfilledObligationsGrid, VATPaymentsGrid,
@@ -501,13 +501,13 @@ void TMainForm::FormStartup()
     }
     if (result != TMainSession::TStartup::Completed)
         return;
-    if (m_session.Connected())
+    if (m_mainSession.Connected())
         RefreshAccountLabel();
     LoadBusinesses();
     RestoreSelection();
     TraceStartup(QStringLiteral("start-up finished"));
     // A store without a single record (deleted ones count) starts with adding a business.
-    if (ClientIO.Clients().isEmpty())
+    if (m_session.Store().Clients().isEmpty())
         ClientAdd->click();
 }
 
@@ -519,26 +519,26 @@ void TMainForm::LoadBusinesses()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    m_session.Close(ClientCombo->currentText(), ClientCombo->currentIndex() >= 0);
+    m_mainSession.Close(ClientCombo->currentText(), ClientCombo->currentIndex() >= 0);
     event->accept();
 }
 
 void TMainForm::OpenSitePage(const QString& path)
 {
-    Prompts().openUrl(ConfigValue(TConfigKey::VendorSiteUrl) + path);
+    Prompts().openUrl(m_session.Config().Value(TConfigKey::VendorSiteUrl) + path);
 }
 
 void TMainForm::HelpShowHintsClick()
 {
     SetShowHints(this, HelpShowHints->isChecked());
-    TMainSession::SetShowHints(HelpShowHints->isChecked());
+    m_mainSession.SetShowHints(HelpShowHints->isChecked());
 }
 
 void TMainForm::RefreshBusinessList()
 {
     // A new model filled in one insertion: adding 10,000 items one by one costs the list a
     // notification and a layout each. The combo box deletes the model it owned before.
-    const QList<TClientListItem> list = SortedClientList();
+    const QList<TClientListItem> list = SortedClientList(m_session);
     QList<QStandardItem*> items;
     items.reserve(list.size());
     for (const TClientListItem& item : list) {
@@ -555,7 +555,7 @@ void TMainForm::RefreshBusinessList()
 
 void TMainForm::SetBusinessControls()
 {
-    const bool selected = ClientIO.ClientIndex() >= 0;
+    const bool selected = m_session.Store().ClientIndex() >= 0;
     for (QWidget* control :
          {static_cast<QWidget*>(ClientAuthority), static_cast<QWidget*>(ClientModify),
           static_cast<QWidget*>(ClientDelete), static_cast<QWidget*>(VATYearTo),
@@ -571,7 +571,7 @@ void TMainForm::SetBusinessControls()
 
 void TMainForm::RestoreSelection()
 {
-    const QString client = ReadSetting(TSettingKey::Client);
+    const QString client = m_session.Settings().ReadSetting(TSettingKey::Client);
     int found = -1;
     for (int i = 0; i < ClientCombo->count() && found < 0; ++i) {
         if (ClientCombo->itemText(i).compare(client, Qt::CaseInsensitive) == 0)
@@ -579,7 +579,7 @@ void TMainForm::RestoreSelection()
     }
     ClientCombo->setCurrentIndex(found);
     ClientComboChange();
-    if (ClientIO.ClientIndex() >= 0) {
+    if (m_session.Store().ClientIndex() >= 0) {
         VATYearGet->setFocus();
         VATYearGet->click();
     }
@@ -588,7 +588,7 @@ void TMainForm::RestoreSelection()
 void TMainForm::ClientComboChange()
 {
     const int item = ClientCombo->currentIndex();
-    RunEvent([&] { ClientIO.SetClientIndex(item < 0 ? -1 : ClientCombo->itemData(item).toInt()); });
+    RunEvent([&] { m_session.Store().SetClientIndex(item < 0 ? -1 : ClientCombo->itemData(item).toInt()); });
     ShowClientInfo();
     SetBusinessControls();
     for (TJsonDataSet* dataSet : m_dataModule->DataSets())
@@ -597,7 +597,8 @@ void TMainForm::ClientComboChange()
 
 void TMainForm::ShowClientInfo()
 {
-    m_clientInfo = ClientIO.ClientIndex() >= 0 ? ClientInfoText(ClientIO.Client()) : QString();
+    m_clientInfo =
+        m_session.Store().ClientIndex() >= 0 ? ClientInfoText(m_session.Store().Client()) : QString();
     ClientInfo->setText(ElideAtWord(m_clientInfo, ClientInfo->fontMetrics(), ClientInfo->width()));
 }
 
@@ -605,12 +606,13 @@ void TMainForm::ClientAuthorityClick()
 {
     QString accessToken;
     QString refreshToken;
-    if (!GrantAuthority(accessToken, refreshToken) || accessToken.isEmpty() || refreshToken.isEmpty())
+    if (!GrantAuthority(m_session, accessToken, refreshToken) || accessToken.isEmpty() ||
+        refreshToken.isEmpty())
         return;
-    if (!RunEvent([&] { ClientIO.UpdateTokens(accessToken, refreshToken); }))
+    if (!RunEvent([&] { m_session.Store().UpdateTokens(accessToken, refreshToken); }))
         return;
     ShowMessageBox(QStringLiteral("Authority has been granted for Quillon to\rinteract with HMRC for the %1.")
-                       .arg(AuthoritySubject()),
+                       .arg(AuthoritySubject(m_session)),
                    TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, this,
                    QStringLiteral(" Authority Granted"));
     VATYearGet->click();
@@ -623,7 +625,7 @@ void TMainForm::ClientDeleteClick()
                        QStringLiteral(" Confirm Delete")) != TModalResult::Yes)
         return;
     // A save that fails leaves the file and the list as they were.
-    if (!RunEvent(DeleteCurrentClient))
+    if (!RunEvent([this] { DeleteCurrentClient(m_session); }))
         return;
     RefreshBusinessList();
     ClientComboChange();
@@ -631,7 +633,7 @@ void TMainForm::ClientDeleteClick()
 
 void TMainForm::VATYearResetClick()
 {
-    if (RunEvent([this] { VATYearTo->setDate(GetServerDate()); }))
+    if (RunEvent([this] { VATYearTo->setDate(GetServerDate(m_session)); }))
         VATYearGet->click();
 }
 
@@ -639,7 +641,8 @@ void TMainForm::VATYearGetClick(bool AAll)
 {
     QDate yearTo = VATYearTo->date();
     RunEvent([&] {
-        GetVatDetails(*m_dataModule, yearTo, AAll, [this](const QDate& date) { VATYearTo->setDate(date); });
+        GetVatDetails(m_session, *m_dataModule, yearTo, AAll,
+                      [this](const QDate& date) { VATYearTo->setDate(date); });
     });
 }
 
@@ -648,7 +651,7 @@ void TMainForm::VATSubmitClick()
     TSubmitCheck check = TSubmitCheck::PeriodNotEnded;
     if (!RunEvent([&] {
             check = CheckSubmitAllowed(
-                m_dataModule->OpenObligationsDataSet->CurrentValue(QStringLiteral("end")), this);
+                m_session, m_dataModule->OpenObligationsDataSet->CurrentValue(QStringLiteral("end")), this);
         }))
         return;
     if (check == TSubmitCheck::AccountNotSpecified) {
@@ -658,11 +661,12 @@ void TMainForm::VATSubmitClick()
     if (check != TSubmitCheck::Allowed)
         return;
     const TJsonDataSet* open = m_dataModule->OpenObligationsDataSet;
-    TSubmitReturnDialog dialog(this, {open->CurrentValue(QStringLiteral("periodKey")),
-                                      open->CurrentValue(QStringLiteral("start")),
-                                      open->CurrentValue(QStringLiteral("end"))});
+    TSubmitReturnDialog dialog(m_session, this,
+                               {open->CurrentValue(QStringLiteral("periodKey")),
+                                open->CurrentValue(QStringLiteral("start")),
+                                open->CurrentValue(QStringLiteral("end"))});
     dialog.exec();
-    if (dialog.FSubmissionCompleted) {
+    if (dialog.SubmissionCompleted()) {
         VATYearGetClick(false);
         RefreshAccountLabel();
     }
@@ -671,7 +675,7 @@ void TMainForm::VATSubmitClick()
 void TMainForm::VATViewClick()
 {
     const TJsonDataSet* fulfilled = m_dataModule->FulfilledObligationsDataSet;
-    TViewReturnDialog dialog(this, fulfilled->CurrentValue(QStringLiteral("periodKey")),
+    TViewReturnDialog dialog(m_session, this, fulfilled->CurrentValue(QStringLiteral("periodKey")),
                              fulfilled->CurrentValue(QStringLiteral("start")),
                              fulfilled->CurrentValue(QStringLiteral("end")));
     dialog.exec();
@@ -679,8 +683,8 @@ void TMainForm::VATViewClick()
 
 void TMainForm::SettingsManageAgentsClick()
 {
-    const TJSON_Client* client = ClientIO.Client();
-    TAgentsDialog dialog(this, client ? client->AgentRef : QString());
+    const TJSON_Client* client = m_session.Store().Client();
+    TAgentsDialog dialog(m_session, this, client ? client->AgentRef : QString());
     dialog.exec();
     // The agent of the selected business may have been renamed or deleted meanwhile.
     ReselectClient();
@@ -691,14 +695,14 @@ void TMainForm::ReselectClient()
     const int item = ClientCombo->currentIndex();
     if (item < 0)
         return;
-    RunEvent([&] { ClientIO.SetClientIndex(ClientCombo->itemData(item).toInt()); });
+    RunEvent([&] { m_session.Store().SetClientIndex(ClientCombo->itemData(item).toInt()); });
     ShowClientInfo();
 }
 
 void TMainForm::SettingsAccountClick()
 {
     bool applied = false;
-    RunEvent([&] { applied = RunAccountFlow(this); });
+    RunEvent([&] { applied = RunAccountFlow(m_session, this); });
     if (applied)
         RefreshAccountLabel();
 }
@@ -706,7 +710,7 @@ void TMainForm::SettingsAccountClick()
 void TMainForm::SettingsDataClick()
 {
     bool reloaded = false;
-    if (!RunEvent([&] { reloaded = ChangeDataFolder(this); }) || !reloaded)
+    if (!RunEvent([&] { reloaded = ChangeDataFolder(m_session, this); }) || !reloaded)
         return;
     LoadBusinesses();
     RestoreSelection();
@@ -714,20 +718,20 @@ void TMainForm::SettingsDataClick()
 
 void TMainForm::ClientEditClick(bool AAdd)
 {
-    TBusinessDialog dialog(this, AAdd);
+    TBusinessDialog dialog(m_session, this, AAdd);
     if (dialog.exec() != QDialog::Accepted) {
         // The window may have changed the current record or its agent meanwhile.
         ReselectClient();
         return;
     }
     RefreshBusinessList();
-    ClientCombo->setCurrentIndex(ClientCombo->findText(dialog.NameEdit->text(), Qt::MatchExactly));
+    ClientCombo->setCurrentIndex(ClientCombo->findText(dialog.BusinessName(), Qt::MatchExactly));
     ClientComboChange();
 }
 
 void TMainForm::RefreshAccountLabel()
 {
-    const QString email = ReadSetting(TSettingKey::Email);
+    const QString email = m_session.Settings().ReadSetting(TSettingKey::Email);
     AccountEmailLabel->setText(email.isEmpty() ? QStringLiteral("Not specified") : email);
     update();
 }
@@ -735,7 +739,8 @@ void TMainForm::RefreshAccountLabel()
 void TMainForm::HelpMTDVATAvailabilityClick()
 {
     QString address;
-    if (RunEvent([&] { address = QueryService(TWWW_QueryField::wqAvailability); }) && !address.isEmpty())
+    if (RunEvent([&] { address = QueryService(m_session, TWWW_QueryField::wqAvailability); }) &&
+        !address.isEmpty())
         Prompts().openUrl(address);
 }
 
@@ -774,6 +779,8 @@ void TMainForm::ApplyColumnWidths(QTableView* grid)
         grid->horizontalHeader()->resizeSection(column, std::max(0, widths.at(column)));
 }
 
+// Fixed widths rather than layout stretch factors: a layout rounds its shares to the nearest pixel,
+// while the row's groups take 32% and 42% of its width cut down to whole pixels.
 void TMainForm::LayOutTopRow()
 {
     const int width = TopRowPanel->width();

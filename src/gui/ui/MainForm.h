@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowMessages.h"
+#include "records/Session.h"
 #include "ui/MainSession.h"
 
 #include <QMainWindow>
@@ -21,11 +22,11 @@ class TMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TMainForm(TMainDataModule* dataModule, QWidget* parent = nullptr);
+    explicit TMainForm(TSession& ASession, TMainDataModule* dataModule, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    bool applicationStartup() const { return m_session.ApplicationStartup(); }
-    bool initialised() const { return m_session.Initialised(); }
+    bool applicationStartup() const { return m_mainSession.ApplicationStartup(); }
+    bool initialised() const { return m_mainSession.Initialised(); }
 
     // What the rest of the program asks of the main window.
     void RefreshBusinessList();
@@ -34,7 +35,53 @@ public:
     // "Get": everything when AAll (the button), the obligations only after a submission.
     void VATYearGetClick(bool AAll);
 
-    // Controls, named as the rest of the program refers to them.
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TSession& m_session;
+    void FormCreate();
+    void FormStartup();
+    void BuildControls();
+    void BuildMenus();
+    void AssignHints();
+    void ConnectControls();
+    void SetUpGrid(QTableView* grid, bool showsSelection);
+    void OpenSitePage(const QString& path);
+
+    void LoadBusinesses();
+    void RestoreSelection();
+    void ClientComboChange();
+    void ShowClientInfo();
+    void ClientAuthorityClick();
+    void ClientDeleteClick();
+    void VATYearResetClick();
+    void VATSubmitClick();
+    void VATViewClick();
+    void HelpShowHintsClick();
+    void HelpMTDVATAvailabilityClick();
+    void SettingsAccountClick();
+    void SettingsManageAgentsClick();
+    void SettingsDataClick();
+    void ClientEditClick(bool AAdd);
+    // Reads the selected business afresh from the store and rebuilds the business line.
+    void ReselectClient();
+
+    // After a table was loaded or emptied: its grid's widths, the action under it, a repaint.
+    void DataSetChanged(TJsonDataSet* dataSet);
+    void ApplyColumnWidths(QTableView* grid);
+    void LayOutTopRow();
+    QTableView* GridOf(const TJsonDataSet* dataSet) const;
+
+    QString m_clientInfo; // the business line before it is cut to the window's width
+
+    TMainDataModule* m_dataModule;
+    TMainSession m_mainSession;
+
+    // Controls; tests reach them by their object names, which are these.
     QLabel* LogoImage = nullptr;
     QGroupBox* ClientGroup = nullptr;
     QComboBox* ClientCombo = nullptr;
@@ -76,49 +123,4 @@ public:
     QAction* HelpAbout = nullptr;
 
     QWidget* TopRowPanel = nullptr; // the three upper groups
-
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void FormCreate();
-    void FormStartup();
-    void BuildControls();
-    void BuildMenus();
-    void AssignHints();
-    void ConnectControls();
-    void SetUpGrid(QTableView* grid, bool showsSelection);
-    void OpenSitePage(const QString& path);
-
-    void LoadBusinesses();
-    void RestoreSelection();
-    void ClientComboChange();
-    void ShowClientInfo();
-    void ClientAuthorityClick();
-    void ClientDeleteClick();
-    void VATYearResetClick();
-    void VATSubmitClick();
-    void VATViewClick();
-    void HelpShowHintsClick();
-    void HelpMTDVATAvailabilityClick();
-    void SettingsAccountClick();
-    void SettingsManageAgentsClick();
-    void SettingsDataClick();
-    void ClientEditClick(bool AAdd);
-    // Reads the selected business afresh from the store and rebuilds the business line.
-    void ReselectClient();
-
-    // After a table was loaded or emptied: its grid's widths, the action under it, a repaint.
-    void DataSetChanged(TJsonDataSet* dataSet);
-    void ApplyColumnWidths(QTableView* grid);
-    void LayOutTopRow();
-    QTableView* GridOf(const TJsonDataSet* dataSet) const;
-
-    QString m_clientInfo; // the business line before it is cut to the window's width
-
-    TMainDataModule* m_dataModule;
-    TMainSession m_session;
 };

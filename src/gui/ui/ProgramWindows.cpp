@@ -3,7 +3,11 @@
 #include "gui/app/GuiPrompts.h"
 #include "gui/vendor/UnhandledErrorDialog.h"
 
-void RegisterProgramWindows(TGuiPrompts& prompts)
+void RegisterProgramWindows(TGuiPrompts& prompts, TSession& ASession)
 {
-    prompts.registerWindow(QStringLiteral("unhandledError"), ShowUnhandledErrorDialog);
+    prompts.registerWindow(QStringLiteral("unhandledError"),
+                           [&ASession](const TPromptRequest& request, QWidget* owner) {
+                               return ShowUnhandledErrorDialog(ASession, request, owner);
+                           });
+    prompts.setVendorSite(ASession.Config().Value(TConfigKey::VendorSiteUrl));
 }

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-TProxyDialog::TProxyDialog(QWidget* owner) : QDialog(owner)
+TProxyDialog::TProxyDialog(TSession& ASession, QWidget* owner) : QDialog(owner), m_session(ASession)
 {
     setObjectName(QStringLiteral("ProxyDialog"));
     setWindowTitle(QStringLiteral(" Proxy"));
@@ -49,8 +49,7 @@ TProxyDialog::TProxyDialog(QWidget* owner) : QDialog(owner)
 
     connect(ButtonOk, &QPushButton::clicked, this, [this] { RunEvent([this] { ButtonOkClick(); }); });
 
-    TProxySettings stored;
-    LoadProxySettings(stored.userName, stored.password, stored.server, stored.port);
+    const TProxySettings stored = LoadProxySettings(m_session.Settings());
     UserNameEdit->setText(stored.userName);
     PasswordEdit->setText(stored.password);
     ServerEdit->setText(stored.server);
@@ -64,7 +63,7 @@ void TProxyDialog::ButtonOkClick()
 {
     const TProxySettings typed{UserNameEdit->text(), PasswordEdit->text(), ServerEdit->text(),
                                PortEdit->text()};
-    if (SaveProxyEntry(typed)) {
+    if (SaveProxyEntry(m_session.Settings(), typed)) {
         accept();
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -12,7 +14,11 @@ class TProxyDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TProxyDialog(QWidget* owner = nullptr);
+    explicit TProxyDialog(TSession& ASession, QWidget* owner = nullptr);
+
+private:
+    TSession& m_session;
+    void ButtonOkClick();
 
     QLineEdit* UserNameEdit = nullptr;
     QLineEdit* PasswordEdit = nullptr;
@@ -20,7 +26,4 @@ public:
     QLineEdit* PortEdit = nullptr;
     QPushButton* ButtonOk = nullptr;
     QPushButton* ButtonCancel = nullptr;
-
-private:
-    void ButtonOkClick();
 };

@@ -1,6 +1,6 @@
 #include "gui/ui/RecordBoxes.h"
 
-#include "records/ClientIO.h"
+#include "records/Session.h"
 #include "ui/VrnLookup.h"
 
 #include <QLineEdit>
@@ -25,10 +25,11 @@ void SetMemoLines(QPlainTextEdit* memo, const QStringList& lines)
     memo->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-bool LookUpIntoBoxes(QLineEdit* AVrnEdit, QLineEdit* ANameEdit, QPlainTextEdit* AAddressMemo)
+bool LookUpIntoBoxes(TSession& ASession, QLineEdit* AVrnEdit, QLineEdit* ANameEdit,
+                     QPlainTextEdit* AAddressMemo)
 {
     TVrnLookup found;
-    if (!LookUpVrn(AVrnEdit->text(), found)) {
+    if (!LookUpVrn(ASession, AVrnEdit->text(), found)) {
         AVrnEdit->setFocus();
         return false;
     }

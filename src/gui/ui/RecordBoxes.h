@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Session.h"
+
 #include <QStringList>
 
 class QLineEdit;
@@ -15,4 +17,5 @@ void SetMemoLines(QPlainTextEdit* memo, const QStringList& lines);
 
 // Looks the number up with HMRC (both steps tell the user when they fail, and the focus goes back to
 // the number); on success fills a blank name with HMRC's and replaces the address with its lines.
-bool LookUpIntoBoxes(QLineEdit* AVrnEdit, QLineEdit* ANameEdit, QPlainTextEdit* AAddressMemo);
+bool LookUpIntoBoxes(TSession& ASession, QLineEdit* AVrnEdit, QLineEdit* ANameEdit,
+                     QPlainTextEdit* AAddressMemo);

@@ -50,10 +50,10 @@ void TElidedLabel::paintEvent(QPaintEvent* event)
                      fontMetrics().elidedText(line, Qt::ElideRight, area.width()));
 }
 
-TUnhandledErrorDialog::TUnhandledErrorDialog(int AStatusCode, const QString& AStatusText,
+TUnhandledErrorDialog::TUnhandledErrorDialog(TSession& ASession, int AStatusCode, const QString& AStatusText,
                                              const QString& AContent, bool IsWWWQuillonError,
                                              const QString& ACalledFrom, QWidget* centreOn)
-    : QDialog(nullptr)
+    : QDialog(nullptr), m_session(ASession)
 {
     setObjectName(QStringLiteral("UnhandledErrorDialog"));
     setWindowTitle(QStringLiteral(" Unhandled Error"));
@@ -160,8 +160,8 @@ TUnhandledErrorDialog::TUnhandledErrorDialog(int AStatusCode, const QString& ASt
     ButtonSendReport->setToolTip(GetHint(QStringLiteral("SendErrorReportButton")));
     ErrorPageControl->setCurrentWidget(ErrorTabSheet);
 
-    const TUnhandledErrorContent content =
-        UnhandledErrorContent({AStatusCode, AStatusText, AContent, IsWWWQuillonError, ACalledFrom});
+    const TUnhandledErrorContent content = UnhandledErrorContent(
+        m_session, {AStatusCode, AStatusText, AContent, IsWWWQuillonError, ACalledFrom});
     ErrorPageControl->setTabVisible(1, content.reportAvailable);
     ErrorMemo->setPlainText(Shown(content.errorText));
     Email->setText(content.email);
@@ -201,17 +201,17 @@ void TUnhandledErrorDialog::ButtonSendReportClick()
     report.windowsEdition = WindowsEdition->text();
     report.windowsBuild = WindowsBuild->text();
     report.additionalInfo = AdditionalInfo->text();
-    if (!SendErrorReport(Email->text(), report))
+    if (!SendErrorReport(m_session, Email->text(), report))
         return;
     AdditionalInfo->setEnabled(false);
     ButtonSendReport->setEnabled(false);
 }
 
-int ShowUnhandledErrorDialog(const TPromptRequest& request, QWidget* owner)
+int ShowUnhandledErrorDialog(TSession& ASession, const TPromptRequest& request, QWidget* owner)
 {
     const TUnhandledError error = UnhandledErrorFromRequest(request);
-    TUnhandledErrorDialog dialog(error.statusCode, error.statusText, error.content, error.isWWWQuillonError,
-                                 error.calledFrom, owner);
+    TUnhandledErrorDialog dialog(ASession, error.statusCode, error.statusText, error.content,
+                                 error.isWWWQuillonError, error.calledFrom, owner);
     dialog.exec();
     return 0;
 }

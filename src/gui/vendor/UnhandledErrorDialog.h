@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/Session.h"
 #include "vendor/UnhandledError.h"
 
 #include <QDialog>
@@ -30,8 +31,16 @@ class TUnhandledErrorDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TUnhandledErrorDialog(int AStatusCode, const QString& AStatusText, const QString& AContent,
-                          bool IsWWWQuillonError, const QString& ACalledFrom, QWidget* centreOn = nullptr);
+    TUnhandledErrorDialog(TSession& ASession, int AStatusCode, const QString& AStatusText,
+                          const QString& AContent, bool IsWWWQuillonError, const QString& ACalledFrom,
+                          QWidget* centreOn = nullptr);
+
+    bool reportTabVisible() const;
+
+private:
+    TSession& m_session;
+    void ErrorPageControlChange(int index);
+    void ButtonSendReportClick();
 
     QLabel* InfoImage = nullptr;
     QPushButton* ButtonOk = nullptr;
@@ -51,13 +60,7 @@ public:
     QLabel* InfoLabel2 = nullptr;
     QLineEdit* AdditionalInfo = nullptr;
     QPushButton* ButtonSendReport = nullptr;
-
-    bool reportTabVisible() const;
-
-private:
-    void ErrorPageControlChange(int index);
-    void ButtonSendReportClick();
 };
 
 // Shows the window for a prompt request of kind "unhandledError"; gives 0 when it closes.
-int ShowUnhandledErrorDialog(const TPromptRequest& request, QWidget* owner);
+int ShowUnhandledErrorDialog(TSession& ASession, const TPromptRequest& request, QWidget* owner);

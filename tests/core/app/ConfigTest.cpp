@@ -23,10 +23,10 @@ TEST(Scramble, RoundTripKeepsLengthAndHidesText)
 
 TEST(Config, BuiltInAddressesAreHttpsAndPathsAbsolute)
 {
-    ReloadConfig();
+    TestSession().Config().Reload();
     for (const TConfigKey key : {TConfigKey::HmrcProductionUrl, TConfigKey::HmrcSandboxUrl,
                                  TConfigKey::RelayUrl, TConfigKey::VendorSiteUrl}) {
-        const QUrl url(ConfigValue(key));
+        const QUrl url(TestSession().Config().Value(key));
         EXPECT_TRUE(url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
             << qPrintable(ConfigName(key));
     }
@@ -34,12 +34,13 @@ TEST(Config, BuiltInAddressesAreHttpsAndPathsAbsolute)
          {TConfigKey::RelayPath, TConfigKey::VendorQueryService, TConfigKey::VendorQueryReceipt,
           TConfigKey::VendorServerDate, TConfigKey::VendorErrorReport, TConfigKey::VendorSubmitReceipt,
           TConfigKey::VendorAccount})
-        EXPECT_TRUE(ConfigValue(key).startsWith(QLatin1Char('/'))) << qPrintable(ConfigName(key));
-    EXPECT_EQ(ConfigValue(TConfigKey::SandboxSwitch), QStringLiteral("sandbox"));
+        EXPECT_TRUE(TestSession().Config().Value(key).startsWith(QLatin1Char('/')))
+            << qPrintable(ConfigName(key));
+    EXPECT_EQ(TestSession().Config().Value(TConfigKey::SandboxSwitch), QStringLiteral("sandbox"));
     for (const TConfigKey key :
          {TConfigKey::HmrcClientId, TConfigKey::HmrcClientSecret, TConfigKey::SandboxClientId,
           TConfigKey::SandboxClientSecret, TConfigKey::SandboxApplicationToken})
-        EXPECT_TRUE(ConfigValue(key).isEmpty())
+        EXPECT_TRUE(TestSession().Config().Value(key).isEmpty())
             << "secrets are never built in: " << qPrintable(ConfigName(key));
 }
 
@@ -47,8 +48,10 @@ TEST(Config, TheFileOverridesBuiltInValues)
 {
     const TTestConfig config(
         "[HMRC]\nSandboxUrl=https://127.0.0.1:4443\nClientSecret=s3cret\n[TLS]\nCABundle=/tmp/ca.pem\n");
-    EXPECT_EQ(ConfigValue(TConfigKey::HmrcSandboxUrl), QStringLiteral("https://127.0.0.1:4443"));
-    EXPECT_EQ(ConfigValue(TConfigKey::HmrcClientSecret), QStringLiteral("s3cret"));
-    EXPECT_EQ(ConfigValue(TConfigKey::CaBundle), QStringLiteral("/tmp/ca.pem"));
-    EXPECT_EQ(ConfigValue(TConfigKey::HmrcProductionUrl), QStringLiteral("https://api.service.hmrc.gov.uk"));
+    EXPECT_EQ(TestSession().Config().Value(TConfigKey::HmrcSandboxUrl),
+              QStringLiteral("https://127.0.0.1:4443"));
+    EXPECT_EQ(TestSession().Config().Value(TConfigKey::HmrcClientSecret), QStringLiteral("s3cret"));
+    EXPECT_EQ(TestSession().Config().Value(TConfigKey::CaBundle), QStringLiteral("/tmp/ca.pem"));
+    EXPECT_EQ(TestSession().Config().Value(TConfigKey::HmrcProductionUrl),
+              QStringLiteral("https://api.service.hmrc.gov.uk"));
 }

@@ -28,25 +28,26 @@ protected:
 
 TEST_F(DataLockTest, NoLockThenCreatedWithTheUserNameOnly)
 {
-    EXPECT_FALSE(DataLockedByOther());
-    EXPECT_TRUE(CreateDataLock());
-    EXPECT_EQ(ReadAll(DataLockFile()), GetWindowsUserName().toUtf8()) << "no mark, no line break";
+    EXPECT_FALSE(DataLockedByOther(TestSession().DataFolder()));
+    EXPECT_TRUE(CreateDataLock(TestSession().DataFolder()));
+    EXPECT_EQ(ReadAll(DataLockFile(TestSession().DataFolder())), GetWindowsUserName().toUtf8())
+        << "no mark, no line break";
     EXPECT_TRUE(prompts.prompts.isEmpty());
-    EXPECT_TRUE(DeleteDataLock());
-    EXPECT_FALSE(QFileInfo::exists(DataLockFile()));
-    EXPECT_TRUE(DeleteDataLock()) << "nothing to delete is fine";
+    EXPECT_TRUE(DeleteDataLock(TestSession().DataFolder()));
+    EXPECT_FALSE(QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
+    EXPECT_TRUE(DeleteDataLock(TestSession().DataFolder())) << "nothing to delete is fine";
 }
 
 TEST_F(DataLockTest, TheSameUserInOtherLetterCaseIsNotLocked)
 {
     const QString user = GetWindowsUserName();
-    ASSERT_TRUE(WriteAll(DataLockFile(), user.toUpper().toUtf8()));
-    EXPECT_FALSE(DataLockedByOther());
-    EXPECT_TRUE(CreateDataLock());
-    EXPECT_EQ(ReadAll(DataLockFile()), user.toUtf8());
+    ASSERT_TRUE(WriteAll(DataLockFile(TestSession().DataFolder()), user.toUpper().toUtf8()));
+    EXPECT_FALSE(DataLockedByOther(TestSession().DataFolder()));
+    EXPECT_TRUE(CreateDataLock(TestSession().DataFolder()));
+    EXPECT_EQ(ReadAll(DataLockFile(TestSession().DataFolder())), user.toUtf8());
     // A byte-order mark decides the encoding of what is read.
-    ASSERT_TRUE(WriteAll(DataLockFile(), "\xEF\xBB\xBF" + user.toUtf8()));
-    EXPECT_FALSE(DataLockedByOther());
+    ASSERT_TRUE(WriteAll(DataLockFile(TestSession().DataFolder()), "\xEF\xBB\xBF" + user.toUtf8()));
+    EXPECT_FALSE(DataLockedByOther(TestSession().DataFolder()));
     EXPECT_TRUE(prompts.prompts.isEmpty());
 }
 
@@ -64,9 +65,9 @@ TEST_F(DataLockTest, OtherLockTextsShowTheLockedDataWindow)
         {"Zo\xC3\xAB", QStringLiteral("Zoë")},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(WriteAll(DataLockFile(), c.stored));
+        ASSERT_TRUE(WriteAll(DataLockFile(TestSession().DataFolder()), c.stored));
         prompts.prompts.clear();
-        EXPECT_TRUE(DataLockedByOther()) << c.stored.constData();
+        EXPECT_TRUE(DataLockedByOther(TestSession().DataFolder())) << c.stored.constData();
         ASSERT_EQ(prompts.prompts.size(), 1);
         const TPromptRequest& shown = prompts.prompts.first();
         EXPECT_EQ(shown.kind, QStringLiteral("lockedData"));
@@ -74,7 +75,8 @@ TEST_F(DataLockTest, OtherLockTextsShowTheLockedDataWindow)
         EXPECT_EQ(shown.text,
                   QStringLiteral("The Quillon data is locked and in use by \"%1\".").arg(c.shown));
         EXPECT_EQ(shown.data.value(QStringLiteral("user")).toString(), c.shown);
-        EXPECT_EQ(ReadAll(DataLockFile()), c.stored) << "a foreign lock is left untouched";
+        EXPECT_EQ(ReadAll(DataLockFile(TestSession().DataFolder())), c.stored)
+            << "a foreign lock is left untouched";
     }
 }
 
@@ -89,47 +91,49 @@ TEST_F(DataLockTest, NamesOutsideAToZCompareExactly)
 TEST_F(DataLockTest, FailuresAreReported)
 {
     // A lock that cannot be read counts as locked, after saying why.
-    QDir().mkpath(DataLockFile() + QStringLiteral("/inside"));
-    EXPECT_TRUE(DataLockedByOther());
+    QDir().mkpath(DataLockFile(TestSession().DataFolder()) + QStringLiteral("/inside"));
+    EXPECT_TRUE(DataLockedByOther(TestSession().DataFolder()));
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_TRUE(prompts.prompts[0].text.startsWith(QStringLiteral("Unable to read the data lock file.\r")));
 
     // A folder in the way cannot be deleted as a lock file.
-    EXPECT_FALSE(DeleteDataLock());
+    EXPECT_FALSE(DeleteDataLock(TestSession().DataFolder()));
     ASSERT_EQ(prompts.prompts.size(), 2);
-    EXPECT_EQ(prompts.prompts[1].text, QStringLiteral("Unable to delete the data lock file.\r%1")
-                                           .arg(QDir::toNativeSeparators(DataLockFile())));
+    EXPECT_EQ(prompts.prompts[1].text,
+              QStringLiteral("Unable to delete the data lock file.\r%1")
+                  .arg(QDir::toNativeSeparators(DataLockFile(TestSession().DataFolder()))));
     EXPECT_EQ(prompts.prompts[1].kind, QStringLiteral("error"));
     EXPECT_EQ(prompts.prompts[1].caption, QStringLiteral("Error"));
 
-    DataFolder = DataFolder + QStringLiteral("/missing");
-    EXPECT_FALSE(CreateDataLock());
+    TestSession().SetDataFolder(TestSession().DataFolder() + QStringLiteral("/missing"));
+    EXPECT_FALSE(CreateDataLock(TestSession().DataFolder()));
     ASSERT_EQ(prompts.prompts.size(), 3);
-    EXPECT_TRUE(
-        prompts.prompts[2].text.startsWith(QStringLiteral("Unable to create the data lock file.\r%1\r\r")
-                                               .arg(QDir::toNativeSeparators(DataLockFile()))));
+    EXPECT_TRUE(prompts.prompts[2].text.startsWith(
+        QStringLiteral("Unable to create the data lock file.\r%1\r\r")
+            .arg(QDir::toNativeSeparators(DataLockFile(TestSession().DataFolder())))));
     EXPECT_FALSE(prompts.prompts[2].text.endsWith(QStringLiteral("\r\r")));
 }
 
 TEST_F(DataLockTest, DeviceIdIsMadeOnceAndKept)
 {
-    const QString first = GetDeviceId();
+    const QString first = GetDeviceId(TestSession().Settings());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(first).hasMatch())
         << qPrintable(first);
-    EXPECT_EQ(GetDeviceId(), first);
-    EXPECT_EQ(ReadSetting(TSettingKey::DeviceId), first);
+    EXPECT_EQ(GetDeviceId(TestSession().Settings()), first);
+    EXPECT_EQ(TestSession().Settings().ReadSetting(TSettingKey::DeviceId), first);
 
-    WriteSetting(TSettingKey::DeviceId, QString());
-    const QString second = GetDeviceId();
+    TestSession().Settings().WriteSetting(TSettingKey::DeviceId, QString());
+    const QString second = GetDeviceId(TestSession().Settings());
     EXPECT_NE(second, first);
     EXPECT_EQ(second.size(), 32);
 }
 
 TEST_F(DataLockTest, DeviceIdWithAnUnwritableSettingsFile)
 {
-    QDir().mkpath(AppIniFile); // a folder in the way of the settings file
-    const QString first = GetDeviceId();
+    QDir().mkpath(TestSession().Paths().AppIniFile); // a folder in the way of the settings file
+    const QString first = GetDeviceId(TestSession().Settings());
     EXPECT_EQ(first.size(), 32);
     EXPECT_EQ(prompts.prompts.size(), 1) << "the write error is shown";
-    EXPECT_NE(GetDeviceId(), first) << "nothing was kept, so the next call makes a new one";
+    EXPECT_NE(GetDeviceId(TestSession().Settings()), first)
+        << "nothing was kept, so the next call makes a new one";
 }

@@ -15,27 +15,30 @@ TEST(Global, PathsUnderTheSharedDataFolder)
 {
     const QString folder = FreshDataFolder();
     EXPECT_TRUE(folder.endsWith(QStringLiteral("/Quillon")));
-    EXPECT_EQ(DefaultDataFolder, CommonAppDataFolder + QStringLiteral("/Quillon"));
-    EXPECT_EQ(AppIniFile, DefaultDataFolder + QStringLiteral("/App.ini"));
+    EXPECT_EQ(TestSession().Paths().DefaultDataFolder,
+              TestSession().Paths().CommonAppDataFolder + QStringLiteral("/Quillon"));
+    EXPECT_EQ(TestSession().Paths().AppIniFile,
+              TestSession().Paths().DefaultDataFolder + QStringLiteral("/App.ini"));
 }
 
 TEST(Global, DataFolderFromTheSettings)
 {
     FreshDataFolder();
-    ResolveDataFolder();
-    EXPECT_EQ(DataFolder, DefaultDataFolder) << "no \"Data\" value";
+    TestSession().ResolveDataFolder();
+    EXPECT_EQ(TestSession().DataFolder(), TestSession().Paths().DefaultDataFolder) << "no \"Data\" value";
 
     const QString other = TestRoot() + QStringLiteral("/elsewhere");
     QDir().mkpath(other);
-    WriteSetting(TSettingKey::Data, other + QStringLiteral("/"));
-    ResolveDataFolder();
-    EXPECT_EQ(DataFolder, other) << "trailing delimiter removed";
+    TestSession().Settings().WriteSetting(TSettingKey::Data, other + QStringLiteral("/"));
+    TestSession().ResolveDataFolder();
+    EXPECT_EQ(TestSession().DataFolder(), other) << "trailing delimiter removed";
 
     const QString missing = TestRoot() + QStringLiteral("/missing/");
-    WriteSetting(TSettingKey::Data, missing);
-    ResolveDataFolder();
-    EXPECT_EQ(DataFolder, DefaultDataFolder);
-    EXPECT_EQ(ReadSetting(TSettingKey::Data), missing) << "the stored value is not rewritten";
+    TestSession().Settings().WriteSetting(TSettingKey::Data, missing);
+    TestSession().ResolveDataFolder();
+    EXPECT_EQ(TestSession().DataFolder(), TestSession().Paths().DefaultDataFolder);
+    EXPECT_EQ(TestSession().Settings().ReadSetting(TSettingKey::Data), missing)
+        << "the stored value is not rewritten";
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
@@ -57,12 +60,12 @@ TEST(Global, CommandLineSwitches)
         {{QStringLiteral("-sandboxes")}, false, false},
     };
     for (const auto& c : cases) {
-        SetCommandLine(c.arguments);
-        EXPECT_EQ(RelaySwitch(), c.relay) << qPrintable(c.arguments.join(u' '));
-        EXPECT_EQ(SandboxMode(), c.sandbox) << qPrintable(c.arguments.join(u' '));
+        TestSession().SetCommandLine(c.arguments);
+        EXPECT_EQ(TestSession().RelaySwitch(), c.relay) << qPrintable(c.arguments.join(u' '));
+        EXPECT_EQ(TestSession().SandboxMode(), c.sandbox) << qPrintable(c.arguments.join(u' '));
     }
-    SetCommandLine({});
-    EXPECT_EQ(SandboxSwitch().size(), 7);
+    TestSession().SetCommandLine({});
+    EXPECT_EQ(TestSession().SandboxSwitch().size(), 7);
 }
 
 TEST(Global, FormatSettingsAreBritishWhateverTheLocale)

@@ -27,7 +27,7 @@ protected:
     QString read(const QString& key, const QString& fallback = QString())
     {
         QString value;
-        IniReadString(AppIniFile, IniSection, key, fallback, false, value);
+        IniReadString(TestSession().Paths().AppIniFile, IniSection, key, fallback, false, value);
         return value;
     }
 };
@@ -53,28 +53,30 @@ TEST_F(IniAccessTest, ValuesReadBackUnchanged)
         QString(),
     };
     for (const QString& value : values) {
-        IniWriteString(AppIniFile, IniSection, QStringLiteral("Client"), value, true);
-        EXPECT_FALSE(IniAccessFailed) << qPrintable(value);
+        EXPECT_TRUE(IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Client"),
+                                   value, true))
+            << qPrintable(value);
         EXPECT_EQ(read(QStringLiteral("Client"), QStringLiteral("default")), value) << qPrintable(value);
     }
 }
 
 TEST_F(IniAccessTest, FirstAccessCreatesTheFolderAndFirstWriteTheFile)
 {
-    QDir(DefaultDataFolder).removeRecursively();
+    QDir(TestSession().Paths().DefaultDataFolder).removeRecursively();
     read(QStringLiteral("Email"));
-    EXPECT_TRUE(QFileInfo(DefaultDataFolder).isDir());
-    EXPECT_FALSE(QFileInfo::exists(AppIniFile));
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("a@b.uk"), true);
-    EXPECT_EQ(ReadAll(AppIniFile), QByteArray("[Application]\r\nEmail=a@b.uk\r\n"));
+    EXPECT_TRUE(QFileInfo(TestSession().Paths().DefaultDataFolder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(TestSession().Paths().AppIniFile));
+    IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"),
+                   QStringLiteral("a@b.uk"), true);
+    EXPECT_EQ(ReadAll(TestSession().Paths().AppIniFile), QByteArray("[Application]\r\nEmail=a@b.uk\r\n"));
 }
 
 TEST_F(IniAccessTest, BooleansAreOneAndZero)
 {
     const QString key = QStringLiteral("NoSSPreviewInfo");
-    IniWriteBool(AppIniFile, IniSection, key, true, true);
+    IniWriteBool(TestSession().Paths().AppIniFile, IniSection, key, true, true);
     EXPECT_EQ(read(key), QStringLiteral("1"));
-    IniWriteBool(AppIniFile, IniSection, key, false, true);
+    IniWriteBool(TestSession().Paths().AppIniFile, IniSection, key, false, true);
     EXPECT_EQ(read(key), QStringLiteral("0"));
 
     const struct
@@ -85,8 +87,11 @@ TEST_F(IniAccessTest, BooleansAreOneAndZero)
     } cases[] = {{"2", false, true}, {"0", true, false},  {"yes", false, false}, {"yes", true, true},
                  {"", true, true},   {"-1", false, true}, {"0x10", false, true}, {" 1 ", false, true}};
     for (const auto& c : cases) {
-        IniWriteString(AppIniFile, IniSection, key, QString::fromLatin1(c.stored), true);
-        EXPECT_EQ(IniReadBool(AppIniFile, IniSection, key, c.defaultValue, false), c.expected) << c.stored;
+        IniWriteString(TestSession().Paths().AppIniFile, IniSection, key, QString::fromLatin1(c.stored),
+                       true);
+        EXPECT_EQ(IniReadBool(TestSession().Paths().AppIniFile, IniSection, key, c.defaultValue, false),
+                  c.expected)
+            << c.stored;
     }
 }
 
@@ -104,18 +109,22 @@ TEST_F(IniAccessTest, AWindowsFileKeepsEverythingItHolds)
                                 "\r\n"
                                 "[Other]\r\n"
                                 "Key=Value\r\n";
-    WriteBytes(AppIniFile, original);
+    WriteBytes(TestSession().Paths().AppIniFile, original);
     EXPECT_EQ(read(QStringLiteral("data")), QStringLiteral("\\\\server\\share\\Quillon"));
-    EXPECT_FALSE(IniReadBool(AppIniFile, IniSection, QStringLiteral("ShowHints"), true, false));
+    EXPECT_FALSE(
+        IniReadBool(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("ShowHints"), true, false));
 
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("new@example.com"), true);
+    IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"),
+                   QStringLiteral("new@example.com"), true);
     QByteArray expected = original;
     expected.replace("Email=old@example.com", "Email=new@example.com");
-    EXPECT_EQ(ReadAll(AppIniFile), expected);
+    EXPECT_EQ(ReadAll(TestSession().Paths().AppIniFile), expected);
 
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Client"), QStringLiteral("Acme"), true);
+    IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Client"),
+                   QStringLiteral("Acme"), true);
     expected.replace("Email=new@example.com\r\n", "Email=new@example.com\r\nClient=Acme\r\n");
-    EXPECT_EQ(ReadAll(AppIniFile), expected) << "a new key goes after the section's last entry";
+    EXPECT_EQ(ReadAll(TestSession().Paths().AppIniFile), expected)
+        << "a new key goes after the section's last entry";
 }
 
 TEST_F(IniAccessTest, EncodingAndLineEndsOfAnExistingFileAreKept)
@@ -125,25 +134,30 @@ TEST_F(IniAccessTest, EncodingAndLineEndsOfAnExistingFileAreKept)
     QByteArray utf16("\xFF\xFE");
     for (QChar c : text)
         utf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
-    WriteBytes(AppIniFile, utf16);
+    WriteBytes(TestSession().Paths().AppIniFile, utf16);
     EXPECT_EQ(read(QStringLiteral("Client")), QStringLiteral("Zoë"));
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Client"), QStringLiteral("Zoë Ltd"), true);
-    EXPECT_TRUE(ReadAll(AppIniFile).startsWith(QByteArray("\xFF\xFE[\0A\0", 6)));
+    IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Client"),
+                   QStringLiteral("Zoë Ltd"), true);
+    EXPECT_TRUE(ReadAll(TestSession().Paths().AppIniFile).startsWith(QByteArray("\xFF\xFE[\0A\0", 6)));
     EXPECT_EQ(read(QStringLiteral("Client")), QStringLiteral("Zoë Ltd"));
 
     // A Windows code page file: "£" is the single byte A3.
-    WriteBytes(AppIniFile, "[Application]\nClient=\xA3 Traders\n");
+    WriteBytes(TestSession().Paths().AppIniFile, "[Application]\nClient=\xA3 Traders\n");
     EXPECT_EQ(read(QStringLiteral("Client")), QStringLiteral("£ Traders"));
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("x@y.uk"), true);
-    EXPECT_EQ(ReadAll(AppIniFile), QByteArray("[Application]\nClient=\xA3 Traders\nEmail=x@y.uk\n"));
+    IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"),
+                   QStringLiteral("x@y.uk"), true);
+    EXPECT_EQ(ReadAll(TestSession().Paths().AppIniFile),
+              QByteArray("[Application]\nClient=\xA3 Traders\nEmail=x@y.uk\n"));
 }
 
 TEST_F(IniAccessTest, DeletingTheFileWhileRunningIsHarmless)
 {
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("a@b.uk"), true);
-    QFile::remove(AppIniFile);
+    IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"),
+                   QStringLiteral("a@b.uk"), true);
+    QFile::remove(TestSession().Paths().AppIniFile);
     EXPECT_EQ(read(QStringLiteral("Email"), QStringLiteral("none")), QStringLiteral("none"));
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("c@d.uk"), true);
+    IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"),
+                   QStringLiteral("c@d.uk"), true);
     EXPECT_EQ(read(QStringLiteral("Email")), QStringLiteral("c@d.uk"));
 }
 
@@ -152,17 +166,18 @@ TEST_F(IniAccessTest, ChangesByOtherProgramsAreSeenAtOnce)
     const QByteArray head = "[" + IniSection.toLatin1() + "]\r\nEmail=";
     const auto rewriteInPlace = [&](const char* email) {
         // The same inode and length, within the same timestamp tick.
-        ASSERT_TRUE(WriteAll(AppIniFile, head + email + "\r\n"));
+        ASSERT_TRUE(WriteAll(TestSession().Paths().AppIniFile, head + email + "\r\n"));
     };
-    WriteBytes(AppIniFile, head + "a@example.com\r\n");
+    WriteBytes(TestSession().Paths().AppIniFile, head + "a@example.com\r\n");
     EXPECT_EQ(read(QStringLiteral("Email")), QStringLiteral("a@example.com"));
     for (const char* email : {"b@example.com", "c@example.com"}) {
         rewriteInPlace(email);
         EXPECT_EQ(read(QStringLiteral("Email")), QString::fromLatin1(email));
     }
-    WriteBytes(AppIniFile, head + "d@example.com\r\n");
+    WriteBytes(TestSession().Paths().AppIniFile, head + "d@example.com\r\n");
     EXPECT_EQ(read(QStringLiteral("Email")), QStringLiteral("d@example.com"));
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("e@example.com"), false);
+    IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"),
+                   QStringLiteral("e@example.com"), false);
     EXPECT_EQ(read(QStringLiteral("Email")), QStringLiteral("e@example.com"));
     // A file unchanged for a while is taken without reading; a change to it is still seen.
     QThread::sleep(3);
@@ -173,32 +188,37 @@ TEST_F(IniAccessTest, ChangesByOtherProgramsAreSeenAtOnce)
 
 TEST_F(IniAccessTest, AllKindsOfAccess)
 {
-    WriteBytes(AppIniFile, "[Application]\r\nA=1\r\nB=two\r\n[Second]\r\nC=3\r\n");
+    WriteBytes(TestSession().Paths().AppIniFile, "[Application]\r\nA=1\r\nB=two\r\n[Second]\r\nC=3\r\n");
     TIniOutput out;
-    IniAccess(AppIniFile, IniSection, QString(), QString(), true, TIniKind::Keys, out, false);
+    IniAccess(TestSession().Paths().AppIniFile, IniSection, QString(), QString(), true, TIniKind::Keys, out,
+              false);
     EXPECT_EQ(out.list, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    IniAccess(AppIniFile, IniSection, QString(), QString(), true, TIniKind::SectionLines, out, false);
+    IniAccess(TestSession().Paths().AppIniFile, IniSection, QString(), QString(), true,
+              TIniKind::SectionLines, out, false);
     EXPECT_EQ(out.list, (QStringList{QStringLiteral("A=1"), QStringLiteral("B=two")}));
-    IniAccess(AppIniFile, IniSection, QStringLiteral("A"), QStringLiteral("7"), true, TIniKind::Integer, out,
-              false);
+    IniAccess(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("A"), QStringLiteral("7"), true,
+              TIniKind::Integer, out, false);
     EXPECT_EQ(out.integer, 1);
-    IniAccess(AppIniFile, IniSection, QStringLiteral("Z"), QStringLiteral("7"), true, TIniKind::Integer, out,
-              false);
+    IniAccess(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Z"), QStringLiteral("7"), true,
+              TIniKind::Integer, out, false);
     EXPECT_EQ(out.integer, 7);
-    IniAccess(AppIniFile, IniSection, QStringLiteral("N"), QStringLiteral("42"), false, TIniKind::Integer,
-              out, true);
-    IniAccess(AppIniFile, QString(), QString(), QString(), true, TIniKind::Sections, out, false);
+    IniAccess(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("N"), QStringLiteral("42"), false,
+              TIniKind::Integer, out, true);
+    IniAccess(TestSession().Paths().AppIniFile, QString(), QString(), QString(), true, TIniKind::Sections,
+              out, false);
     EXPECT_EQ(out.list, (QStringList{QStringLiteral("Application"), QStringLiteral("Second")}));
-    IniAccess(AppIniFile, QStringLiteral("second"), QString(), QString(), true, TIniKind::SectionExists, out,
-              false);
+    IniAccess(TestSession().Paths().AppIniFile, QStringLiteral("second"), QString(), QString(), true,
+              TIniKind::SectionExists, out, false);
     EXPECT_TRUE(out.boolean);
-    IniAccess(AppIniFile, IniSection, QStringLiteral("b"), QString(), true, TIniKind::KeyExists, out, false);
+    IniAccess(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("b"), QString(), true,
+              TIniKind::KeyExists, out, false);
     EXPECT_TRUE(out.boolean);
-    IniAccess(AppIniFile, QStringLiteral("Second"), QString(), QString(), false, TIniKind::EraseSection, out,
-              true);
-    EXPECT_EQ(ReadAll(AppIniFile), QByteArray("[Application]\r\nA=1\r\nB=two\r\nN=42\r\n"));
-    IniAccess(AppIniFile, QStringLiteral("Second"), QString(), QString(), true, TIniKind::SectionExists, out,
-              false);
+    IniAccess(TestSession().Paths().AppIniFile, QStringLiteral("Second"), QString(), QString(), false,
+              TIniKind::EraseSection, out, true);
+    EXPECT_EQ(ReadAll(TestSession().Paths().AppIniFile),
+              QByteArray("[Application]\r\nA=1\r\nB=two\r\nN=42\r\n"));
+    IniAccess(TestSession().Paths().AppIniFile, QStringLiteral("Second"), QString(), QString(), true,
+              TIniKind::SectionExists, out, false);
     EXPECT_FALSE(out.boolean);
 }
 
@@ -206,30 +226,34 @@ TEST_F(IniAccessTest, FailuresAreFlaggedAndShownOnlyWhenAsked)
 {
     TScriptedPrompts prompts;
     // A folder where the file should be: it can be neither read nor written, even by root.
-    QDir().mkpath(AppIniFile);
+    QDir().mkpath(TestSession().Paths().AppIniFile);
     QString value = QStringLiteral("kept");
-    IniReadString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("default"), false, value);
-    EXPECT_TRUE(IniAccessFailed);
+    IniReadString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"),
+                  QStringLiteral("default"), false, value);
     EXPECT_EQ(value, QStringLiteral("kept"));
+    TIniOutput out;
+    EXPECT_FALSE(IniAccess(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"), QString(),
+                           true, TIniKind::String, out, false));
     EXPECT_TRUE(prompts.prompts.isEmpty());
 
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Email"), QStringLiteral("x"), true);
-    EXPECT_TRUE(IniAccessFailed);
+    EXPECT_FALSE(IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"),
+                                QStringLiteral("x"), true));
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_EQ(prompts.prompts[0].kind, QStringLiteral("error"));
     EXPECT_EQ(prompts.prompts[0].caption, QStringLiteral("Error"));
     EXPECT_FALSE(prompts.prompts[0].text.isEmpty());
 
-    QDir(AppIniFile).removeRecursively();
-    read(QStringLiteral("Email"));
-    EXPECT_FALSE(IniAccessFailed) << "each access clears the flag";
+    QDir(TestSession().Paths().AppIniFile).removeRecursively();
+    EXPECT_TRUE(IniAccess(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"), QString(),
+                          true, TIniKind::String, out, false))
+        << "the file can be read again";
 }
 
 TEST_F(IniAccessTest, ALineBreakCannotBeStored)
 {
     TScriptedPrompts prompts;
-    IniWriteString(AppIniFile, IniSection, QStringLiteral("Client"), QStringLiteral("two\rlines"), true);
-    EXPECT_TRUE(IniAccessFailed);
+    EXPECT_FALSE(IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Client"),
+                                QStringLiteral("two\rlines"), true));
     EXPECT_EQ(prompts.prompts.size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(AppIniFile));
+    EXPECT_FALSE(QFileInfo::exists(TestSession().Paths().AppIniFile));
 }

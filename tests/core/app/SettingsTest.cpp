@@ -25,12 +25,13 @@ TSettingKey Key(int index)
 
 TEST_F(SettingsTest, DefaultsOfAMissingFile)
 {
-    EXPECT_TRUE(ReadBoolSetting(TSettingKey::ShowHints));
-    EXPECT_FALSE(ReadBoolSetting(TSettingKey::NoSSPreviewInfo));
-    EXPECT_FALSE(ReadBoolSetting(TSettingKey::AgentsUpgraded));
-    EXPECT_EQ(ReadSetting(TSettingKey::Data), DefaultDataFolder);
-    EXPECT_EQ(ReadSetting(TSettingKey::Client), QString());
-    EXPECT_FALSE(QFileInfo::exists(AppIniFile)) << "reads never create the file";
+    EXPECT_TRUE(TestSession().Settings().ReadBoolSetting(TSettingKey::ShowHints));
+    EXPECT_FALSE(TestSession().Settings().ReadBoolSetting(TSettingKey::NoSSPreviewInfo));
+    EXPECT_FALSE(TestSession().Settings().ReadBoolSetting(TSettingKey::AgentsUpgraded));
+    EXPECT_EQ(TestSession().Settings().ReadSetting(TSettingKey::Data),
+              TestSession().Paths().DefaultDataFolder);
+    EXPECT_EQ(TestSession().Settings().ReadSetting(TSettingKey::Client), QString());
+    EXPECT_FALSE(QFileInfo::exists(TestSession().Paths().AppIniFile)) << "reads never create the file";
 }
 
 // Each key keeps its own value: two keys sharing a name or a slot of the table would overwrite
@@ -38,24 +39,25 @@ TEST_F(SettingsTest, DefaultsOfAMissingFile)
 TEST_F(SettingsTest, EveryKeyKeepsItsOwnValue)
 {
     for (int i = 0; i < SettingKeyCount; ++i) {
-        if (SettingKind(Key(i)) == TSettingKind::Bool)
-            WriteBoolSetting(Key(i), i % 2 == 0);
-        else
-            WriteSetting(Key(i), QStringLiteral("Zoë %1").arg(i));
-        EXPECT_FALSE(IniAccessFailed) << i;
+        const bool written =
+            SettingKind(Key(i)) == TSettingKind::Bool
+                ? TestSession().Settings().WriteBoolSetting(Key(i), i % 2 == 0)
+                : TestSession().Settings().WriteSetting(Key(i), QStringLiteral("Zoë %1").arg(i));
+        EXPECT_TRUE(written) << i;
     }
     for (int i = 0; i < SettingKeyCount; ++i) {
         if (SettingKind(Key(i)) == TSettingKind::Bool)
-            EXPECT_EQ(ReadBoolSetting(Key(i)), i % 2 == 0) << qPrintable(SettingName(Key(i)));
+            EXPECT_EQ(TestSession().Settings().ReadBoolSetting(Key(i)), i % 2 == 0)
+                << qPrintable(SettingName(Key(i)));
         else
-            EXPECT_EQ(ReadSetting(Key(i)), QStringLiteral("Zoë %1").arg(i))
+            EXPECT_EQ(TestSession().Settings().ReadSetting(Key(i)), QStringLiteral("Zoë %1").arg(i))
                 << qPrintable(SettingName(Key(i)));
     }
 }
 
 TEST_F(SettingsTest, AKeyIsUsedOnlyAsItsKind)
 {
-    EXPECT_THROW(ReadSetting(TSettingKey::ShowHints), EQuillonError);
-    EXPECT_THROW(WriteBoolSetting(TSettingKey::Data, true), EQuillonError);
-    EXPECT_FALSE(QFileInfo::exists(AppIniFile));
+    EXPECT_THROW(TestSession().Settings().ReadSetting(TSettingKey::ShowHints), EQuillonError);
+    EXPECT_THROW(TestSession().Settings().WriteBoolSetting(TSettingKey::Data, true), EQuillonError);
+    EXPECT_FALSE(QFileInfo::exists(TestSession().Paths().AppIniFile));
 }

@@ -39,8 +39,8 @@ TEST(SpreadsheetSettings, LoadSplitsEachStoredSetting)
 TEST(SpreadsheetSettings, SavedIntoTheBusinessFile)
 {
     FreshDataFolder();
-    WriteBoolSetting(TSettingKey::AgentsUpgraded, true);
-    TClientIO store;
+    TestSession().Settings().WriteBoolSetting(TSettingKey::AgentsUpgraded, true);
+    TClientIO store(TestSession());
     store.LoadData();
     TJSON_Client client;
     client.SearchRef = QStringLiteral("Acme Ltd");
@@ -53,7 +53,7 @@ TEST(SpreadsheetSettings, SavedIntoTheBusinessFile)
     settings.duplicateNames = true;
     SaveSpreadsheetSettings(store, settings);
 
-    TClientIO reloaded;
+    TClientIO reloaded(TestSession());
     reloaded.LoadData();
     reloaded.SetClientIndex(0);
     ASSERT_TRUE(reloaded.Client());
@@ -67,7 +67,7 @@ TEST(SpreadsheetSettings, SavedIntoTheBusinessFile)
     EXPECT_EQ(loaded.boxes[5].sheetName, settings.boxes[5].sheetName);
     EXPECT_EQ(loaded.boxes[5].cell, settings.boxes[5].cell);
 
-    TClientIO none;
+    TClientIO none(TestSession());
     EXPECT_THROW(SaveSpreadsheetSettings(none, settings), EQuillonError);
 }
 

@@ -12,8 +12,8 @@ TEST(AuthorisationPageHttp, TheBrowserSignsInOnPlainHttpAndTheProgramsExchangeOf
 {
     const auto& user = TestSandbox().TestUser();
     StartWithOneBusiness(QString::fromStdString(user.vrn));
-    SetCommandLine({QStringLiteral("-sandbox")});
-    const QString page = AuthorisationPageAddress();
+    TestSession().SetCommandLine({QStringLiteral("-sandbox")});
+    const QString page = AuthorisationPageAddress(TestSession());
     EXPECT_TRUE(page.startsWith(QString::fromStdString(TestSandbox().SignInBaseUrl()) +
                                 QStringLiteral("/oauth/authorize?")))
         << page.toStdString();
@@ -25,8 +25,8 @@ TEST(AuthorisationPageHttp, TheBrowserSignsInOnPlainHttpAndTheProgramsExchangeOf
     // The plain HTTP port has no token endpoint: a grant proves the exchange went over HTTPS.
     TScriptedPrompts prompts;
     QString access, refresh;
-    EXPECT_EQ(RequestGrant(code, access, refresh), TGrantResult::Granted)
+    EXPECT_EQ(RequestGrant(TestSession(), code, access, refresh), TGrantResult::Granted)
         << PromptKinds(prompts).join(' ').toStdString();
     EXPECT_TRUE(prompts.prompts.isEmpty());
-    SetCommandLine({});
+    TestSession().SetCommandLine({});
 }

@@ -46,14 +46,14 @@ TEST(AuthorisationPage, AddressNamesTheClientOfTheModeAndOnlyAcceptsSafePageBase
         if (!c.pageUrl.isEmpty())
             file += "AuthorisationPageUrl=" + c.pageUrl + "\n";
         const TTestConfig config(file);
-        SetCommandLine(c.commandLine);
+        TestSession().SetCommandLine(c.commandLine);
         const QString client =
             c.commandLine.isEmpty() ? QStringLiteral("Prod-Client") : QStringLiteral("Sandbox-Client");
         EXPECT_EQ(
-            AuthorisationPageAddress(),
+            AuthorisationPageAddress(TestSession()),
             c.base + QStringLiteral("/oauth/authorize?response_type=code&client_id=") + client +
                 QStringLiteral(
                     "&scope=read%3Avat%20write%3Avat&redirect_uri=urn%3Aietf%3Awg%3Aoauth%3A2.0%3Aoob"));
     }
-    SetCommandLine({});
+    TestSession().SetCommandLine({});
 }

@@ -4,6 +4,7 @@
 #include "app/IniAccess.h"
 #include "app/Settings.h"
 #include "net/RestClient.h"
+#include "platform/UserName.h"
 #include "support/TestEnvironment.h"
 
 #include <QRegularExpression>
@@ -189,7 +190,34 @@ TEST(FraudPrevention, LocalIPsAgreeWithTheSystemInterfaceList)
         expected.append(QString::fromLatin1(text));
     }
     ::freeifaddrs(list);
-    EXPECT_EQ(TFraudPreventionSources::system().ipAddresses(), expected);
+    EXPECT_EQ(TFraudPreventionSources::system(TestSession().Settings()).ipAddresses(), expected);
+}
+
+// The operating-system user: USERNAME, else USER, else the logon name, never empty, since HMRC
+// refuses a Gov-Client-User-IDs without "os".
+TEST(FraudPrevention, OsUserFromTheEnvironmentElseTheLogonName)
+{
+    const QByteArray username = qgetenv("USERNAME");
+    const QByteArray user = qgetenv("USER");
+    struct TCase
+    {
+        const char* username;
+        const char* user;
+        QString expected;
+    };
+    const TCase cases[] = {
+        {"ann", "bob", QStringLiteral("ann")},
+        {"", "bob", QStringLiteral("bob")},
+        {nullptr, nullptr, GetWindowsUserName()},
+    };
+    for (const TCase& c : cases) {
+        c.username ? qputenv("USERNAME", c.username) : qunsetenv("USERNAME");
+        c.user ? qputenv("USER", c.user) : qunsetenv("USER");
+        EXPECT_EQ(EnvironmentUserName(), c.expected) << (c.username ? c.username : "(unset)");
+    }
+    EXPECT_FALSE(GetWindowsUserName().isEmpty());
+    username.isNull() ? qunsetenv("USERNAME") : qputenv("USERNAME", username);
+    user.isNull() ? qunsetenv("USER") : qputenv("USER", user);
 }
 
 TEST(FraudPrevention, AllTwelveHeadersInOrder)
@@ -252,10 +280,11 @@ TEST(FraudPrevention, GatheredFromThisMachine)
 {
     FreshDataFolder();
     qputenv("USERNAME", "Jo Bloggs");
-    const TFraudPreventionHeaders headers = FraudPreventionHeaders();
+    const TFraudPreventionHeaders headers =
+        FraudPreventionHeaders(TFraudPreventionSources::system(TestSession().Settings()));
     ASSERT_EQ(headers.size(), 12);
     // Sent as a UUID; the settings file keeps the 32 digits it always held.
-    const QString stored = ReadSetting(TSettingKey::DeviceId);
+    const QString stored = TestSession().Settings().ReadSetting(TSettingKey::DeviceId);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(stored).hasMatch())
         << stored.toStdString();
     EXPECT_TRUE(
@@ -276,13 +305,15 @@ TEST(FraudPrevention, GatheredFromThisMachine)
     for (const QString& ip : headers.at(2).second.split(QLatin1Char(','), Qt::SkipEmptyParts))
         EXPECT_FALSE(IsPublicIPv4(ip)) << ip.toStdString();
 
-    WriteSetting(TSettingKey::Email, QStringLiteral("Jo@Example.com"));
+    TestSession().Settings().WriteSetting(TSettingKey::Email, QStringLiteral("Jo@Example.com"));
     qunsetenv("USERNAME");
-    const TFraudPreventionHeaders again = FraudPreventionHeaders();
+    const TFraudPreventionHeaders again =
+        FraudPreventionHeaders(TFraudPreventionSources::system(TestSession().Settings()));
     ASSERT_EQ(again.size(), 12);
     EXPECT_EQ(again.at(1).second, headers.at(1).second); // the device keeps its identifier
-    EXPECT_EQ(again.at(8).second,
-              UserIDsValue(qEnvironmentVariable("USER"), QStringLiteral("Jo@Example.com")));
+    // Without USERNAME: USER, else the logon name; "os" is never empty.
+    EXPECT_FALSE(EnvironmentUserName().isEmpty());
+    EXPECT_EQ(again.at(8).second, UserIDsValue(EnvironmentUserName(), QStringLiteral("Jo@Example.com")));
 }
 
 TEST(FraudPrevention, MacAddressesAgreeWithTheSystemInterfaceList)

@@ -52,7 +52,7 @@ struct TGranted
 class GrantAuthority : public ::testing::TestWithParam<bool>
 {
 protected:
-    static void TearDownTestSuite() { SetCommandLine({}); }
+    static void TearDownTestSuite() { TestSession().SetCommandLine({}); }
 
     void SetUp() override
     {
@@ -62,7 +62,7 @@ protected:
         QStringList arguments{QStringLiteral("/SANDBOX")};
         if (GetParam())
             arguments << QStringLiteral("-ss");
-        SetCommandLine(arguments);
+        TestSession().SetCommandLine(arguments);
     }
 
     static sandbox::TSandboxService& Service() { return TestSandboxService(); }
@@ -75,7 +75,7 @@ protected:
     static TGranted Grant(const QString& code)
     {
         TGranted granted;
-        granted.result = RequestGrant(code, granted.accessToken, granted.refreshToken);
+        granted.result = RequestGrant(TestSession(), code, granted.accessToken, granted.refreshToken);
         return granted;
     }
 
@@ -99,8 +99,8 @@ TEST_P(GrantAuthority, ACodeForTheBusinessGivesTokensProvenOnItsPayments)
     ASSERT_EQ(token.size(), 1u);
     EXPECT_EQ(token[0].method, "POST");
     const QList<QPair<QString, QString>> expected = {
-        {QStringLiteral("client_secret"), GetClientSecret()},
-        {QStringLiteral("client_id"), GetClientId()},
+        {QStringLiteral("client_secret"), GetClientSecret(TestSession())},
+        {QStringLiteral("client_id"), GetClientId(TestSession())},
         {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
         {QStringLiteral("redirect_uri"), QStringLiteral("urn:ietf:wg:oauth:2.0:oob")},
         {QStringLiteral("code"), code}};
@@ -119,7 +119,7 @@ TEST_P(GrantAuthority, ACodeForTheBusinessGivesTokensProvenOnItsPayments)
     EXPECT_TRUE(authorised);
     EXPECT_FALSE(granted.refreshToken.isEmpty());
     // The caller stores the tokens, not the exchange.
-    EXPECT_TRUE(ClientIO.GetToken(TClientIO_Token::ciotAccess).isEmpty());
+    EXPECT_TRUE(TestSession().Store().GetToken(TClientIO_Token::ciotAccess).isEmpty());
 }
 
 TEST_P(GrantAuthority, TokensThatMayNotActForTheBusinessAskWhetherToTryAgain)
@@ -143,7 +143,8 @@ TEST_P(GrantAuthority, TokensThatMayNotActForTheBusinessAskWhetherToTryAgain)
         EXPECT_EQ(granted.result, a.result);
         EXPECT_FALSE(granted.accessToken.isEmpty());
         ASSERT_EQ(PromptKinds(prompts), QStringList{QStringLiteral("authorisationFailed")});
-        EXPECT_EQ(prompts.opened, a.reopened ? QStringList{AuthorisationPageAddress()} : QStringList());
+        EXPECT_EQ(prompts.opened,
+                  a.reopened ? QStringList{AuthorisationPageAddress(TestSession())} : QStringList());
     }
 }
 

@@ -26,7 +26,7 @@ inline void StartWithOneBusiness(const QString& vrn)
     TJSON_Client business;
     business.SearchRef = QStringLiteral("Test Business");
     business.Vrn = vrn;
-    ClientIO.SetClientIndex(ClientIO.AddClient(business));
+    TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
 }
 
 // The requests that reached HMRC's side (inside the relay in relay mode) whose target starts so.
@@ -81,8 +81,8 @@ inline QList<TUnhandledError> ErrorWindowsShown(const TScriptedPrompts& prompts)
 class THmrcModesTest : public ::testing::TestWithParam<bool>
 {
 protected:
-    static void TearDownTestSuite() { SetCommandLine({}); }
-    void TearDown() override { SetCommandLine({}); }
+    static void TearDownTestSuite() { TestSession().SetCommandLine({}); }
+    void TearDown() override { TestSession().SetCommandLine({}); }
 
     // The command line of the run's mode, with the sandbox switch or without.
     static void SetModes(bool sandboxMode)
@@ -92,6 +92,6 @@ protected:
             arguments << QStringLiteral("-ss");
         if (sandboxMode)
             arguments << QStringLiteral("/SANDBOX");
-        SetCommandLine(arguments);
+        TestSession().SetCommandLine(arguments);
     }
 };

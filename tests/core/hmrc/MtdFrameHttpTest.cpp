@@ -67,7 +67,7 @@ struct TRetrieved
 class MtdFrame : public ::testing::TestWithParam<bool>
 {
 protected:
-    static void TearDownTestSuite() { SetCommandLine({}); }
+    static void TearDownTestSuite() { TestSession().SetCommandLine({}); }
 
     void SetUp() override
     {
@@ -75,9 +75,9 @@ protected:
         StartWithOneBusiness(Q(vrn));
         SetMode(false);
         const sandbox::TTokenPair tokens = Service().IssueTokens({vrn});
-        ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+        TestSession().Store().UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
     }
-    void TearDown() override { SetCommandLine({}); }
+    void TearDown() override { TestSession().SetCommandLine({}); }
 
     static sandbox::TSandboxService& Service() { return TestSandboxService(); }
     static bool Relay() { return GetParam(); }
@@ -88,7 +88,7 @@ protected:
             arguments << QStringLiteral("-ss");
         if (sandboxMode)
             arguments << QStringLiteral("/SANDBOX");
-        SetCommandLine(arguments);
+        TestSession().SetCommandLine(arguments);
     }
 
     // Makes requests whose path matches answer as given (inside the relay too).
@@ -121,27 +121,28 @@ protected:
     // The business acts through an agent, who holds new tokens; its own are gone.
     sandbox::TTokenPair UseAgent()
     {
-        ClientIO.UpdateAgentReference(QString(), QStringLiteral("Smith & Co"), QString(), QString(),
-                                      QString());
-        ClientIO.Client()->AccessToken.clear();
-        ClientIO.Client()->RefreshToken.clear();
-        ClientIO.Client()->AgentRef = QStringLiteral("Smith & Co");
-        ClientIO.WriteBackClient();
+        TestSession().Store().UpdateAgentReference(QString(), QStringLiteral("Smith & Co"), QString(),
+                                                   QString(), QString());
+        TestSession().Store().Client()->AccessToken.clear();
+        TestSession().Store().Client()->RefreshToken.clear();
+        TestSession().Store().Client()->AgentRef = QStringLiteral("Smith & Co");
+        TestSession().Store().WriteBackClient();
         const sandbox::TTokenPair tokens = Service().IssueTokens({vrn});
-        ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+        TestSession().Store().UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
         return tokens;
     }
 
-    static QString Access() { return ClientIO.GetToken(TClientIO_Token::ciotAccess); }
-    static QString Refresh() { return ClientIO.GetToken(TClientIO_Token::ciotRefresh); }
+    static QString Access() { return TestSession().Store().GetToken(TClientIO_Token::ciotAccess); }
+    static QString Refresh() { return TestSession().Store().GetToken(TClientIO_Token::ciotRefresh); }
 
     static TRetrieved Retrieve(TVATRequestKind kind, bool quiet = false,
                                QDate from = QDate::currentDate().addYears(-1).addDays(1),
                                QDate to = QDate::currentDate(), QString accessToken = Access())
     {
         TRetrieved r;
-        r.ok = RestrictedRetrieve(kind, ClientIO.Client()->Vrn, accessToken, from, to, Refresh(),
-                                  r.correlationId, r.content, r.status, quiet, r.notAuthorised);
+        r.ok =
+            RestrictedRetrieve(TestSession(), kind, TestSession().Store().Client()->Vrn, accessToken, from,
+                               to, Refresh(), r.correlationId, r.content, r.status, quiet, r.notAuthorised);
         return r;
     }
 
@@ -195,7 +196,7 @@ TEST_P(MtdFrame, RetrievalsSucceedWith200And404)
         EXPECT_EQ(HeaderOf(sent[0], "Gov-Test-Scenario"), "<absent>");
         if (Relay()) {
             const std::vector<TRecordedRequest> outer =
-                AtHmrc(S(ConfigValue(TConfigKey::RelayPath)) + "?url=");
+                AtHmrc(S(TestSession().Config().Value(TConfigKey::RelayPath)) + "?url=");
             ASSERT_EQ(outer.size(), 1u);
             EXPECT_FALSE(outer[0].relayed);
         }
@@ -302,10 +303,11 @@ TEST_P(MtdFrame, AgentTokensAreRefreshedWithTheAgent)
     const sandbox::TTokenPair tokens = UseAgent();
     Service().ExpireAccessTokens();
     EXPECT_TRUE(Retrieve(TVATRequestKind::vrkPayments).ok);
-    ClientIO.LoadData();
-    ClientIO.SetClientIndex(0);
+    TestSession().Store().LoadData();
+    TestSession().Store().SetClientIndex(0);
     EXPECT_NE(Access(), Q(tokens.accessToken));
-    EXPECT_TRUE(ClientIO.Client()->AccessToken.isEmpty()) << "kept with the agent, not the business";
+    EXPECT_TRUE(TestSession().Store().Client()->AccessToken.isEmpty())
+        << "kept with the agent, not the business";
     EXPECT_TRUE(prompts.prompts.isEmpty());
 }
 
@@ -362,11 +364,11 @@ TEST_P(MtdFrame, InvalidGrantShowsOnlyTheExpiredWindow)
 
     // The same for a return, with the business's own subject.
     prompts.prompts.clear();
-    ClientIO.Client()->AgentRef.clear();
+    TestSession().Store().Client()->AgentRef.clear();
     QString correlationId;
     TVatReturnBoxes boxes;
-    EXPECT_FALSE(ViewReturn(Q(vrn), QStringLiteral("18A1"), QStringLiteral("stale"), QStringLiteral("stale"),
-                            correlationId, boxes));
+    EXPECT_FALSE(ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), QStringLiteral("stale"),
+                            QStringLiteral("stale"), correlationId, boxes));
     ASSERT_EQ(Kinds(), QStringList{QStringLiteral("authorityExpired")});
     EXPECT_TRUE(prompts.prompts[0].text.contains(QStringLiteral("for the selected business has expired")));
 }
@@ -415,7 +417,7 @@ TEST_P(MtdFrame, NotAuthorisedQuietAndNot)
 {
     // Tokens granted for another business.
     const sandbox::TTokenPair other = Service().IssueTokens({NewVrn()});
-    ClientIO.UpdateTokens(Q(other.accessToken), Q(other.refreshToken));
+    TestSession().Store().UpdateTokens(Q(other.accessToken), Q(other.refreshToken));
     for (const bool quiet : {true, false}) {
         SCOPED_TRACE(quiet);
         prompts.prompts.clear();
@@ -502,7 +504,8 @@ TEST_P(MtdFrame, AnEmptyAccessTokenSendsNothing)
     prompts.prompts.clear();
     QString correlationId;
     TVatReturnBoxes boxes;
-    EXPECT_FALSE(ViewReturn(Q(vrn), QStringLiteral("18A1"), QString(), Refresh(), correlationId, boxes));
+    EXPECT_FALSE(ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), QString(), Refresh(),
+                            correlationId, boxes));
     ASSERT_EQ(ErrorWindows().size(), 1);
     EXPECT_EQ(ErrorWindows()[0].statusCode, 0);
     EXPECT_EQ(ErrorWindows()[0].calledFrom, QStringLiteral("MTD View Return"));
@@ -553,11 +556,14 @@ TEST_P(MtdFrame, TransportFailuresReachTheCaller)
         Service().ClearOverrides();
         prompts.prompts.clear();
         // In relay mode the relay's own answer is broken: HMRC's would come back as envelope code 0.
-        Drop(Relay() ? "^" + S(ConfigValue(TConfigKey::RelayPath)) + "$" : "^/organisations/vat/", drop);
+        Drop(Relay() ? "^" + S(TestSession().Config().Value(TConfigKey::RelayPath)) + "$"
+                     : "^/organisations/vat/",
+             drop);
         EXPECT_THROW(Retrieve(TVATRequestKind::vrkOpenObligations), EQuillonError);
         QString correlationId;
         TVatReturnBoxes boxes;
-        EXPECT_THROW(ViewReturn(Q(vrn), QStringLiteral("18A1"), Access(), Refresh(), correlationId, boxes),
+        EXPECT_THROW(ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), Access(), Refresh(),
+                                correlationId, boxes),
                      EQuillonError);
         EXPECT_TRUE(prompts.prompts.isEmpty());
         EXPECT_FALSE(prompts.busy) << "the busy cursor is restored";
@@ -566,7 +572,10 @@ TEST_P(MtdFrame, TransportFailuresReachTheCaller)
     // A refresh whose connection breaks raises too.
     Service().ClearOverrides();
     Answer("/obligations$", 401, R"({"code":"INVALID_CREDENTIALS"})", "application/json", 1);
-    Drop("^" + S(Relay() ? ConfigValue(TConfigKey::RelayPath) : QStringLiteral("/oauth/token")) + "$",
+    Drop("^" +
+             S(Relay() ? TestSession().Config().Value(TConfigKey::RelayPath)
+                       : QStringLiteral("/oauth/token")) +
+             "$",
          TSandboxReply::TDrop::Close, "POST");
     EXPECT_THROW(Retrieve(TVATRequestKind::vrkOpenObligations), EQuillonError);
     if (Relay()) {
@@ -586,7 +595,7 @@ TEST_P(MtdFrame, ServersThatNeverAnswerOrAreNotThere)
     slow.pathRegex = "/obligations$";
     slow.delayMs = 2500;
     Service().AddOverride(slow);
-    TMTDVAT mtd;
+    TMTDVAT mtd(TestSession());
     mtd.RESTClient.readTimeoutMs = 1000;
     bool expired = false;
     try {
@@ -604,7 +613,7 @@ TEST_P(MtdFrame, ServersThatNeverAnswerOrAreNotThere)
         const TLocalPort unused(false);
         closedPort = unused.port;
     }
-    TMTDVAT nowhere;
+    TMTDVAT nowhere(TestSession());
     nowhere.RESTClient.baseUrl = QStringLiteral("https://127.0.0.1:%1").arg(closedPort);
     EXPECT_THROW(nowhere.ExecuteVATRequest(TVATRequestKind::vrkPayments, Q(vrn), QStringLiteral("2024-01-01"),
                                            QStringLiteral("2024-03-31"), QString(), Access(), Refresh(),
@@ -637,7 +646,7 @@ TEST_P(MtdFrame, SubmissionAndViewOfAReturn)
             R"("totalAcquisitionsExVAT":0,"finalised":true})")
             .arg(periodKey);
     {
-        TMTDVAT mtd;
+        TMTDVAT mtd(TestSession());
         bool expired = false;
         mtd.ExecuteVATRequest(TVATRequestKind::vrkSubmitReturn, Q(vrn), body, QString(), QString(), Access(),
                               Refresh(), expired, true);
@@ -658,7 +667,7 @@ TEST_P(MtdFrame, SubmissionAndViewOfAReturn)
     Service().ExpireAccessTokens(); // and the view refreshes on its way
     QString correlationId;
     TVatReturnBoxes boxes;
-    ASSERT_TRUE(ViewReturn(Q(vrn), periodKey, Access(), Refresh(), correlationId, boxes));
+    ASSERT_TRUE(ViewReturn(TestSession(), Q(vrn), periodKey, Access(), Refresh(), correlationId, boxes));
     EXPECT_EQ(correlationId.size(), 36);
     const TVatReturnBoxes expected = {
         QStringLiteral("100.10"), QStringLiteral("0"),      QStringLiteral("100.10"),
@@ -677,7 +686,8 @@ TEST_P(MtdFrame, ViewReturnFailures)
     QString correlationId;
     TVatReturnBoxes boxes;
     // Not filed: HMRC's 404 is an error here.
-    EXPECT_FALSE(ViewReturn(Q(vrn), QStringLiteral("#001"), Access(), Refresh(), correlationId, boxes));
+    EXPECT_FALSE(
+        ViewReturn(TestSession(), Q(vrn), QStringLiteral("#001"), Access(), Refresh(), correlationId, boxes));
     ASSERT_EQ(ErrorWindows().size(), 1);
     EXPECT_EQ(ErrorWindows()[0].statusCode, 404);
     EXPECT_EQ(ErrorWindows()[0].calledFrom, QStringLiteral("MTD View Return"));
@@ -685,13 +695,15 @@ TEST_P(MtdFrame, ViewReturnFailures)
 
     prompts.prompts.clear();
     Answer("/returns/", 503, "{}");
-    EXPECT_FALSE(ViewReturn(Q(vrn), QStringLiteral("18A1"), Access(), Refresh(), correlationId, boxes));
+    EXPECT_FALSE(
+        ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), Access(), Refresh(), correlationId, boxes));
     EXPECT_EQ(Kinds(), QStringList{QStringLiteral("information")});
 
     prompts.prompts.clear();
     Service().ClearOverrides();
     Answer("/returns/", 200, "Service Temporarily Unavailable", "text/plain");
-    EXPECT_FALSE(ViewReturn(Q(vrn), QStringLiteral("18A1"), Access(), Refresh(), correlationId, boxes));
+    EXPECT_FALSE(
+        ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), Access(), Refresh(), correlationId, boxes));
     ASSERT_EQ(ErrorWindows().size(), 1);
     EXPECT_EQ(ErrorWindows()[0].calledFrom, QStringLiteral("MTD View Return"));
     EXPECT_EQ(boxes, TVatReturnBoxes());
@@ -701,7 +713,7 @@ TEST_P(MtdFrame, EarlyCasesOfTheRelay)
 {
     if (!Relay())
         GTEST_SKIP() << "relay mode only";
-    const std::string relay = "^" + S(ConfigValue(TConfigKey::RelayPath)) + "$";
+    const std::string relay = "^" + S(TestSession().Config().Value(TConfigKey::RelayPath)) + "$";
 
     // The relay's own failure: the error window from its response.
     Answer(relay, 502, "Bad Gateway", "text/plain");
@@ -754,12 +766,13 @@ TEST_P(MtdFrame, EarlyCasesOfTheRelay)
 
 TEST_P(MtdFrame, BaseUrlsAndRelayChoice)
 {
-    const QString hmrc = ConfigValue(TConfigKey::HmrcProductionUrl);
-    EXPECT_EQ(UseRelay(), Relay());
-    EXPECT_EQ(GetBaseURL(true), hmrc);
-    EXPECT_EQ(GetBaseURL(false), Relay() ? ConfigValue(TConfigKey::RelayUrl) : hmrc);
-    TMTDVAT mtd;
-    EXPECT_EQ(mtd.RESTClient.baseUrl, GetBaseURL(false));
+    const QString hmrc = TestSession().Config().Value(TConfigKey::HmrcProductionUrl);
+    EXPECT_EQ(UseRelay(TestSession()), Relay());
+    EXPECT_EQ(GetBaseURL(TestSession(), true), hmrc);
+    EXPECT_EQ(GetBaseURL(TestSession(), false),
+              Relay() ? TestSession().Config().Value(TConfigKey::RelayUrl) : hmrc);
+    TMTDVAT mtd(TestSession());
+    EXPECT_EQ(mtd.RESTClient.baseUrl, GetBaseURL(TestSession(), false));
     EXPECT_EQ(mtd.RESTClient.accept, QStringLiteral("application/vnd.hmrc.1.0+json"));
     EXPECT_NE(mtd.RESTRequest.parameterByName(QStringLiteral("Gov-Client-Connection-Method")), nullptr);
 
@@ -768,9 +781,10 @@ TEST_P(MtdFrame, BaseUrlsAndRelayChoice)
                    {QStringLiteral("periodKey"), QStringLiteral("%23001")}});
     const QString target = hmrc + QStringLiteral("/organisations/vat/123456789/returns/%23001");
     if (Relay()) {
-        EXPECT_EQ(mtd.RESTRequest.fullUrl(),
-                  ConfigValue(TConfigKey::RelayUrl) + ConfigValue(TConfigKey::RelayPath) +
-                      QStringLiteral("?url=") + QString::fromLatin1(QUrl::toPercentEncoding(target)));
+        EXPECT_EQ(mtd.RESTRequest.fullUrl(), TestSession().Config().Value(TConfigKey::RelayUrl) +
+                                                 TestSession().Config().Value(TConfigKey::RelayPath) +
+                                                 QStringLiteral("?url=") +
+                                                 QString::fromLatin1(QUrl::toPercentEncoding(target)));
     } else {
         EXPECT_EQ(mtd.RESTRequest.fullUrl(), target);
     }
@@ -789,14 +803,14 @@ TEST_P(MtdFrame, BaseUrlsAndRelayChoice)
 TEST(MtdFrameLocal, RelaySwitchInEitherCaseAndPrefix)
 {
     for (const char* argument : {"-ss", "/SS", "-Ss"}) {
-        SetCommandLine({QString::fromLatin1(argument)});
-        EXPECT_TRUE(UseRelay()) << argument;
+        TestSession().SetCommandLine({QString::fromLatin1(argument)});
+        EXPECT_TRUE(UseRelay(TestSession())) << argument;
     }
     for (const char* argument : {"ss", "-ssx", "--ss"}) {
-        SetCommandLine({QString::fromLatin1(argument)});
-        EXPECT_FALSE(UseRelay()) << argument;
+        TestSession().SetCommandLine({QString::fromLatin1(argument)});
+        EXPECT_FALSE(UseRelay(TestSession())) << argument;
     }
-    SetCommandLine({});
+    TestSession().SetCommandLine({});
 }
 
 TEST(MtdFrameLocal, GetResponseValueByDottedPath)
@@ -846,13 +860,13 @@ TEST(MtdFrameLocal, ApiDates)
 TEST(MtdFrameLocal, AuthoritySubjectFollowsTheAgent)
 {
     ResetProgramState();
-    EXPECT_EQ(AuthoritySubject(), QStringLiteral("selected business"));
+    EXPECT_EQ(AuthoritySubject(TestSession()), QStringLiteral("selected business"));
     TJSON_Client business;
     business.Vrn = QStringLiteral("123456789");
-    ClientIO.SetClientIndex(ClientIO.AddClient(business));
-    EXPECT_EQ(AuthoritySubject(), QStringLiteral("selected business"));
-    ClientIO.Client()->AgentRef = QStringLiteral("Jones");
-    EXPECT_EQ(AuthoritySubject(), QStringLiteral("agent \"Jones\""));
+    TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
+    EXPECT_EQ(AuthoritySubject(TestSession()), QStringLiteral("selected business"));
+    TestSession().Store().Client()->AgentRef = QStringLiteral("Jones");
+    EXPECT_EQ(AuthoritySubject(TestSession()), QStringLiteral("agent \"Jones\""));
 }
 
 } // namespace

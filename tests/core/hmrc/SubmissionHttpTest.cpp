@@ -99,17 +99,17 @@ protected:
         StartWithOneBusiness(QString::fromStdString(vrn));
         SetModes(false);
         const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({vrn});
-        ClientIO.UpdateTokens(QString::fromStdString(tokens.accessToken),
-                              QString::fromStdString(tokens.refreshToken));
+        TestSession().Store().UpdateTokens(QString::fromStdString(tokens.accessToken),
+                                           QString::fromStdString(tokens.refreshToken));
     }
 
-    static QString Access() { return ClientIO.GetToken(TClientIO_Token::ciotAccess); }
-    static QString Refresh() { return ClientIO.GetToken(TClientIO_Token::ciotRefresh); }
+    static QString Access() { return TestSession().Store().GetToken(TClientIO_Token::ciotAccess); }
+    static QString Refresh() { return TestSession().Store().GetToken(TClientIO_Token::ciotRefresh); }
 
     TSubmitted Submit(const QString& periodKey, const TBoxes& boxes) const
     {
         TSubmitted s;
-        s.ok = SubmitReturn(QString::fromStdString(vrn), periodKey, Access(), Refresh(), boxes,
+        s.ok = SubmitReturn(TestSession(), QString::fromStdString(vrn), periodKey, Access(), Refresh(), boxes,
                             s.correlationId, s.receiptId, s.receiptTimestamp, s.processingDate,
                             s.paymentIndicator, s.formBundleNumber, s.chargeRefNumber);
         return s;
@@ -121,7 +121,7 @@ protected:
         QString correlationId, content;
         int status = 0;
         bool notAuthorised = false;
-        EXPECT_TRUE(RestrictedRetrieve(kind, ClientIO.Client()->Vrn, Access(),
+        EXPECT_TRUE(RestrictedRetrieve(TestSession(), kind, TestSession().Store().Client()->Vrn, Access(),
                                        QDate::currentDate().addYears(-1).addDays(1), QDate::currentDate(),
                                        Refresh(), correlationId, content, status, false, notAuthorised));
         TJsonValue json;
@@ -182,12 +182,12 @@ TEST_P(Submission, FiledReturnIsStoredWithItsReceiptAndShowsInTheAccount)
     EXPECT_EQ(s.chargeRefNumber.size(), 16) << "VAT to pay";
 
     // Stored in Clients.dat with the selected business.
-    ClientIO.LoadData();
-    ClientIO.SetClientIndex(0);
+    TestSession().Store().LoadData();
+    TestSession().Store().SetClientIndex(0);
     TSubmitted stored;
-    ASSERT_TRUE(ClientIO.GetLocalReceipt(periodKey, stored.chargeRefNumber, stored.formBundleNumber,
-                                         stored.paymentIndicator, stored.processingDate, stored.receiptId,
-                                         stored.receiptTimestamp));
+    ASSERT_TRUE(TestSession().Store().GetLocalReceipt(
+        periodKey, stored.chargeRefNumber, stored.formBundleNumber, stored.paymentIndicator,
+        stored.processingDate, stored.receiptId, stored.receiptTimestamp));
     EXPECT_EQ(stored.chargeRefNumber, s.chargeRefNumber);
     EXPECT_EQ(stored.formBundleNumber, s.formBundleNumber);
     EXPECT_EQ(stored.paymentIndicator, s.paymentIndicator);
@@ -216,7 +216,7 @@ TEST_P(Submission, RejectedReturnsStoreNothing)
     const QString filedKey = open.at(0).pathText(u"periodKey");
     const QString periodKey = open.at(1).pathText(u"periodKey");
     ASSERT_TRUE(Submit(filedKey, kNilBoxes).ok);
-    const qsizetype receipts = ClientIO.Client()->SubmissionReceipts.size();
+    const qsizetype receipts = TestSession().Store().Client()->SubmissionReceipts.size();
     TBoxes unbalanced = kNilBoxes;
     unbalanced[4] = QStringLiteral("£1.00");
     TBoxes blank = kNilBoxes;
@@ -298,8 +298,8 @@ TEST_P(Submission, RejectedReturnsStoreNothing)
         } else if (c.kinds.first() == QLatin1String("information")) {
             EXPECT_EQ(prompts.prompts[0].caption, QStringLiteral(" Service Unavailable"));
         }
-        ClientIO.SetClientIndex(0);
-        EXPECT_EQ(ClientIO.Client()->SubmissionReceipts.size(), receipts);
+        TestSession().Store().SetClientIndex(0);
+        EXPECT_EQ(TestSession().Store().Client()->SubmissionReceipts.size(), receipts);
     }
     EXPECT_EQ(TestSandboxService().FiledReturnBody(vrn, periodKey.toStdString()), std::nullopt);
 }
@@ -311,7 +311,7 @@ TEST_P(Submission, AReceiptThatCannotBeStoredStillCountsAsFiled)
     const TJsonValue open = Retrieved(TVATRequestKind::vrkOpenObligations, "obligations");
     const QString periodKey = FirstOpen(open).pathText(u"periodKey");
     // A folder where Clients.dat should be: no file can take its name.
-    const QString clients = QDir(DataFolder).filePath(QStringLiteral("Clients.dat"));
+    const QString clients = QDir(TestSession().DataFolder()).filePath(QStringLiteral("Clients.dat"));
     ASSERT_TRUE(QFile::remove(clients));
     ASSERT_TRUE(QDir().mkdir(clients));
 

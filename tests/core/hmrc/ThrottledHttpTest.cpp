@@ -23,32 +23,32 @@ protected:
     void SetUp() override
     {
         ResetProgramState();
-        SetCommandLine(GetParam() ? QStringList{QStringLiteral("-ss")} : QStringList());
+        TestSession().SetCommandLine(GetParam() ? QStringList{QStringLiteral("-ss")} : QStringList());
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Busy Business");
         business.Vrn = QStringLiteral("400000001");
-        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+        TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
         const sandbox::TTokenPair tokens = Service().IssueTokens({business.Vrn.toStdString()});
-        ClientIO.UpdateTokens(QString::fromStdString(tokens.accessToken),
-                              QString::fromStdString(tokens.refreshToken));
+        TestSession().Store().UpdateTokens(QString::fromStdString(tokens.accessToken),
+                                           QString::fromStdString(tokens.refreshToken));
         // HMRC's three calls, in a window of an hour so that how fast they go plays no part.
         Service().SetRateLimit({3, 3600 * 1000});
     }
     void TearDown() override
     {
         Service().SetRateLimit({});
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     static sandbox::TSandboxService& Service() { return TestSandboxService(); }
-    static QString Access() { return ClientIO.GetToken(TClientIO_Token::ciotAccess); }
-    static QString Refresh() { return ClientIO.GetToken(TClientIO_Token::ciotRefresh); }
+    static QString Access() { return TestSession().Store().GetToken(TClientIO_Token::ciotAccess); }
+    static QString Refresh() { return TestSession().Store().GetToken(TClientIO_Token::ciotRefresh); }
 
     static bool Retrieve(TVATRequestKind kind, int& status)
     {
         QString correlationId, content;
         bool notAuthorised = false;
-        return RestrictedRetrieve(kind, ClientIO.Client()->Vrn, Access(),
+        return RestrictedRetrieve(TestSession(), kind, TestSession().Store().Client()->Vrn, Access(),
                                   QDate::currentDate().addYears(-1).addDays(1), QDate::currentDate(),
                                   Refresh(), correlationId, content, status, false, notAuthorised);
     }
@@ -73,8 +73,8 @@ TEST_P(Throttled, ACallOverTheLimitShowsHmrcsAnswerInTheErrorWindow)
     EXPECT_EQ(status, 429);
     QString correlationId;
     TVatReturnBoxes boxes;
-    EXPECT_FALSE(ViewReturn(ClientIO.Client()->Vrn, QStringLiteral("18A1"), Access(), Refresh(),
-                            correlationId, boxes));
+    EXPECT_FALSE(ViewReturn(TestSession(), TestSession().Store().Client()->Vrn, QStringLiteral("18A1"),
+                            Access(), Refresh(), correlationId, boxes));
 
     // One error window each, naming the operation, the status and HMRC's code and reason.
     ASSERT_EQ(prompts.prompts.size(), 2);

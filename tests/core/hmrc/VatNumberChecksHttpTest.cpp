@@ -66,11 +66,12 @@ protected:
     {
         TLooked r;
         if (requester.isEmpty()) {
-            r.ok = CheckVrnSimple(target, token, r.name, r.line1, r.line2, r.line3, r.postcode, r.countryCode,
-                                  r.processingDate, quiet);
+            r.ok = CheckVrnSimple(TestSession(), target, token, r.name, r.line1, r.line2, r.line3, r.postcode,
+                                  r.countryCode, r.processingDate, quiet);
         } else {
-            r.ok = CheckVrnVerified(target, requester, token, r.name, r.line1, r.line2, r.line3, r.postcode,
-                                    r.countryCode, r.consultationNumber, r.processingDate, r.notFound, quiet);
+            r.ok = CheckVrnVerified(TestSession(), target, requester, token, r.name, r.line1, r.line2,
+                                    r.line3, r.postcode, r.countryCode, r.consultationNumber,
+                                    r.processingDate, r.notFound, quiet);
         }
         return r;
     }
@@ -185,7 +186,7 @@ TEST_P(HmrcChecks, Lookups)
 TEST_P(HmrcChecks, CreateTestUserGivesAnOrganisationHmrcKnows)
 {
     QString vrn, name, line1, line2, line3, postcode, userId, password;
-    ASSERT_TRUE(CreateTestUser(vrn, name, line1, line2, line3, postcode, userId, password));
+    ASSERT_TRUE(CreateTestUser(TestSession(), vrn, name, line1, line2, line3, postcode, userId, password));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{9}$")).match(vrn).hasMatch()) << vrn.toStdString();
     EXPECT_EQ(userId.size(), 12);
     EXPECT_FALSE(password.isEmpty());
@@ -212,7 +213,8 @@ TEST_P(HmrcChecks, CreateTestUserGivesAnOrganisationHmrcKnows)
 TEST_P(HmrcChecks, ValidateFraudHeadersListsOnlyTheClientHeaders)
 {
     QString headers = QStringLiteral("untouched"), response = QStringLiteral("untouched");
-    ASSERT_TRUE(ValidateFraudHeaders(headers, response));
+    ASSERT_TRUE(ValidateFraudHeaders(TestSession(), headers, response,
+                                     TFraudPreventionSources::system(TestSession().Settings())));
     EXPECT_TRUE(prompts.prompts.isEmpty());
 
     const std::vector<sandbox::TRecordedRequest> sent =
@@ -258,9 +260,11 @@ TEST_P(HmrcChecks, SandboxUtilityFailures)
         AnswerAtHmrc(c.path, c.status, c.status == 201 ? "created" : R"({"code":"CHOSEN"})");
         QString a = QStringLiteral("untouched"), b = a, line1 = a, line2 = a, line3 = a, postcode = a,
                 userId = a, password = a;
-        const bool ok = std::string(c.path).find("create") != std::string::npos
-                            ? CreateTestUser(a, b, line1, line2, line3, postcode, userId, password)
-                            : ValidateFraudHeaders(a, b);
+        const bool ok =
+            std::string(c.path).find("create") != std::string::npos
+                ? CreateTestUser(TestSession(), a, b, line1, line2, line3, postcode, userId, password)
+                : ValidateFraudHeaders(TestSession(), a, b,
+                                       TFraudPreventionSources::system(TestSession().Settings()));
         EXPECT_FALSE(ok);
         EXPECT_TRUE(a.isEmpty() && b.isEmpty());
         ASSERT_EQ(prompts.prompts.size(), 1);

@@ -13,7 +13,7 @@ namespace {
 
 QString StoredProxy()
 {
-    return ReadSetting(TSettingKey::Proxy);
+    return TestSession().Settings().ReadSetting(TSettingKey::Proxy);
 }
 
 TEST(ProxySettings, StoredFormReadsBackExactly)
@@ -75,13 +75,14 @@ TEST(ProxySettings, OnlyPortsThatReadBackAreSaved)
 {
     FreshDataFolder();
     TScriptedPrompts prompts;
-    ASSERT_TRUE(SaveProxySettings(QString(), QString(), QStringLiteral("proxy"), QStringLiteral("3128")));
+    ASSERT_TRUE(SaveProxySettings(TestSession().Settings(), QString(), QString(), QStringLiteral("proxy"),
+                                  QStringLiteral("3128")));
     const QString before = StoredProxy();
     for (const char* port : {"0", "99999", "65536", "8o80", "-1", "+80", "80.0"}) {
         SCOPED_TRACE(port);
         prompts.prompts.clear();
-        EXPECT_FALSE(
-            SaveProxySettings(QString(), QString(), QStringLiteral("other"), QString::fromLatin1(port)));
+        EXPECT_FALSE(SaveProxySettings(TestSession().Settings(), QString(), QString(),
+                                       QStringLiteral("other"), QString::fromLatin1(port)));
         EXPECT_EQ(StoredProxy(), before) << "the previous setting stays";
         ASSERT_EQ(prompts.prompts.size(), 1);
         EXPECT_EQ(prompts.prompts.at(0).kind, QStringLiteral("error"));
@@ -94,12 +95,11 @@ TEST(ProxySettings, OnlyPortsThatReadBackAreSaved)
     for (const char* port : {"", "1", "8080", "65535"}) {
         SCOPED_TRACE(port);
         prompts.prompts.clear();
-        ASSERT_TRUE(
-            SaveProxySettings(QString(), QString(), QStringLiteral("proxy"), QString::fromLatin1(port)));
-        QString u, p, s, read;
-        LoadProxySettings(u, p, s, read);
-        EXPECT_EQ(s, QStringLiteral("proxy"));
-        EXPECT_EQ(read, QString::fromLatin1(port));
+        ASSERT_TRUE(SaveProxySettings(TestSession().Settings(), QString(), QString(), QStringLiteral("proxy"),
+                                      QString::fromLatin1(port)));
+        const TProxySettings read = LoadProxySettings(TestSession().Settings());
+        EXPECT_EQ(read.server, QStringLiteral("proxy"));
+        EXPECT_EQ(read.port, QString::fromLatin1(port));
         EXPECT_TRUE(prompts.prompts.isEmpty());
     }
 }
@@ -130,29 +130,30 @@ TEST(ProxySettings, SavedSettingsAreAppliedToEveryClient)
     TScriptedPrompts prompts;
     // Nothing stored: no proxy.
     TRESTClient plain;
-    ApplyProxySettings(plain);
+    ApplyProxySettings(plain, TestSession().Settings());
     EXPECT_TRUE(plain.proxyServer.isEmpty());
 
-    ASSERT_TRUE(SaveProxySettings(QStringLiteral("jo"), QStringLiteral(" secret "),
+    ASSERT_TRUE(SaveProxySettings(TestSession().Settings(), QStringLiteral("jo"), QStringLiteral(" secret "),
                                   QStringLiteral("127.0.0.1"), QStringLiteral("8080")));
     EXPECT_FALSE(StoredProxy().contains(QStringLiteral("secret")));
     TRESTClient client;
-    ApplyProxySettings(client);
+    ApplyProxySettings(client, TestSession().Settings());
     EXPECT_EQ(client.proxyUsername, QStringLiteral("jo"));
     EXPECT_EQ(client.proxyPassword, QStringLiteral(" secret "));
     EXPECT_EQ(client.proxyServer, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(client.proxyPort, 8080);
 
     // An empty port leaves the client's default; all four empty store the separators alone.
-    ASSERT_TRUE(SaveProxySettings(QString(), QString(), QStringLiteral("proxy"), QString()));
+    ASSERT_TRUE(SaveProxySettings(TestSession().Settings(), QString(), QString(), QStringLiteral("proxy"),
+                                  QString()));
     TRESTClient defaultPort;
-    ApplyProxySettings(defaultPort);
+    ApplyProxySettings(defaultPort, TestSession().Settings());
     EXPECT_EQ(defaultPort.proxyPort, 0);
-    ASSERT_TRUE(SaveProxySettings(QString(), QString(), QString(), QString()));
+    ASSERT_TRUE(SaveProxySettings(TestSession().Settings(), QString(), QString(), QString(), QString()));
     EXPECT_EQ(StoredProxy().size(), 6);
-    QString u, p, s, port;
-    LoadProxySettings(u, p, s, port);
-    EXPECT_TRUE(u.isEmpty() && p.isEmpty() && s.isEmpty() && port.isEmpty());
+    const TProxySettings read = LoadProxySettings(TestSession().Settings());
+    EXPECT_TRUE(read.userName.isEmpty() && read.password.isEmpty() && read.server.isEmpty() &&
+                read.port.isEmpty());
     EXPECT_TRUE(prompts.prompts.isEmpty());
 }
 
@@ -160,10 +161,10 @@ TEST(ProxySettings, UnreadableValueMeansNoProxyAfterOneMessage)
 {
     FreshDataFolder();
     TScriptedPrompts prompts;
-    WriteSetting(TSettingKey::Proxy, QStringLiteral("not a proxy"));
+    TestSession().Settings().WriteSetting(TSettingKey::Proxy, QStringLiteral("not a proxy"));
     for (int i = 0; i < 3; ++i) {
         TRESTClient client;
-        ApplyProxySettings(client);
+        ApplyProxySettings(client, TestSession().Settings());
         EXPECT_TRUE(client.proxyServer.isEmpty());
         EXPECT_EQ(client.proxyPort, 0);
     }
@@ -172,9 +173,11 @@ TEST(ProxySettings, UnreadableValueMeansNoProxyAfterOneMessage)
     EXPECT_EQ(prompts.prompts.at(0).kind, QStringLiteral("warning"));
 
     // A value that cannot be stored is refused and the previous setting stays.
-    ASSERT_TRUE(SaveProxySettings(QString(), QString(), QStringLiteral("proxy"), QStringLiteral("3128")));
+    ASSERT_TRUE(SaveProxySettings(TestSession().Settings(), QString(), QString(), QStringLiteral("proxy"),
+                                  QStringLiteral("3128")));
     const QString before = StoredProxy();
-    EXPECT_FALSE(SaveProxySettings(QStringLiteral("a|b"), QString(), QStringLiteral("other"), QString()));
+    EXPECT_FALSE(SaveProxySettings(TestSession().Settings(), QStringLiteral("a|b"), QString(),
+                                   QStringLiteral("other"), QString()));
     EXPECT_EQ(StoredProxy(), before);
     EXPECT_EQ(prompts.prompts.size(), 2);
     EXPECT_EQ(prompts.prompts.at(1).kind, QStringLiteral("error"));

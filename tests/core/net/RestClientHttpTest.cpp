@@ -281,13 +281,13 @@ TEST_F(RestClientHttp, ThroughTheStoredProxyWithOneConnectionForSeveralClients)
     TScriptedPrompts prompts;
     const TConnectProxy proxy("jo", "p@ss:word");
     ASSERT_GT(proxy.port(), 0);
-    ASSERT_TRUE(SaveProxySettings(QStringLiteral("jo"), QStringLiteral("p@ss:word"),
+    ASSERT_TRUE(SaveProxySettings(TestSession().Settings(), QStringLiteral("jo"), QStringLiteral("p@ss:word"),
                                   QStringLiteral("127.0.0.1"), QString::number(proxy.port())));
     Answer("/test/proxied", 200, R"({"via":"proxy"})");
     for (int i = 0; i < 3; ++i) {
         TRESTClient proxied(Q(TestSandbox().BaseUrl()));
         proxied.caBundle = Q(TestSandbox().CaPath());
-        ApplyProxySettings(proxied);
+        ApplyProxySettings(proxied, TestSession().Settings());
         TRESTResponse answer;
         TRESTRequest get(proxied, answer);
         get.setResource(QStringLiteral("/test/proxied"));
@@ -303,11 +303,11 @@ TEST_F(RestClientHttp, ThroughTheStoredProxyWithOneConnectionForSeveralClients)
     EXPECT_EQ(TestSandboxService().Requests().size(), 3u);
 
     // Wrong credentials: the proxy refuses and the request fails clearly.
-    ASSERT_TRUE(SaveProxySettings(QStringLiteral("jo"), QStringLiteral("wrong"), QStringLiteral("127.0.0.1"),
-                                  QString::number(proxy.port())));
+    ASSERT_TRUE(SaveProxySettings(TestSession().Settings(), QStringLiteral("jo"), QStringLiteral("wrong"),
+                                  QStringLiteral("127.0.0.1"), QString::number(proxy.port())));
     TRESTClient refused(Q(TestSandbox().BaseUrl()));
     refused.caBundle = Q(TestSandbox().CaPath());
-    ApplyProxySettings(refused);
+    ApplyProxySettings(refused, TestSession().Settings());
     TRESTRequest refusedRequest(refused, response);
     refusedRequest.setResource(QStringLiteral("/test/proxied"));
     EXPECT_FALSE(FailureOf(refusedRequest).isEmpty());
@@ -346,7 +346,7 @@ TEST(RestClientWire, HeadersGoOutExactlyAsBuiltAndInOrder)
     request.setResource(QStringLiteral("/organisations/vat/{vrn}/liabilities?from={from}"));
     request.setUrlSegment(QStringLiteral("vrn"), QStringLiteral("123456789"));
     request.setUrlSegment(QStringLiteral("from"), QStringLiteral("2024-01-01"));
-    AddFraudPreventionHeaders(request);
+    AddFraudPreventionHeaders(request, TFraudPreventionSources::system(TestSession().Settings()));
     request.addHeader(QStringLiteral("Gov-Test-Scenario"), QStringLiteral("a b/c"));
     request.addHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer "), true);
     request.execute();

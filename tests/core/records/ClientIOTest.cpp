@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -59,10 +61,9 @@ class ClientIOTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = FreshDataFolder();
         clientsPath = folder + QStringLiteral("/Clients.dat");
         agentsPath = folder + QStringLiteral("/Agents.dat");
-        WriteBoolSetting(TSettingKey::AgentsUpgraded, true);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::AgentsUpgraded, true);
     }
 
     void Load(const QStringList& clients, const QStringList& agents)
@@ -78,10 +79,11 @@ protected:
         return client ? client->AgentRef : QStringLiteral("<none>");
     }
 
-    QString folder;
+    // Made first, so that the store below belongs to this test's session.
+    QString folder = FreshDataFolder();
     QString clientsPath;
     QString agentsPath;
-    TClientIO store;
+    TClientIO store{TestSession()};
 };
 
 } // namespace
@@ -100,21 +102,21 @@ TEST(ClientIOLines, SplitsOnEveryKindOfLineEnd)
 
 TEST_F(ClientIOTest, NoFilesGiveEmptyListsAndMarkTheUpgradeDone)
 {
-    QFile::remove(AppIniFile);
+    QFile::remove(TestSession().Paths().AppIniFile);
     store.LoadData();
     EXPECT_TRUE(store.Clients().isEmpty());
     EXPECT_TRUE(store.Agents().isEmpty());
     EXPECT_EQ(store.ClientIndex(), -1);
     EXPECT_EQ(store.GetToken(TClientIO_Token::ciotAccess), QString());
     EXPECT_EQ(store.GetAgentReferences(), QString());
-    EXPECT_TRUE(ReadBoolSetting(TSettingKey::AgentsUpgraded));
+    EXPECT_TRUE(TestSession().Settings().ReadBoolSetting(TSettingKey::AgentsUpgraded));
     EXPECT_FALSE(QFileInfo::exists(agentsPath));
     EXPECT_FALSE(QFileInfo::exists(clientsPath));
 }
 
 TEST_F(ClientIOTest, OldAgentsGetAGuidOnce)
 {
-    QFile::remove(AppIniFile);
+    QFile::remove(TestSession().Paths().AppIniFile);
     const QString kept = QStringLiteral("{0F0F0F0F-1111-2222-3333-444444444444}");
     const QByteArray before = QByteArray("{\"reference\":\"Smith\",\"vrn\":\"1\",\"accessToken\":\"a\"}\r\n"
                                          "\r\n"
@@ -140,13 +142,13 @@ TEST_F(ClientIOTest, OldAgentsGetAGuidOnce)
               QByteArray("{\"accessToken\":\"\",\"additionalInfo\":\"\",\"address\":\"\",\"gUID\":\"") +
                   kept.toLatin1() + "\",\"reference\":\"Jones\",\"refreshToken\":\"\",\"vrn\":\"\"}\r");
     EXPECT_EQ(lines.at(4), QByteArray());
-    EXPECT_TRUE(QFile(AppIniFile).open(QIODevice::ReadOnly));
-    EXPECT_TRUE(ReadBytes(AppIniFile).contains("AgentsUpgraded=1"));
+    EXPECT_TRUE(QFile(TestSession().Paths().AppIniFile).open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ReadBytes(TestSession().Paths().AppIniFile).contains("AgentsUpgraded=1"));
     EXPECT_EQ(ReadBytes(clientsPath), clientsBefore);
 
     // A second start changes nothing, and the GUID stays.
     const QByteArray upgraded = ReadBytes(agentsPath);
-    TClientIO second;
+    TClientIO second(TestSession());
     second.LoadData();
     EXPECT_EQ(ReadBytes(agentsPath), upgraded);
     QString reference, vrn, address, info, guid;
@@ -160,12 +162,12 @@ TEST_F(ClientIOTest, MarkedFilesRoundTripByteForByte)
     const QStringList agents = {AgentLine(QStringLiteral("Smith"))};
     for (const TextEncoding encoding :
          {TextEncoding::Utf8Bom, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
-        QFile::remove(AppIniFile); // the upgrade rewrites Agents.dat too
+        QFile::remove(TestSession().Paths().AppIniFile); // the upgrade rewrites Agents.dat too
         const QByteArray clientBytes = EncodeText(JoinDataLines(clients), encoding);
         const QByteArray agentBytes = EncodeText(JoinDataLines(agents), encoding);
         WriteBytes(clientsPath, clientBytes);
         WriteBytes(agentsPath, agentBytes);
-        TClientIO io;
+        TClientIO io(TestSession());
         io.LoadData();
         EXPECT_EQ(io.Clients(), clients);
         EXPECT_EQ(ReadBytes(agentsPath), agentBytes) << int(encoding);
@@ -194,7 +196,7 @@ TEST_F(ClientIOTest, UnmarkedFilesKeepTheirEncodingAndLines)
     const TextEncoding encodings[] = {TextEncoding::Utf8, TextEncoding::Ansi};
     for (int i = 0; i < 2; ++i) {
         WriteBytes(clientsPath, files[i]);
-        TClientIO io;
+        TClientIO io(TestSession());
         io.LoadData();
         ASSERT_EQ(io.Clients().size(), 3);
         EXPECT_EQ(io.Clients().at(1),
@@ -209,7 +211,7 @@ TEST_F(ClientIOTest, UnmarkedFilesKeepTheirEncodingAndLines)
     }
     // Lone carriage returns and line feeds end lines too; written back, every line ends with both.
     WriteBytes(clientsPath, record + "\n" + record + "\r" + record);
-    TClientIO io;
+    TClientIO io(TestSession());
     io.LoadData();
     EXPECT_EQ(io.Clients().size(), 3);
     io.SaveClients();
@@ -311,7 +313,7 @@ TEST_F(ClientIOTest, ReceiptsAreKeptAndTheOldestFound)
                            QStringLiteral("P1"), QStringLiteral("R1"), QStringLiteral("T1")}));
 
     // Both receipts are on disk, in the business's own line.
-    TClientIO reloaded;
+    TClientIO reloaded(TestSession());
     reloaded.LoadData();
     reloaded.SetClientIndex(1);
     ASSERT_NE(reloaded.Client(), nullptr);
@@ -403,7 +405,9 @@ TEST_F(ClientIOTest, LoadingAnotherFolderDropsTheCurrentBusiness)
 {
     Load({ClientLine(QStringLiteral("A")), ClientLine(QStringLiteral("B"))}, {});
     store.SetClientIndex(1);
-    FreshDataFolder();
+    const QString another = folder + QStringLiteral("/another");
+    QDir().mkpath(another);
+    TestSession().SetDataFolder(another);
     store.LoadData();
     EXPECT_EQ(store.ClientIndex(), -1);
     EXPECT_EQ(store.Client(), nullptr);
@@ -429,13 +433,62 @@ TEST_F(ClientIOTest, AFailedSaveRaisesAndLeavesTheFileWhole)
 {
     Load({ClientLine(QStringLiteral("A"))}, {});
     const QByteArray before = ReadBytes(clientsPath);
-    DataFolder = folder + QStringLiteral("/missing/sub");
+    TestSession().SetDataFolder(folder + QStringLiteral("/missing/sub"));
     EXPECT_THROW(store.AddClient(TJSON_Client()), EQuillonError);
-    DataFolder.clear();
+    TestSession().SetDataFolder(QString());
     EXPECT_THROW(store.SaveClients(), EQuillonError);
-    DataFolder = folder;
+    TestSession().SetDataFolder(folder);
     EXPECT_EQ(ReadBytes(clientsPath), before);
     // No temporary file is left behind.
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("Clients")),
               QStringList({QStringLiteral("Clients.dat")}));
+}
+
+// The GUI thread owns the store; a worker (the background refresh) reads the snapshots the owner
+// publishes. Every snapshot a worker sees is one the owner saved: whole lines, never fewer than
+// before.
+TEST_F(ClientIOTest, AWorkerReadsSnapshotsWhileTheOwnerSaves)
+{
+    Load({ClientLine(QStringLiteral("A"))}, {});
+    std::atomic<bool> done{false};
+    std::atomic<int> seen{0};
+    std::atomic<bool> consistent{true};
+    std::thread worker([&] {
+        qsizetype last = 0;
+        while (!done) {
+            const std::shared_ptr<const TStoreSnapshot> snapshot = store.Snapshot();
+            const qsizetype count = snapshot->Clients.size();
+            if (count < last || !snapshot->ClientAt(static_cast<int>(count - 1)))
+                consistent = false;
+            last = count;
+            ++seen;
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        TJSON_Client business;
+        business.SearchRef = QStringLiteral("Business %1").arg(i);
+        store.AddClient(business);
+    }
+    done = true;
+    worker.join();
+    EXPECT_TRUE(consistent);
+    EXPECT_GT(seen.load(), 0);
+    EXPECT_EQ(store.Snapshot()->Clients.size(), 51);
+    EXPECT_EQ(store.Snapshot()->ClientAt(50)->SearchRef, QStringLiteral("Business 49"));
+}
+
+TEST_F(ClientIOTest, OnlyTheOwningThreadChangesTheStore)
+{
+    Load({ClientLine(QStringLiteral("A"))}, {});
+    bool refused = false;
+    std::thread worker([&] {
+        try {
+            store.SaveClients();
+        } catch (const EQuillonError&) {
+            refused = true;
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(refused);
+    EXPECT_NO_THROW(store.SaveClients());
 }

@@ -31,9 +31,9 @@ protected:
     void SetUp() override
     {
         ResetProgramState();
-        ClientIO.UpdateAgentReference(QString(), kAcme, kRequester, QString(), QString());
-        ClientIO.UpdateAgentReference(QString(), kNoNumber, QString(), QString(), QString());
-        ClientIO.UpdateAgentReference(QString(), kStranger, kUnknown, QString(), QString());
+        TestSession().Store().UpdateAgentReference(QString(), kAcme, kRequester, QString(), QString());
+        TestSession().Store().UpdateAgentReference(QString(), kNoNumber, QString(), QString(), QString());
+        TestSession().Store().UpdateAgentReference(QString(), kStranger, kUnknown, QString(), QString());
 
         // The business selected in the main window, whose token every lookup uses.
         TJSON_Client selected;
@@ -47,7 +47,7 @@ protected:
                                       QStringLiteral("DD"), QStringLiteral("18A1"),
                                       QStringLiteral("2024-01-01T09:30:47Z"), QStringLiteral("r1"),
                                       QStringLiteral("2024-01-01T09:30:47.000Z"));
-        ClientIO.SetClientIndex(ClientIO.AddClient(selected));
+        TestSession().Store().SetClientIndex(TestSession().Store().AddClient(selected));
         TestSandboxService().ClearRequests();
     }
 
@@ -75,29 +75,31 @@ TEST_F(BusinessEditing, AgentBoxValues)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(AgentRefFromBox(QString::fromUtf8(c.text)), QString::fromUtf8(c.reference));
-        EXPECT_EQ(AgentBoxAcceptable(QString::fromUtf8(c.text)), c.acceptable);
+        EXPECT_EQ(AgentBoxAcceptable(TestSession(), QString::fromUtf8(c.text)), c.acceptable);
     }
 }
 
 TEST_F(BusinessEditing, AgentListHoldsNoneInItsAlphabeticalPlace)
 {
-    ClientIO.UpdateAgentReference(QString(), QStringLiteral("able & co"), QString(), QString(), QString());
-    EXPECT_EQ(AgentBoxItems(), (QStringList{QStringLiteral("able & co"), kAcme, kNoNumber,
-                                            QStringLiteral("None"), kStranger}));
+    TestSession().Store().UpdateAgentReference(QString(), QStringLiteral("able & co"), QString(), QString(),
+                                               QString());
+    EXPECT_EQ(AgentBoxItems(TestSession()), (QStringList{QStringLiteral("able & co"), kAcme, kNoNumber,
+                                                         QStringLiteral("None"), kStranger}));
 }
 
 TEST_F(BusinessEditing, AgentFoundAgainByGuidAfterRenameButNotAfterDelete)
 {
-    const QString guid = AgentGuid(QStringLiteral("ACME AGENTS"));
+    const QString guid = AgentGuid(TestSession(), QStringLiteral("ACME AGENTS"));
     ASSERT_EQ(guid.size(), 38);
-    EXPECT_EQ(AgentGuid(QStringLiteral("Nobody")), QString());
-    EXPECT_EQ(AgentReferenceByGuid(guid), kAcme);
+    EXPECT_EQ(AgentGuid(TestSession(), QStringLiteral("Nobody")), QString());
+    EXPECT_EQ(AgentReferenceByGuid(TestSession(), guid), kAcme);
 
-    ClientIO.UpdateAgentReference(kAcme, QStringLiteral("Acme Renamed"), kRequester, QString(), QString());
-    EXPECT_EQ(AgentReferenceByGuid(guid), QStringLiteral("Acme Renamed"));
-    ClientIO.DeleteAgent(QStringLiteral("Acme Renamed"));
-    EXPECT_EQ(AgentReferenceByGuid(guid), QString());
-    EXPECT_EQ(AgentReferenceByGuid(QString()), QString());
+    TestSession().Store().UpdateAgentReference(kAcme, QStringLiteral("Acme Renamed"), kRequester, QString(),
+                                               QString());
+    EXPECT_EQ(AgentReferenceByGuid(TestSession(), guid), QStringLiteral("Acme Renamed"));
+    TestSession().Store().DeleteAgent(QStringLiteral("Acme Renamed"));
+    EXPECT_EQ(AgentReferenceByGuid(TestSession(), guid), QString());
+    EXPECT_EQ(AgentReferenceByGuid(TestSession(), QString()), QString());
 }
 
 TEST_F(BusinessEditing, AddressLines)
@@ -132,7 +134,7 @@ TEST_F(BusinessEditing, LookUpTellsWhyItFailed)
         TestSandboxService().ClearRequests();
         prompts.prompts.clear();
         TVrnLookup found;
-        EXPECT_EQ(LookUpVrn(c.vrn, found), c.ok);
+        EXPECT_EQ(LookUpVrn(TestSession(), c.vrn, found), c.ok);
         EXPECT_EQ(VatNumberLookups().size(), c.lookups);
         if (c.caption) {
             ASSERT_EQ(prompts.prompts.size(), 1);
@@ -170,7 +172,7 @@ TEST_F(BusinessEditing, CheckProofComesFromTheAgentsVerifiedLookupAndIsQuiet)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestSandboxService().ClearRequests();
-        const QString proof = FetchCheckProof(c.vrn, c.agent, c.withFirstLookup);
+        const QString proof = FetchCheckProof(TestSession(), c.vrn, c.agent, c.withFirstLookup);
         EXPECT_EQ(proof.size(), c.proof ? 9 : 0) << proof.toStdString();
         EXPECT_EQ(VatNumberLookups(), c.lookups);
     }
@@ -179,7 +181,7 @@ TEST_F(BusinessEditing, CheckProofComesFromTheAgentsVerifiedLookupAndIsQuiet)
 
 TEST_F(BusinessEditing, ChangingTheAgentKeepsTheProofOnlyForTheSameAgent)
 {
-    const QString acmeGuid = AgentGuid(kAcme);
+    const QString acmeGuid = AgentGuid(TestSession(), kAcme);
     const QString keep = QStringLiteral("KEPTPROOF");
     const struct
     {
@@ -209,14 +211,14 @@ TEST_F(BusinessEditing, ChangingTheAgentKeepsTheProofOnlyForTheSameAgent)
          keep,
          acmeGuid,
          QString(),
-         AgentGuid(kNoNumber),
+         AgentGuid(TestSession(), kNoNumber),
          {}},
         {"another agent HMRC does not know empties",
          kStranger,
          keep,
          acmeGuid,
          QString(),
-         AgentGuid(kStranger),
+         AgentGuid(TestSession(), kStranger),
          {kKnown, kKnown + QLatin1Char('/') + kUnknown}},
         {"no agent empties", QStringLiteral("None"), keep, acmeGuid, QString(), QString(), {}},
         {"a name being typed empties", QStringLiteral("Acm"), keep, acmeGuid, QString(), QString(), {}},
@@ -225,7 +227,7 @@ TEST_F(BusinessEditing, ChangingTheAgentKeepsTheProofOnlyForTheSameAgent)
         SCOPED_TRACE(c.name);
         TestSandboxService().ClearRequests();
         QString guid = c.guidBefore;
-        const QString proof = ProofAfterAgentChange(kKnown, c.agent, c.proofBefore, guid);
+        const QString proof = ProofAfterAgentChange(TestSession(), kKnown, c.agent, c.proofBefore, guid);
         if (c.proofAfter == u"*")
             EXPECT_EQ(proof.size(), 9) << proof.toStdString();
         else
@@ -244,7 +246,7 @@ TEST_F(BusinessEditing, AddingAppendsABusinessWithoutTokens)
     } cases[] = {{"  none ", ""}, {"NONE", ""}, {"", ""}, {" Acme Agents ", "Acme Agents"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.agentText);
-        const qsizetype before = ClientIO.Clients().size();
+        const qsizetype before = TestSession().Store().Clients().size();
         TBusinessValues values;
         values.Vrn = kKnown;
         values.Name = QStringLiteral("New Ltd");
@@ -252,13 +254,13 @@ TEST_F(BusinessEditing, AddingAppendsABusinessWithoutTokens)
         values.NotesLines = {QStringLiteral("a note, with a comma")};
         values.AgentText = QString::fromUtf8(c.agentText);
         values.ConsultationNumber = QStringLiteral("abcdefghi");
-        const int index = SaveBusiness(true, values);
+        const int index = SaveBusiness(TestSession(), true, values);
         ASSERT_EQ(index, before);
 
-        ClientIO.LoadData(); // from the saved file
-        ASSERT_EQ(ClientIO.Clients().size(), before + 1);
+        TestSession().Store().LoadData(); // from the saved file
+        ASSERT_EQ(TestSession().Store().Clients().size(), before + 1);
         const std::unique_ptr<TJSON_Client> added =
-            TJSON_Client::FromJsonString(ClientIO.Clients().at(index));
+            TJSON_Client::FromJsonString(TestSession().Store().Clients().at(index));
         ASSERT_TRUE(added);
         EXPECT_EQ(added->Vrn, kKnown);
         EXPECT_EQ(added->SearchRef, QStringLiteral("New Ltd"));
@@ -268,23 +270,23 @@ TEST_F(BusinessEditing, AddingAppendsABusinessWithoutTokens)
         EXPECT_EQ(added->ConsultationNumber, QStringLiteral("abcdefghi"));
         EXPECT_TRUE(added->AccessToken.isEmpty() && added->RefreshToken.isEmpty());
         EXPECT_TRUE(added->SubmissionReceipts.isEmpty());
-        ClientIO.SetClientIndex(0);
+        TestSession().Store().SetClientIndex(0);
     }
 }
 
 TEST_F(BusinessEditing, ModifyingKeepsTokensReceiptsAndSheetSettings)
 {
-    const TJSON_Client before = *ClientIO.Client();
+    const TJSON_Client before = *TestSession().Store().Client();
     TBusinessValues values;
     values.Vrn = kKnown;
     values.Name = QStringLiteral("Renamed Ltd");
     values.AgentText = QStringLiteral(" acme agents ");
-    EXPECT_EQ(SaveBusiness(false, values), 0);
+    EXPECT_EQ(SaveBusiness(TestSession(), false, values), 0);
 
-    ClientIO.LoadData();
-    ASSERT_EQ(ClientIO.Clients().size(), 1);
-    ClientIO.SetClientIndex(0);
-    const TJSON_Client& after = *ClientIO.Client();
+    TestSession().Store().LoadData();
+    ASSERT_EQ(TestSession().Store().Clients().size(), 1);
+    TestSession().Store().SetClientIndex(0);
+    const TJSON_Client& after = *TestSession().Store().Client();
     EXPECT_EQ(after.SearchRef, QStringLiteral("Renamed Ltd"));
     EXPECT_EQ(after.Vrn, kKnown);
     EXPECT_EQ(after.AgentRef, QStringLiteral("acme agents"));

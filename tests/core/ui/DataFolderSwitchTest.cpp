@@ -19,7 +19,7 @@ namespace {
 QStringList Businesses()
 {
     QStringList names;
-    for (const TClientListItem& item : ClientIO.ListClients())
+    for (const TClientListItem& item : TestSession().Store().ListClients())
         names << item.SearchRef;
     return names;
 }
@@ -27,7 +27,7 @@ QStringList Businesses()
 QString LockText(const QString& folder)
 {
     QString user;
-    return ReadDataLock(DataLockFileIn(folder), user) ? user : QStringLiteral("<none>");
+    return ReadDataLock(DataLockFile(folder), user) ? user : QStringLiteral("<none>");
 }
 
 // The program as it runs after start-up: the default folder locked and loaded, holding "Alpha"; a
@@ -42,20 +42,20 @@ protected:
         ASSERT_TRUE(QDir().mkpath(second));
         AddBusiness(second, QStringLiteral("Beta"));
         AddBusiness(first, QStringLiteral("Alpha"));
-        ASSERT_TRUE(CreateDataLock());
-        WriteSetting(TSettingKey::Data, first);
+        ASSERT_TRUE(CreateDataLock(TestSession().DataFolder()));
+        TestSession().Settings().WriteSetting(TSettingKey::Data, first);
         prompts.prompts.clear();
     }
 
     static void AddBusiness(const QString& folder, const QString& name)
     {
-        DataFolder = folder;
-        ClientIO.LoadData();
+        TestSession().SetDataFolder(folder);
+        TestSession().Store().LoadData();
         TJSON_Client business;
         business.SearchRef = name;
         business.Vrn = QStringLiteral("123456789");
-        ClientIO.AddClient(business);
-        ClientIO.LoadData();
+        TestSession().Store().AddClient(business);
+        TestSession().Store().LoadData();
     }
 
     QString first;
@@ -77,19 +77,19 @@ TEST_F(DataFolderSwitchTest, TheLockMovesWithTheFolderAndTheStoreIsReloaded)
                  {QString(), second, first, QStringLiteral("Alpha")}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.to.toStdString());
-        ASSERT_EQ(SwitchDataFolder(step.text), TDataFolderSwitch::Switched);
-        EXPECT_EQ(DataFolder, step.to);
-        EXPECT_EQ(ReadSetting(TSettingKey::Data), step.to);
+        ASSERT_EQ(SwitchDataFolder(TestSession(), step.text), TDataFolderSwitch::Switched);
+        EXPECT_EQ(TestSession().DataFolder(), step.to);
+        EXPECT_EQ(TestSession().Settings().ReadSetting(TSettingKey::Data), step.to);
         EXPECT_EQ(Businesses(), QStringList{step.business});
-        EXPECT_FALSE(QFileInfo::exists(DataLockFileIn(step.from)));
+        EXPECT_FALSE(QFileInfo::exists(DataLockFile(step.from)));
         EXPECT_EQ(LockText(step.to), me);
     }
     // The folder in use typed again (in another spelling) keeps its lock and reloads.
-    ClientIO.SetClientIndex(0);
-    ASSERT_EQ(SwitchDataFolder(first + QStringLiteral("/./")), TDataFolderSwitch::Switched);
-    EXPECT_EQ(DataFolder, first);
+    TestSession().Store().SetClientIndex(0);
+    ASSERT_EQ(SwitchDataFolder(TestSession(), first + QStringLiteral("/./")), TDataFolderSwitch::Switched);
+    EXPECT_EQ(TestSession().DataFolder(), first);
     EXPECT_EQ(LockText(first), me);
-    EXPECT_EQ(ClientIO.ClientIndex(), -1);
+    EXPECT_EQ(TestSession().Store().ClientIndex(), -1);
     EXPECT_TRUE(prompts.prompts.isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -107,11 +107,11 @@ TEST_F(DataFolderSwitchTest, AFolderThatCannotBeLockedLeavesEverythingAsItWas)
         QString otherLock; // the second folder's lock afterwards
     } cases[] = {
         {"locked by another user", second,
-         [this] { ASSERT_TRUE(WriteAll(DataLockFileIn(second), "someone-else")); }, QStringLiteral("warning"),
+         [this] { ASSERT_TRUE(WriteAll(DataLockFile(second), "someone-else")); }, QStringLiteral("warning"),
          QStringLiteral(" Locked Data"),
          QStringLiteral("The Quillon data in this folder is locked and in use by \"someone-else\"."),
          QStringLiteral("someone-else")},
-        {"lock unreadable", second, [this] { ASSERT_TRUE(QDir().mkpath(DataLockFileIn(second))); },
+        {"lock unreadable", second, [this] { ASSERT_TRUE(QDir().mkpath(DataLockFile(second))); },
          QStringLiteral("error"), QStringLiteral("Error"),
          QStringLiteral("Unable to read the data lock file."), QStringLiteral("<none>")},
         {"lock cannot be written", missing, [] {}, QStringLiteral("error"), QStringLiteral("Error"),
@@ -119,22 +119,22 @@ TEST_F(DataFolderSwitchTest, AFolderThatCannotBeLockedLeavesEverythingAsItWas)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(DataLockFileIn(second));
-        QDir(DataLockFileIn(second)).removeRecursively();
+        QFile::remove(DataLockFile(second));
+        QDir(DataLockFile(second)).removeRecursively();
         c.prepare();
         prompts.prompts.clear();
-        EXPECT_EQ(SwitchDataFolder(c.folder), TDataFolderSwitch::Refused);
+        EXPECT_EQ(SwitchDataFolder(TestSession(), c.folder), TDataFolderSwitch::Refused);
         ASSERT_EQ(prompts.prompts.size(), 1);
         EXPECT_EQ(prompts.prompts[0].kind, c.kind);
         EXPECT_EQ(prompts.prompts[0].caption, c.caption);
         EXPECT_TRUE(prompts.prompts[0].text.startsWith(c.textStart)) << prompts.prompts[0].text.toStdString();
         // The old folder stays in use and locked; the other's lock is untouched.
-        EXPECT_EQ(DataFolder, first);
-        EXPECT_EQ(ReadSetting(TSettingKey::Data), first);
+        EXPECT_EQ(TestSession().DataFolder(), first);
+        EXPECT_EQ(TestSession().Settings().ReadSetting(TSettingKey::Data), first);
         EXPECT_EQ(LockText(first), GetWindowsUserName());
         EXPECT_EQ(Businesses(), QStringList{QStringLiteral("Alpha")});
         EXPECT_EQ(LockText(second), c.otherLock);
-        EXPECT_FALSE(QFileInfo::exists(DataLockFileIn(missing)));
+        EXPECT_FALSE(QFileInfo::exists(DataLockFile(missing)));
     }
 }
 
@@ -147,9 +147,9 @@ TEST(DataFolderText, EmptyOrAnExistingFolderAsTyped)
     EXPECT_FALSE(DataFolderTextAcceptable(folder + QStringLiteral("/none")));
     EXPECT_FALSE(DataFolderTextAcceptable(folder + QLatin1Char(' '))) << "not trimmed";
     EXPECT_FALSE(DataFolderTextAcceptable(QStringLiteral(" ")));
-    EXPECT_FALSE(DataFolderTextAcceptable(AppIniFile)) << "a file is not a folder";
-    EXPECT_EQ(DataFolderFromText(QString()), DefaultDataFolder);
-    EXPECT_EQ(DataFolderFromText(folder + QLatin1Char('/')), folder);
+    EXPECT_FALSE(DataFolderTextAcceptable(TestSession().Paths().AppIniFile)) << "a file is not a folder";
+    EXPECT_EQ(DataFolderFromText(TestSession(), QString()), TestSession().Paths().DefaultDataFolder);
+    EXPECT_EQ(DataFolderFromText(TestSession(), folder + QLatin1Char('/')), folder);
 }
 
 } // namespace

@@ -20,19 +20,19 @@ namespace {
 class MainSession : public ::testing::Test
 {
 protected:
-    void SetUp() override { ResetProgramState(); }
-
     // Runs the deferred start-up, noting whether the lock was held when the controls were enabled.
     TMainSession::TStartup Startup()
     {
         return session.Startup([this] {
             ++controlsReady;
-            lockHeldWhenReady = QFileInfo::exists(DataLockFile());
+            lockHeldWhenReady = QFileInfo::exists(DataLockFile(TestSession().DataFolder()));
         });
     }
 
     TScriptedPrompts prompts;
-    TMainSession session;
+    // Made first, so that the main window's session below is this test's.
+    QString folder = ResetProgramState();
+    TMainSession session{TestSession()};
     int controlsReady = 0;
     bool lockHeldWhenReady = false;
 };
@@ -45,7 +45,8 @@ TEST_F(MainSession, StartsTakesTheLockAndReleasesItAtClose)
     ASSERT_TRUE(session.Create(serverDate));
     EXPECT_TRUE(serverDate.isValid());
     EXPECT_TRUE(session.ApplicationStartup());
-    EXPECT_FALSE(QFileInfo::exists(DataLockFile())) << "no lock before the deferred start-up";
+    EXPECT_FALSE(QFileInfo::exists(DataLockFile(TestSession().DataFolder())))
+        << "no lock before the deferred start-up";
 
     EXPECT_EQ(Startup(), TMainSession::TStartup::Completed);
     EXPECT_EQ(controlsReady, 1);
@@ -54,30 +55,31 @@ TEST_F(MainSession, StartsTakesTheLockAndReleasesItAtClose)
     EXPECT_TRUE(prompts.prompts.isEmpty()) << qPrintable(prompts.texts().join(QLatin1Char('\n')));
 
     session.Close(QStringLiteral("Zoë & Co"), true);
-    EXPECT_FALSE(QFileInfo::exists(DataLockFile()));
-    EXPECT_EQ(ReadSetting(TSettingKey::Client), QStringLiteral("Zoë & Co"));
+    EXPECT_FALSE(QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
+    EXPECT_EQ(TestSession().Settings().ReadSetting(TSettingKey::Client), QStringLiteral("Zoë & Co"));
 }
 
 TEST_F(MainSession, ForeignLockEndsTheRunAndIsLeftAlone)
 {
     QDate serverDate;
     ASSERT_TRUE(session.Create(serverDate));
-    ASSERT_TRUE(WriteAll(DataLockFile(), "someone.else"));
+    ASSERT_TRUE(WriteAll(DataLockFile(TestSession().DataFolder()), "someone.else"));
     EXPECT_EQ(Startup(), TMainSession::TStartup::Terminate);
     EXPECT_EQ(controlsReady, 0);
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_EQ(prompts.prompts[0].kind, QStringLiteral("lockedData"));
 
     session.Close(QStringLiteral("Acme"), true); // a close after the run ended changes nothing
-    EXPECT_EQ(ReadAll(DataLockFile()), QByteArray("someone.else"));
-    EXPECT_EQ(ReadSetting(TSettingKey::Client), QString());
+    EXPECT_EQ(ReadAll(DataLockFile(TestSession().DataFolder())), QByteArray("someone.else"));
+    EXPECT_EQ(TestSession().Settings().ReadSetting(TSettingKey::Client), QString());
 }
 
 TEST_F(MainSession, AnUnreadableStoreStopsTheStartUpAfterTheLock)
 {
     QDate serverDate;
     ASSERT_TRUE(session.Create(serverDate));
-    QDir().mkpath(DataFolder + QStringLiteral("/Clients.dat")); // a folder cannot be read as the file
+    QDir().mkpath(TestSession().DataFolder() +
+                  QStringLiteral("/Clients.dat")); // a folder cannot be read as the file
     EXPECT_EQ(Startup(), TMainSession::TStartup::Stopped);
     EXPECT_EQ(controlsReady, 1);
     ASSERT_EQ(prompts.prompts.size(), 1);
@@ -85,8 +87,8 @@ TEST_F(MainSession, AnUnreadableStoreStopsTheStartUpAfterTheLock)
     EXPECT_TRUE(prompts.prompts[0].text.contains(QStringLiteral("Clients.dat")));
 
     session.Close(QString(), false); // nothing selected: the lock goes, nothing is remembered
-    EXPECT_FALSE(QFileInfo::exists(DataLockFile()));
-    EXPECT_EQ(ReadSetting(TSettingKey::Client), QString());
+    EXPECT_FALSE(QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
+    EXPECT_EQ(TestSession().Settings().ReadSetting(TSettingKey::Client), QString());
 }
 
 TEST_F(MainSession, WithoutTheVendorsServiceCreationStopsButStartUpGoesOn)
@@ -102,7 +104,7 @@ TEST_F(MainSession, WithoutTheVendorsServiceCreationStopsButStartUpGoesOn)
     EXPECT_EQ(prompts.prompts[0].kind, QStringLiteral("error"));
     Startup();
     EXPECT_EQ(controlsReady, 1);
-    EXPECT_TRUE(QFileInfo::exists(DataLockFile()));
+    EXPECT_TRUE(QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
 }
 
 TEST_F(MainSession, NoticeAndACriticalUpdateAtStartUp)
@@ -122,7 +124,8 @@ TEST_F(MainSession, NoticeAndACriticalUpdateAtStartUp)
     EXPECT_EQ(prompts.prompts[0].text, QStringLiteral("Service window tonight"));
     EXPECT_EQ(prompts.prompts[1].kind, QStringLiteral("criticalUpdateRequired"));
     EXPECT_EQ(controlsReady, 1);
-    EXPECT_FALSE(QFileInfo::exists(DataLockFile()));
+    EXPECT_FALSE(QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
     session.Close(QStringLiteral("Somebody"), true);
-    EXPECT_EQ(ReadSetting(TSettingKey::Client), QString()) << "no close after a critical update";
+    EXPECT_EQ(TestSession().Settings().ReadSetting(TSettingKey::Client), QString())
+        << "no close after a critical update";
 }

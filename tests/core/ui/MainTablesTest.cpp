@@ -169,11 +169,11 @@ TEST(MainTables, BusinessListIsSortedIgnoringCaseAndKeepsStorePositions)
         business.SearchRef = QString::fromUtf8(name);
         business.Vrn = QStringLiteral("123456789");
         business.Deleted = name == std::string("gamma");
-        ClientIO.AddClient(business);
+        TestSession().Store().AddClient(business);
     }
     QStringList names;
     QList<int> positions;
-    for (const TClientListItem& item : SortedClientList()) {
+    for (const TClientListItem& item : SortedClientList(TestSession())) {
         names << item.SearchRef;
         positions << item.Index;
     }
@@ -216,5 +216,5 @@ TEST(MainTables, EmptyGridsSayWhatToDoNext)
     EXPECT_TRUE(data.PaymentsDataSet->Fetched());
     EXPECT_EQ(data.PaymentsDataSet->NothingFoundText(), none);
     data.PaymentsDataSet->Clear();
-    EXPECT_FALSE(CurrentGridSituation(*data.PaymentsDataSet, true).fetched);
+    EXPECT_FALSE(CurrentGridSituation(TestSession(), *data.PaymentsDataSet, true).fetched);
 }

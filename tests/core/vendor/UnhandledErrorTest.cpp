@@ -12,8 +12,8 @@ namespace {
 
 void SetAccount(const QString& email, const QString& digest)
 {
-    WriteSetting(TSettingKey::Email, email);
-    WriteSetting(TSettingKey::Password, digest);
+    TestSession().Settings().WriteSetting(TSettingKey::Email, email);
+    TestSession().Settings().WriteSetting(TSettingKey::Password, digest);
 }
 
 } // namespace
@@ -25,7 +25,7 @@ TEST(UnhandledError, ErrorTabTextAndReportRule)
     const TUnhandledError hmrc{400, QStringLiteral("Bad Request"),
                                QStringLiteral("{\"code\":\"X\"}\r\nline 2"), false,
                                QStringLiteral("MTD Restricted Retrieve")};
-    ShowUnhandledErrorWindow(hmrc);
+    ShowUnhandledErrorWindow(TestSession(), hmrc);
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_EQ(prompts.prompts[0].caption, QStringLiteral(" Unhandled Error"));
     EXPECT_EQ(prompts.prompts[0].text,
@@ -37,23 +37,24 @@ TEST(UnhandledError, ErrorTabTextAndReportRule)
     EXPECT_FALSE(prompts.prompts[0].data.value(QStringLiteral("report")).toBool());
 
     SetAccount(QStringLiteral("Ann@Example.com"), QString(64, QLatin1Char('a')));
-    EXPECT_TRUE(ErrorReportAvailable(hmrc));
+    EXPECT_TRUE(ErrorReportAvailable(TestSession(), hmrc));
     EXPECT_TRUE(UnhandledErrorText(hmrc, true)
                     .startsWith(QStringLiteral(
                         "\r\nAn unhandled error has occurred. If necessary click the Report Tab "
                         "above to forward this error to Brindle Software.\r\n")));
     TUnhandledError vendor = hmrc;
     vendor.isWWWQuillonError = true;
-    EXPECT_FALSE(ErrorReportAvailable(vendor)) << "a vendor failure never offers a report";
+    EXPECT_FALSE(ErrorReportAvailable(TestSession(), vendor)) << "a vendor failure never offers a report";
     SetAccount(QStringLiteral("Ann@Example.com"), QString());
-    EXPECT_FALSE(ErrorReportAvailable(hmrc));
+    EXPECT_FALSE(ErrorReportAvailable(TestSession(), hmrc));
 }
 
 TEST(UnhandledError, RelayCodeShowsServer)
 {
     FreshDataFolder();
     TScriptedPrompts prompts;
-    ShowUnhandledCodeError(0, QStringLiteral("{\"code\":0}"), false, QStringLiteral("MTD View Return"));
+    ShowUnhandledCodeError(TestSession(), 0, QStringLiteral("{\"code\":0}"), false,
+                           QStringLiteral("MTD View Return"));
     ASSERT_EQ(prompts.prompts.size(), 1);
     const TUnhandledError shown = UnhandledErrorFromRequest(prompts.prompts[0]);
     EXPECT_EQ(shown.statusCode, 0);

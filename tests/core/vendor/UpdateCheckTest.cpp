@@ -53,39 +53,40 @@ TEST_F(UpdateCheck, NewerVersionIsOfferedAndUpdateOpensTheDownloadPage)
         Vendor("3.3.11", force, "null");
         prompts.prompts.clear();
         prompts.opened.clear();
-        EXPECT_EQ(CheckForUpdate(true), TUpdateOutcome::Offered) << '"' << force << '"';
+        EXPECT_EQ(CheckForUpdate(TestSession(), true), TUpdateOutcome::Offered) << '"' << force << '"';
         ASSERT_EQ(prompts.prompts.size(), 1);
         const TPromptRequest& window = prompts.prompts.first();
         EXPECT_EQ(window.caption, QStringLiteral(" Update Available"));
         EXPECT_EQ(window.text, QStringLiteral("Version 3.3.11 is available."));
         EXPECT_EQ(window.buttons, QStringList({"Update", "Release Notes", "Close"}));
-        EXPECT_EQ(prompts.opened, QStringList{ConfigValue(TConfigKey::VendorSiteUrl) + "/update"});
+        EXPECT_EQ(prompts.opened,
+                  QStringList{TestSession().Config().Value(TConfigKey::VendorSiteUrl) + "/update"});
     }
     // Closing the window opens nothing.
     prompts.opened.clear();
     prompts.answers = {2};
-    EXPECT_EQ(CheckForUpdate(false), TUpdateOutcome::Offered);
+    EXPECT_EQ(CheckForUpdate(TestSession(), false), TUpdateOutcome::Offered);
     EXPECT_TRUE(prompts.opened.isEmpty());
     EXPECT_EQ(prompts.prompts.last().data.value("links").toMap().value("ButtonReleaseNotes").toString(),
-              ConfigValue(TConfigKey::VendorSiteUrl) + "/support/release-notes?id=8");
+              TestSession().Config().Value(TConfigKey::VendorSiteUrl) + "/support/release-notes?id=8");
 }
 
 TEST_F(UpdateCheck, CriticalUpdateReleasesTheLockWhicheverButtonClosesIt)
 {
     Vendor("4.0.0.0", "1", "null");
     for (int answer : {0, 2}) {
-        ASSERT_TRUE(CreateDataLock());
+        ASSERT_TRUE(CreateDataLock(TestSession().DataFolder()));
         prompts.prompts.clear();
         prompts.opened.clear();
         prompts.answers = {answer};
-        EXPECT_EQ(CheckForUpdate(true), TUpdateOutcome::Forced);
+        EXPECT_EQ(CheckForUpdate(TestSession(), true), TUpdateOutcome::Forced);
         ASSERT_EQ(prompts.prompts.size(), 1);
         EXPECT_EQ(prompts.prompts.first().caption, QStringLiteral(" Critical Update Required"));
         EXPECT_EQ(prompts.prompts.first().text,
                   QStringLiteral("To continue using Quillon it must be updated to version 4.0.0.0"));
         EXPECT_EQ(prompts.prompts.first().buttons, QStringList({"Update", "Release Notes", "Exit"}));
         EXPECT_EQ(prompts.opened.size(), answer == 0 ? 1 : 0);
-        EXPECT_FALSE(QFileInfo::exists(DataLockFile()));
+        EXPECT_FALSE(QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
     }
 }
 
@@ -94,9 +95,9 @@ TEST_F(UpdateCheck, NothingNewerSaysSoOnlyOnDemand)
     for (const char* version : {"3.3.10.0", "3.3.9.9"}) {
         Vendor(version, "1", "null");
         prompts.prompts.clear();
-        EXPECT_EQ(CheckForUpdate(true), TUpdateOutcome::None);
+        EXPECT_EQ(CheckForUpdate(TestSession(), true), TUpdateOutcome::None);
         EXPECT_TRUE(prompts.prompts.isEmpty()) << version;
-        EXPECT_EQ(CheckForUpdate(false), TUpdateOutcome::None);
+        EXPECT_EQ(CheckForUpdate(TestSession(), false), TUpdateOutcome::None);
         ASSERT_EQ(prompts.prompts.size(), 1) << version;
         EXPECT_EQ(prompts.prompts.first().caption, QStringLiteral(" Update Unavailable"));
         EXPECT_EQ(prompts.prompts.first().text, QStringLiteral("An update is unavailable at this time."));
@@ -119,7 +120,7 @@ TEST_F(UpdateCheck, NotificationIsShownUnlessEmptyOrNull)
     for (const auto& c : cases) {
         Vendor("3.3.10.0", "0", c.notification);
         prompts.prompts.clear();
-        ShowNotification();
+        ShowNotification(TestSession());
         if (!c.shown) {
             EXPECT_TRUE(prompts.prompts.isEmpty()) << c.notification;
             continue;

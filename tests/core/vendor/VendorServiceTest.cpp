@@ -97,11 +97,11 @@ TEST_F(VendorService, QueryServiceReadsEveryMemberInEachForm)
         SCOPED_TRACE(form);
         SetForm(form);
         TScriptedPrompts prompts;
-        EXPECT_EQ(QueryService(TWWW_QueryField::wqVersion), QStringLiteral("3.4.0.1"));
-        EXPECT_EQ(QueryService(TWWW_QueryField::wqForce), QStringLiteral("1"));
-        EXPECT_EQ(QueryService(TWWW_QueryField::wqAvailability),
+        EXPECT_EQ(QueryService(TestSession(), TWWW_QueryField::wqVersion), QStringLiteral("3.4.0.1"));
+        EXPECT_EQ(QueryService(TestSession(), TWWW_QueryField::wqForce), QStringLiteral("1"));
+        EXPECT_EQ(QueryService(TestSession(), TWWW_QueryField::wqAvailability),
                   QStringLiteral("https://127.0.0.1/service-availability"));
-        const QString notification = QueryService(TWWW_QueryField::wqNotification);
+        const QString notification = QueryService(TestSession(), TWWW_QueryField::wqNotification);
         EXPECT_EQ(notification, QStringLiteral("Planned outage.\r\nBack at noon.\r\nThanks"));
         EXPECT_TRUE(HasNotification(notification));
         EXPECT_TRUE(prompts.prompts.isEmpty());
@@ -113,14 +113,14 @@ TEST_F(VendorService, QueryServiceReadsEveryMemberInEachForm)
     EXPECT_EQ(request.target, Service().Endpoints().vendorQueryService);
 
     SetForm("other");
-    EXPECT_EQ(QueryService(TWWW_QueryField::wqVersion), QString())
+    EXPECT_EQ(QueryService(TestSession(), TWWW_QueryField::wqVersion), QString())
         << "an unknown content type reads as empty";
 
     for (const char* none : {"null", "NULL", "Null", ""}) {
         vendor.notification = none;
         Service().SetVendor(vendor);
         SetForm("json");
-        EXPECT_FALSE(HasNotification(QueryService(TWWW_QueryField::wqNotification))) << none;
+        EXPECT_FALSE(HasNotification(QueryService(TestSession(), TWWW_QueryField::wqNotification))) << none;
     }
 }
 
@@ -151,7 +151,7 @@ TEST_F(VendorService, AccountCodesShowTheirMessages)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(form) + " " + c.caption);
             TScriptedPrompts prompts;
-            EXPECT_EQ(CheckAccount(c.email, c.digest), c.code);
+            EXPECT_EQ(CheckAccount(TestSession(), c.email, c.digest), c.code);
             ASSERT_EQ(prompts.prompts.size(), 1);
             EXPECT_EQ(prompts.prompts[0].caption, QString::fromUtf8(c.caption));
             EXPECT_EQ(prompts.prompts[0].text, QString::fromUtf8(c.text));
@@ -160,7 +160,7 @@ TEST_F(VendorService, AccountCodesShowTheirMessages)
             EXPECT_FALSE(prompts.busyWhenShown[0]) << "the message comes with the normal cursor";
         }
         TScriptedPrompts prompts;
-        EXPECT_EQ(CheckAccount(QStringLiteral("Ann@Example.COM"), kDigest), 1);
+        EXPECT_EQ(CheckAccount(TestSession(), QStringLiteral("Ann@Example.COM"), kDigest), 1);
         EXPECT_TRUE(prompts.prompts.isEmpty());
         EXPECT_EQ(LastFields(),
                   (QList<QPair<QString, QString>>{{QStringLiteral("e"), QStringLiteral("ann@example.com")},
@@ -183,20 +183,21 @@ TEST_F(VendorService, CodesOfSingleRequestsShowOnlyThere)
         Answer(Service().Endpoints().vendorAccount, 200, "{\"code\":" + std::to_string(c.code) + "}");
         TScriptedPrompts prompts;
         TWWW_Receipt receipt;
-        EXPECT_EQ(QuerySubmissionReceipt(QStringLiteral("ann@example.com"), kDigest,
+        EXPECT_EQ(QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), kDigest,
                                          QStringLiteral("123456789"), QStringLiteral("18A1"), receipt),
                   c.code);
         ASSERT_EQ(prompts.prompts.size(), 1);
         EXPECT_EQ(prompts.prompts[0].caption, QString::fromUtf8(c.caption));
         EXPECT_EQ(prompts.prompts[0].text, QString::fromUtf8(c.text));
         EXPECT_EQ(prompts.prompts[0].kind, QStringLiteral("error"));
-        EXPECT_EQ(CheckAccount(QStringLiteral("ann@example.com"), kDigest), c.code);
+        EXPECT_EQ(CheckAccount(TestSession(), QStringLiteral("ann@example.com"), kDigest), c.code);
         EXPECT_EQ(prompts.prompts.size(), 1) << "the account check has no message for " << c.code;
     }
 
     // An error report without an origin is refused with -9.
     TScriptedPrompts prompts;
-    EXPECT_EQ(SubmitErrorReport(QStringLiteral("ann@example.com"), kDigest, TWWW_ErrorReport{}), -9);
+    EXPECT_EQ(
+        SubmitErrorReport(TestSession(), QStringLiteral("ann@example.com"), kDigest, TWWW_ErrorReport{}), -9);
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_EQ(prompts.prompts[0].caption, QStringLiteral(" Server Error"));
     EXPECT_EQ(prompts.prompts[0].text, QStringLiteral("General error."));
@@ -218,7 +219,9 @@ TEST_F(VendorService, ReceiptIsArchivedAndFetchedBack)
                                    {QStringLiteral("XM002610011594"), QStringLiteral("123456789012"),
                                     QStringLiteral("DD"), QStringLiteral("2024-04-07T12:00:00.000Z"),
                                     QStringLiteral("rid-1"), QStringLiteral("2024-04-07T12:00:01Z")}};
-        EXPECT_EQ(SubmitSubmissionReceipt(QStringLiteral("ANN@example.com"), kDigest, submission), 1);
+        EXPECT_EQ(
+            SubmitSubmissionReceipt(TestSession(), QStringLiteral("ANN@example.com"), kDigest, submission),
+            1);
         const auto sent = LastFields();
         EXPECT_EQ(Names(sent), QStringList({"e", "p", "guid", "v", "vrn", "pk", "pf", "pt", "rid", "rt", "pd",
                                             "pi", "fbn", "crn", "ver"}));
@@ -227,7 +230,7 @@ TEST_F(VendorService, ReceiptIsArchivedAndFetchedBack)
         EXPECT_EQ(sent[2].second.size(), 64);
 
         TWWW_Receipt receipt;
-        EXPECT_EQ(QuerySubmissionReceipt(QStringLiteral("ann@example.com"), kDigest,
+        EXPECT_EQ(QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), kDigest,
                                          QStringLiteral("123456789"), periodKey, receipt),
                   1);
         EXPECT_EQ(Names(LastFields()), QStringList({"e", "p", "guid", "pk"}));
@@ -243,10 +246,10 @@ TEST_F(VendorService, ReceiptIsArchivedAndFetchedBack)
     // Without an account nothing is sent.
     Service().ClearRequests();
     TWWW_Receipt receipt;
-    EXPECT_EQ(QuerySubmissionReceipt(QString(), kDigest, QStringLiteral("123456789"), QStringLiteral("18A1"),
-                                     receipt),
+    EXPECT_EQ(QuerySubmissionReceipt(TestSession(), QString(), kDigest, QStringLiteral("123456789"),
+                                     QStringLiteral("18A1"), receipt),
               0);
-    EXPECT_EQ(QuerySubmissionReceipt(QStringLiteral("ann@example.com"), QString(),
+    EXPECT_EQ(QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), QString(),
                                      QStringLiteral("123456789"), QStringLiteral("18A1"), receipt),
               0);
     EXPECT_TRUE(Service().Requests().empty());
@@ -263,7 +266,7 @@ TEST_F(VendorService, ErrorReportCarriesItsFieldsInOrder)
                                   QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
                                   QStringLiteral("6.1.0"),
                                   QString(250, QLatin1Char('x'))};
-    EXPECT_EQ(SubmitErrorReport(QStringLiteral("Ann@Example.com"), kDigest, report), 1);
+    EXPECT_EQ(SubmitErrorReport(TestSession(), QStringLiteral("Ann@Example.com"), kDigest, report), 1);
     EXPECT_TRUE(prompts.prompts.isEmpty()) << "the caller shows the success message";
     const auto sent = LastFields();
     EXPECT_EQ(Names(sent), QStringList({"e", "p", "eo", "hsc", "hsm", "ecm", "ev", "we", "wb", "ai"}));
@@ -272,7 +275,8 @@ TEST_F(VendorService, ErrorReportCarriesItsFieldsInOrder)
     EXPECT_EQ(sent[9].second, QString(200, QLatin1Char('x'))) << "additional information is cut to 200";
     ASSERT_EQ(Service().ErrorReports().size(), 1u);
 
-    EXPECT_EQ(SubmitErrorReport(QStringLiteral("ann@example.com"), Sha256Hex(QStringLiteral("no")), report),
+    EXPECT_EQ(SubmitErrorReport(TestSession(), QStringLiteral("ann@example.com"),
+                                Sha256Hex(QStringLiteral("no")), report),
               -3);
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_EQ(prompts.prompts[0].caption, QStringLiteral(" Incorrect Password"));
@@ -281,8 +285,8 @@ TEST_F(VendorService, ErrorReportCarriesItsFieldsInOrder)
 TEST_F(VendorService, FailingStatusOpensTheErrorWindowWithoutReport)
 {
     // Even with an account, a failure of the vendor's own service offers no report.
-    WriteSetting(TSettingKey::Email, QStringLiteral("ann@example.com"));
-    WriteSetting(TSettingKey::Password, kDigest);
+    TestSession().Settings().WriteSetting(TSettingKey::Email, QStringLiteral("ann@example.com"));
+    TestSession().Settings().WriteSetting(TSettingKey::Password, kDigest);
     const auto& paths = Service().Endpoints();
     const struct
     {
@@ -291,23 +295,25 @@ TEST_F(VendorService, FailingStatusOpensTheErrorWindowWithoutReport)
         std::function<int()> call;
     } cases[] = {
         {paths.vendorQueryService, "www Query",
-         [] { return QueryService(TWWW_QueryField::wqVersion).isEmpty() ? 0 : 1; }},
+         [] { return QueryService(TestSession(), TWWW_QueryField::wqVersion).isEmpty() ? 0 : 1; }},
         {paths.vendorQueryReceipt, "www Query Submission Receipt",
          [] {
              TWWW_Receipt receipt;
-             return QuerySubmissionReceipt(QStringLiteral("ann@example.com"), kDigest, QStringLiteral("1"),
-                                           QStringLiteral("A"), receipt);
+             return QuerySubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), kDigest,
+                                           QStringLiteral("1"), QStringLiteral("A"), receipt);
          }},
         {paths.vendorErrorReport, "www Submit Error Report",
          [] {
              TWWW_ErrorReport report;
              report.errorOrigin = QStringLiteral("x");
-             return SubmitErrorReport(QStringLiteral("ann@example.com"), kDigest, report);
+             return SubmitErrorReport(TestSession(), QStringLiteral("ann@example.com"), kDigest, report);
          }},
         {paths.vendorSubmitReceipt, "www Submit Submission Receipt",
-         [] { return SubmitSubmissionReceipt(QStringLiteral("ann@example.com"), kDigest, {}); }},
+         [] {
+             return SubmitSubmissionReceipt(TestSession(), QStringLiteral("ann@example.com"), kDigest, {});
+         }},
         {paths.vendorAccount, "www Check Account",
-         [] { return CheckAccount(QStringLiteral("ann@example.com"), kDigest); }},
+         [] { return CheckAccount(TestSession(), QStringLiteral("ann@example.com"), kDigest); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.origin);
@@ -332,7 +338,7 @@ TEST_F(VendorService, AnswerWithoutCodeRaises)
 {
     Answer(Service().Endpoints().vendorAccount, 200, "{}");
     TScriptedPrompts prompts;
-    EXPECT_THROW(CheckAccount(QStringLiteral("ann@example.com"), kDigest), EQuillonError);
+    EXPECT_THROW(CheckAccount(TestSession(), QStringLiteral("ann@example.com"), kDigest), EQuillonError);
     EXPECT_FALSE(prompts.busy) << "the busy cursor is restored on the way out";
 }
 
@@ -344,7 +350,7 @@ TEST_F(VendorService, ServerDate)
         sandbox::TVendorSettings vendor = Service().Vendor();
         vendor.serverDate = "05-04-2027";
         Service().SetVendor(vendor);
-        EXPECT_EQ(GetServerDate(), QDate(2027, 4, 5));
+        EXPECT_EQ(GetServerDate(TestSession()), QDate(2027, 4, 5));
     }
     sandbox::TVendorSettings vendor = Service().Vendor();
     vendor.serverDate.clear();
@@ -352,12 +358,12 @@ TEST_F(VendorService, ServerDate)
 
     TScriptedPrompts prompts;
     Answer(Service().Endpoints().vendorServerDate, 200, "{\"other\":1}");
-    EXPECT_EQ(GetServerDate(), QDate::currentDate()) << "no serverDate: the computer's date";
+    EXPECT_EQ(GetServerDate(TestSession()), QDate::currentDate()) << "no serverDate: the computer's date";
     EXPECT_TRUE(prompts.prompts.isEmpty());
 
     Service().ClearOverrides();
     Answer(Service().Endpoints().vendorServerDate, 500, "{\"error\":\"down\"}");
-    EXPECT_EQ(GetServerDate(), QDate::currentDate());
+    EXPECT_EQ(GetServerDate(TestSession()), QDate::currentDate());
     ASSERT_EQ(prompts.prompts.size(), 1);
     const TUnhandledError shown = UnhandledErrorFromRequest(prompts.prompts[0]);
     EXPECT_EQ(shown.calledFrom, QStringLiteral("www Server Date"));
@@ -367,17 +373,17 @@ TEST_F(VendorService, ServerDate)
 
     Service().ClearOverrides();
     Answer(Service().Endpoints().vendorServerDate, 200, "{\"serverDate\":\"2027-04-05\"}");
-    EXPECT_THROW(GetServerDate(), EQuillonError) << "a date in another form cannot be read";
+    EXPECT_THROW(GetServerDate(TestSession()), EQuillonError) << "a date in another form cannot be read";
 }
 
 TEST_F(VendorService, CheckConnection)
 {
     TScriptedPrompts prompts;
-    EXPECT_TRUE(CheckConnection());
+    EXPECT_TRUE(CheckConnection(TestSession()));
     EXPECT_TRUE(prompts.prompts.isEmpty());
 
     Answer(Service().Endpoints().vendorQueryService, 500, "boom", "text/html");
-    EXPECT_TRUE(CheckConnection()) << "an answer of any status means the service is reachable";
+    EXPECT_TRUE(CheckConnection(TestSession())) << "an answer of any status means the service is reachable";
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_EQ(prompts.prompts[0].kind, QStringLiteral("unhandledError"));
     EXPECT_EQ(UnhandledErrorFromRequest(prompts.prompts[0]).calledFrom, QStringLiteral("www Query"));
@@ -396,7 +402,7 @@ TEST_F(VendorService, CheckConnection)
         QStringLiteral("[Vendor]\nSiteUrl=https://127.0.0.1:%1\n").arg(ntohs(address.sin_port)).toUtf8()));
     UseConfig(config);
     prompts.prompts.clear();
-    EXPECT_FALSE(CheckConnection());
+    EXPECT_FALSE(CheckConnection(TestSession()));
     ::close(socket);
     ASSERT_EQ(prompts.prompts.size(), 1);
     EXPECT_EQ(prompts.prompts[0].caption, QStringLiteral(" Connection Error"));
@@ -404,7 +410,7 @@ TEST_F(VendorService, CheckConnection)
               QStringLiteral("Unable to connect to the Quillon server and/or HMRC server."));
     EXPECT_EQ(prompts.prompts[0].kind, QStringLiteral("warning"));
     EXPECT_FALSE(prompts.busy);
-    EXPECT_THROW(GetServerDate(), EQuillonError) << "elsewhere the failure reaches the caller";
+    EXPECT_THROW(GetServerDate(TestSession()), EQuillonError) << "elsewhere the failure reaches the caller";
 }
 
 } // namespace

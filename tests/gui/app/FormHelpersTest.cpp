@@ -5,6 +5,7 @@
 #include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
+#include "support/WindowChildren.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -157,11 +158,16 @@ private slots:
                                 TModalResult::Ok),
                  TModalResult::Ok);
         OnModal<QMessageBox>(this, answer);
+        QCOMPARE(ShowMessageBox(QStringLiteral("a\r\nb\nc\rd"), TMsgKind::Information, TMsgButtons::Ok,
+                                TModalResult::Ok),
+                 TModalResult::Ok);
+        OnModal<QMessageBox>(this, answer);
         QCOMPARE(ShowMessageBox(QStringLiteral("Sure?"), TMsgKind::Confirmation, TMsgButtons::YesNo,
                                 TModalResult::No, nullptr, QStringLiteral(" Confirm Delete")),
                  TModalResult::No);
         SetPromptHandler(nullptr);
         QCOMPARE(seen, (QStringList{QStringLiteral("Information"), QStringLiteral("Line one\nLine two"),
+                                    QStringLiteral("Information"), QStringLiteral("a\nb\nc\nd"),
                                     QStringLiteral(" Confirm Delete"), QStringLiteral("Sure?")}));
     }
 
@@ -170,7 +176,7 @@ private slots:
         TScriptedPrompts prompts;
         TLockedDataDialog dialog(nullptr, QStringLiteral("ann"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Locked Data"));
-        QCOMPARE(dialog.InfoLabel->text(),
+        QCOMPARE(Child<QLabel>(dialog, "InfoLabel").text(),
                  QStringLiteral("The Quillon data is locked and in use by \"ann\"."));
         QPushButton* exit = dialog.button(QStringLiteral("ButtonExit"));
         QVERIFY(exit && exit->isDefault());

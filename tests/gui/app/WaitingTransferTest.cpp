@@ -49,7 +49,7 @@ public:
         connect(get, &QPushButton::clicked, this, [this] {
             ++gets;
             const int paintsBefore = canvas->paints;
-            answers.append(GetServerDate());
+            answers.append(GetServerDate(TestSession()));
             paintsWhileWaiting = canvas->paints - paintsBefore;
         });
     }
@@ -217,11 +217,11 @@ private slots:
             }
             AnswerLate(800);
             const TSoon posting(post);
-            inner = GetServerDate();
+            inner = GetServerDate(TestSession());
             receivedAfterInner = window.received;
         });
         window.waiting = true;
-        const QDate outer = GetServerDate();
+        const QDate outer = GetServerDate(TestSession());
         window.waiting = false;
         SetMainWindow(nullptr);
 
@@ -263,7 +263,7 @@ private slots:
             else
                 closedInWait = ::kill(::getpid(), SIGTERM) != 0;
         });
-        const QDate answer = GetServerDate();
+        const QDate answer = GetServerDate(TestSession());
 
         QCOMPARE(answer, kServerDate);
         QVERIFY(!closedInWait);
@@ -287,7 +287,7 @@ private slots:
             });
             result = dialog.exec();
         });
-        QCOMPARE(GetServerDate(), kServerDate);
+        QCOMPARE(GetServerDate(TestSession()), kServerDate);
         QCOMPARE(result, static_cast<int>(QDialog::Accepted));
     }
 
@@ -327,7 +327,8 @@ private slots:
         std::thread other([&] {
             const std::thread::id self = std::this_thread::get_id();
             RunTransfer([&] { inline_ = std::this_thread::get_id() == self; });
-            TRESTClient client(QString::fromStdString(TestSandbox().BaseUrl()));
+            TRESTClient client(QString::fromStdString(TestSandbox().BaseUrl()),
+                               QString::fromStdString(TestSandbox().CaPath()));
             TRESTResponse response;
             TRESTRequest request(client, response);
             request.method = TRESTRequestMethod::Post;

@@ -12,6 +12,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowChildren.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -73,38 +74,38 @@ private slots:
     void init()
     {
         FreshDataFolder();
-        WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
     }
 
     void pagesLoadTheirSheetWhenFirstShown()
     {
-        TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+        TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Preview"));
         QCOMPARE(dialog.size(), QSize(564, 441));
-        QCOMPARE(dialog.ButtonCancel->text(), QStringLiteral("Close"));
-        QVERIFY(dialog.ButtonCancel->isDefault());
-        QCOMPARE(dialog.ButtonCancel->toolTip(), QStringLiteral("Closes the window."));
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonCancel").text(), QStringLiteral("Close"));
+        QVERIFY(Child<QPushButton>(dialog, "ButtonCancel").isDefault());
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonCancel").toolTip(), QStringLiteral("Closes the window."));
 
         dialog.Preview(kWorkbook);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("  ") + kWorkbook);
-        QCOMPARE(dialog.Sheets->tabPosition(), QTabWidget::South);
-        QCOMPARE(dialog.Sheets->count(), 3);
-        QCOMPARE(dialog.Sheets->tabText(0), QStringLiteral(" Summary "));
-        QCOMPARE(dialog.Sheets->tabText(1), QStringLiteral(" VAT Return "));
-        QCOMPARE(dialog.Sheets->tabText(2), QStringLiteral(" Empty "));
+        QCOMPARE(Child<QTabWidget>(dialog, "Sheets").tabPosition(), QTabWidget::South);
+        QCOMPARE(Child<QTabWidget>(dialog, "Sheets").count(), 3);
+        QCOMPARE(Child<QTabWidget>(dialog, "Sheets").tabText(0), QStringLiteral(" Summary "));
+        QCOMPARE(Child<QTabWidget>(dialog, "Sheets").tabText(1), QStringLiteral(" VAT Return "));
+        QCOMPARE(Child<QTabWidget>(dialog, "Sheets").tabText(2), QStringLiteral(" Empty "));
         QVERIFY(dialog.Grid(0)->model());
         QVERIFY(!dialog.Grid(1)->model());
         QVERIFY(!dialog.Grid(2)->model());
         QCOMPARE(dialog.Grid(0)->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("B"));
         QCOMPARE(dialog.Grid(0)->model()->headerData(11, Qt::Vertical).toString(), QStringLiteral("12"));
 
-        dialog.Sheets->setCurrentIndex(2);
+        Child<QTabWidget>(dialog, "Sheets").setCurrentIndex(2);
         QAbstractItemModel* empty = dialog.Grid(2)->model();
         QVERIFY(empty);
         QCOMPARE(qobject_cast<TSheetModel*>(empty)->SheetName(), QStringLiteral("Empty"));
         QVERIFY(!dialog.Grid(1)->model());
-        dialog.Sheets->setCurrentIndex(0);
-        dialog.Sheets->setCurrentIndex(2);
+        Child<QTabWidget>(dialog, "Sheets").setCurrentIndex(0);
+        Child<QTabWidget>(dialog, "Sheets").setCurrentIndex(2);
         QCOMPARE(dialog.Grid(2)->model(), empty);
     }
 
@@ -126,14 +127,14 @@ private slots:
         QFETCH(int, box);
         QFETCH(QString, sheet);
         QList<TPick> picks;
-        TSSPreviewDialog dialog(nullptr,
+        TSSPreviewDialog dialog(TestSession(), nullptr,
                                 [&picks](int ABox, const QString& ASheetName, const QString& ACellRef) {
                                     picks.append({ABox, ASheetName, ACellRef});
                                 });
         dialog.Preview(kWorkbook);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.Sheets->setCurrentIndex(page);
+        Child<QTabWidget>(dialog, "Sheets").setCurrentIndex(page);
         QTableView* grid = dialog.Grid(page);
         const QModelIndex target = At(grid, cell);
         grid->scrollTo(target);
@@ -146,12 +147,12 @@ private slots:
         QCoreApplication::sendEvent(grid->viewport(), &menuEvent);
         QCOMPARE(grid->currentIndex(), target);
         QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList{target});
-        QVERIFY(dialog.PopupMenu->isVisible());
-        QCOMPARE(dialog.PopupMenu->actions().size(), 9);
-        QAction* item = dialog.PopupMenu->actions().at(box - 1);
+        QVERIFY(Child<QMenu>(dialog, "PopupMenu").isVisible());
+        QCOMPARE(Child<QMenu>(dialog, "PopupMenu").actions().size(), 9);
+        QAction* item = Child<QMenu>(dialog, "PopupMenu").actions().at(box - 1);
         QCOMPARE(item->text(), QStringLiteral("Box %1").arg(box));
         item->trigger();
-        dialog.PopupMenu->hide();
+        Child<QMenu>(dialog, "PopupMenu").hide();
 
         QCOMPARE(picks.size(), 1);
         QCOMPARE(picks[0].box, box);
@@ -161,7 +162,7 @@ private slots:
 
     void cellsArePlacedAsTheSpreadsheetPlacesThem()
     {
-        TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+        TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         dialog.Preview(kWorkbook);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -192,41 +193,44 @@ private slots:
 
     void instructionsShownUntilSwitchedOff()
     {
-        WriteBoolSetting(TSettingKey::NoSSPreviewInfo, false);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, false);
         QStringList seen;
         QList<bool> written;
         const TOnModal<TSSPreviewInfoDialog> watch([&seen, &written](TSSPreviewInfoDialog& info) {
-            seen << info.windowTitle() << info.InstructionsGroup->title() << info.DoNotShowAgain->text();
-            QVERIFY(info.Instructions->text().startsWith(QStringLiteral("Right-click a VAT figure")));
-            QVERIFY(info.ButtonOk->isDefault());
+            seen << info.windowTitle() << Child<QGroupBox>(info, "InstructionsGroup").title()
+                 << Child<QCheckBox>(info, "DoNotShowAgain").text();
+            QVERIFY(Child<QLabel>(info, "Instructions")
+                        .text()
+                        .startsWith(QStringLiteral("Right-click a VAT figure")));
+            QVERIFY(Child<QPushButton>(info, "ButtonOk").isDefault());
             for (int click = 0; click < 3; ++click) {
-                QTest::mouseClick(info.DoNotShowAgain, Qt::LeftButton);
-                written << ReadBoolSetting(TSettingKey::NoSSPreviewInfo);
+                QTest::mouseClick(&Child<QCheckBox>(info, "DoNotShowAgain"), Qt::LeftButton);
+                written << TestSession().Settings().ReadBoolSetting(TSettingKey::NoSSPreviewInfo);
             }
-            QTest::mouseClick(info.ButtonOk, Qt::LeftButton);
+            QTest::mouseClick(&Child<QPushButton>(info, "ButtonOk"), Qt::LeftButton);
         });
 
         {
-            TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+            TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
             dialog.Preview(kWorkbook);
             dialog.show();
             QCoreApplication::sendPostedEvents(&dialog, WM_FORM_STARTUP);
         }
         QCOMPARE(seen, QStringList({" View", " Instructions ", " Do Not Show Again "}));
         QCOMPARE(written, QList<bool>({true, false, true}));
-        QVERIFY(ReadBoolSetting(TSettingKey::NoSSPreviewInfo));
+        QVERIFY(TestSession().Settings().ReadBoolSetting(TSettingKey::NoSSPreviewInfo));
     }
 
     // Switched off: the preview opens alone.
     void noInstructionsWhenSwitchedOff()
     {
-        WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
         QStringList seen;
         const TOnModal<TSSPreviewInfoDialog> watch([&seen](TSSPreviewInfoDialog& info) {
             seen << info.windowTitle();
             info.close();
         });
-        TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+        TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         dialog.Preview(kWorkbook);
         dialog.show();
         QCoreApplication::sendPostedEvents(&dialog, WM_FORM_STARTUP);
@@ -251,7 +255,7 @@ private slots:
         QFile::remove(path);
         if (!content.isEmpty())
             QVERIFY(WriteAll(path, content));
-        TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+        TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         QVERIFY_THROWS_EXCEPTION(EQuillonError, dialog.Preview(path));
         QVERIFY(!dialog.isVisible());
         QVERIFY(prompts.prompts.isEmpty());
@@ -265,10 +269,10 @@ private slots:
             path,
             XlsxWithSheets({{QStringLiteral("Ledger"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
                             {QStringLiteral("Notes"), "<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>"}})));
-        TSSPreviewDialog dialog(nullptr, [](int, const QString&, const QString&) {});
+        TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         dialog.Preview(path);
         QVERIFY(prompts.prompts.isEmpty());
-        dialog.Sheets->setCurrentIndex(1);
+        Child<QTabWidget>(dialog, "Sheets").setCurrentIndex(1);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, QStringLiteral("error"));
         QVERIFY(prompts.prompts[0].text.contains(QStringLiteral("12abc")));

@@ -14,6 +14,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowChildren.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,7 +46,7 @@ void SelectBusiness(const QString& agent = {})
     business.Excel4 = QStringLiteral("VAT Return|B5");
     business.Excel6 = QStringLiteral("VAT Return|B7");
     business.Excel7 = QStringLiteral("VAT Return|B8");
-    ClientIO.SetClientIndex(ClientIO.AddClient(business));
+    TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
 }
 
 const TObligationToFile kObligation{QStringLiteral("24A1"), QStringLiteral("2024-01-01"),
@@ -63,23 +64,23 @@ private slots:
     void headingAndStartingState()
     {
         TScriptedPrompts prompts;
-        TSubmitReturnDialog dialog(nullptr, kObligation);
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Submit VAT Return"));
         // 884 x 671, taller only where this system's fonts need it to show every row whole.
         QCOMPARE(dialog.width(), 884);
         QVERIFY(dialog.height() >= 671);
         QCOMPARE(dialog.height(), std::max(671, dialog.sizeHint().height()));
         // The address starts with the name: it is the heading, without the sign-in line.
-        QCOMPARE(dialog.ClientLabel->text(), QStringLiteral("Figures Ltd, 1 High Street"));
-        QCOMPARE(dialog.VRN->text(), QStringLiteral("VAT Registration Number: 123456789"));
-        QCOMPARE(dialog.PeriodFrom->text(), QStringLiteral("01/01/2024"));
-        QCOMPARE(dialog.PeriodTo->text(), QStringLiteral("31/03/2024"));
-        QCOMPARE(dialog.BoxSheetName[0]->currentText(), QStringLiteral("Summary"));
-        QCOMPARE(dialog.BoxCell[3]->text(), QStringLiteral("B5"));
-        QVERIFY(!dialog.ButtonSubmit->isEnabled());
-        QVERIFY(!dialog.SettingsGroupBox->isEnabled());
-        QVERIFY(dialog.FileFind->isDefault());
-        QCOMPARE(dialog.UserMessage->text(),
+        QCOMPARE(Child<QLabel>(dialog, "ClientLabel").text(), QStringLiteral("Figures Ltd, 1 High Street"));
+        QCOMPARE(Child<QLabel>(dialog, "VRN").text(), QStringLiteral("VAT Registration Number: 123456789"));
+        QCOMPARE(Child<QLabel>(dialog, "PeriodFrom").text(), QStringLiteral("01/01/2024"));
+        QCOMPARE(Child<QLabel>(dialog, "PeriodTo").text(), QStringLiteral("31/03/2024"));
+        QCOMPARE(Child<QComboBox>(dialog, "Box1SheetName").currentText(), QStringLiteral("Summary"));
+        QCOMPARE(Child<QLineEdit>(dialog, "Box4Cell").text(), QStringLiteral("B5"));
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
+        QVERIFY(!Child<QGroupBox>(dialog, "SettingsGroupBox").isEnabled());
+        QVERIFY(Child<QPushButton>(dialog, "FileFind").isDefault());
+        QCOMPARE(Child<QLabel>(dialog, "UserMessage").text(),
                  QStringLiteral("Leave the Sheet Name and Cell settings blank to apply zero to box 2, 8 and "
                                 "9,\nand calculate box 3 and 5."));
         QVERIFY(prompts.prompts.isEmpty());
@@ -88,22 +89,24 @@ private slots:
     void workbookFoundImportsFromItsSettings()
     {
         TScriptedPrompts prompts;
-        TSubmitReturnDialog dialog(nullptr, kObligation);
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
+        const TBoxFiguresFrame& frame = Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame");
         dialog.ChooseFiguresFile = [](const QString&) { return kReturnXlsx; };
-        dialog.FileFind->click();
-        QCOMPARE(dialog.FileName->text(), kReturnXlsx);
-        QVERIFY(dialog.SettingsGroupBox->isEnabled());
-        QCOMPARE(dialog.BoxSheetName[4]->count(), 3); // the workbook's sheets in every list
-        QVERIFY(dialog.ButtonSubmit->isEnabled());
+        Child<QPushButton>(dialog, "FileFind").click();
+        QCOMPARE(Child<QLineEdit>(dialog, "FileName").text(), kReturnXlsx);
+        QVERIFY(Child<QGroupBox>(dialog, "SettingsGroupBox").isEnabled());
+        QCOMPARE(Child<QComboBox>(dialog, "Box5SheetName").count(), 3); // the workbook's sheets in every list
+        QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         const QStringList shown = {"1,000.00", "0.00",  "1,000.00", "250.00", "750.00",
                                    "5,000",    "1,250", "0",        "0"};
         for (int n = 1; n <= kBoxCount; ++n)
-            QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(BoxOfNumber(n))->text(), shown[n - 1]);
+            QCOMPARE(frame.ValueLabel(BoxOfNumber(n))->text(), shown[n - 1]);
         // Boxes 2, 8, 9 assumed zero and 3, 5 calculated: warnings, in the legend.
-        QCOMPARE(dialog.InfoPaintBox->LineTexts(),
+        QCOMPARE(Child<TLegendBox>(dialog, "InfoPaintBox").LineTexts(),
                  QStringList({"Orange boxes are warnings.",
                               "Place your mouse cursor over a box figure for an explanation."}));
-        QCOMPARE(ReadSetting(TSettingKey::ImportDirectory), QFileInfo(kReturnXlsx).absolutePath() + "/");
+        QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::ImportDirectory),
+                 QFileInfo(kReturnXlsx).absolutePath() + "/");
         QVERIFY(prompts.prompts.isEmpty());
 
         // The message line follows the box row under the mouse.
@@ -111,77 +114,81 @@ private slots:
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(dialog.BoxFiguresFrame->ValueLabel(bfBox2), &enter);
-        QVERIFY(!dialog.BoxFiguresFrame->Figures().BoxHint(bfBox2).isEmpty());
-        QCOMPARE(dialog.UserMessage->text(), QString(dialog.BoxFiguresFrame->Figures().BoxHint(bfBox2))
-                                                 .replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        QCoreApplication::sendEvent(frame.ValueLabel(bfBox2), &enter);
+        QVERIFY(!frame.Figures().BoxHint(bfBox2).isEmpty());
+        QCOMPARE(Child<QLabel>(dialog, "UserMessage").text(),
+                 QString(frame.Figures().BoxHint(bfBox2)).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(dialog.BoxFiguresFrame->ValueLabel(bfBox2), &leave);
-        QVERIFY(dialog.UserMessage->text().startsWith(QStringLiteral("Leave the Sheet Name")));
+        QCoreApplication::sendEvent(frame.ValueLabel(bfBox2), &leave);
+        QVERIFY(
+            Child<QLabel>(dialog, "UserMessage").text().startsWith(QStringLiteral("Leave the Sheet Name")));
 
         // Duplicate Sheet Names: a sheet typed for box 4 becomes every box's sheet.
-        dialog.DuplicateSheetNames->setChecked(true);
-        dialog.BoxSheetName[3]->lineEdit()->setText(QStringLiteral("VAT Return"));
-        emit dialog.BoxSheetName[3]->lineEdit()->textEdited(QStringLiteral("VAT Return"));
-        for (QComboBox* sheet : dialog.BoxSheetName)
-            QCOMPARE(sheet->currentText(), QStringLiteral("VAT Return"));
-        QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox1)->text(), QStringLiteral("Figure")); // B1's title
-        QVERIFY(!dialog.ButtonSubmit->isEnabled());
+        Child<QCheckBox>(dialog, "DuplicateSheetNames").setChecked(true);
+        Child<QComboBox>(dialog, "Box4SheetName").lineEdit()->setText(QStringLiteral("VAT Return"));
+        emit Child<QComboBox>(dialog, "Box4SheetName").lineEdit()->textEdited(QStringLiteral("VAT Return"));
+        for (int n = 1; n <= kBoxCount; ++n)
+            QCOMPARE(Child<QComboBox>(dialog, QStringLiteral("Box%1SheetName").arg(n)).currentText(),
+                     QStringLiteral("VAT Return"));
+        QCOMPARE(frame.ValueLabel(bfBox1)->text(),
+                 QStringLiteral("Figure")); // B1's title
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
     }
 
     void filesOfOtherKindsAndFilesThatGoAway()
     {
         TScriptedPrompts prompts;
-        TSubmitReturnDialog dialog(nullptr, kObligation);
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
+        const TBoxFiguresFrame& frame = Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame");
         const QString csv =
             WriteFileIn(TestRoot(), QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\n100\n0\n0\n");
         const QString docx = WriteFileIn(TestRoot(), QStringLiteral("letter.docx"), "not figures");
         QString chosen = csv;
         dialog.ChooseFiguresFile = [&chosen](const QString&) { return chosen; };
-        dialog.FileFind->click();
-        QVERIFY(dialog.ButtonSubmit->isEnabled());
-        QVERIFY(!dialog.SettingsGroupBox->isEnabled());
+        Child<QPushButton>(dialog, "FileFind").click();
+        QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
+        QVERIFY(!Child<QGroupBox>(dialog, "SettingsGroupBox").isEnabled());
 
         // Another kind of file: the invalid-file window, and the old file stays.
         chosen = docx;
-        dialog.FileFind->click();
+        Child<QPushButton>(dialog, "FileFind").click();
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Invalid File"));
         QCOMPARE(prompts.prompts[0].text,
                  QStringLiteral("Quillon supports files with the xls, xlsm, xlsx and csv extension."));
-        QCOMPARE(dialog.FileName->text(), csv);
+        QCOMPARE(Child<QLineEdit>(dialog, "FileName").text(), csv);
 
         // The same file again, changed since: read afresh.
         QVERIFY(
             !WriteFileIn(TestRoot(), QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\nabc\n0\n0\n")
                  .isEmpty());
         chosen = csv.toUpper().replace(TestRoot().toUpper(), TestRoot());
-        dialog.FileFind->click();
-        QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox7)->text(), QStringLiteral("abc"));
-        QVERIFY(!dialog.ButtonSubmit->isEnabled());
+        Child<QPushButton>(dialog, "FileFind").click();
+        QCOMPARE(frame.ValueLabel(bfBox7)->text(), QStringLiteral("abc"));
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
 
         // Gone between Find and Reload: its error, empty boxes, no Submit.
         QVERIFY(
             !WriteFileIn(TestRoot(), QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\n100\n0\n0\n")
                  .isEmpty());
-        dialog.FileImport->click();
-        QVERIFY(dialog.ButtonSubmit->isEnabled());
+        Child<QToolButton>(dialog, "FileImport").click();
+        QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         QFile::remove(csv);
-        dialog.FileImport->click();
-        QVERIFY(!dialog.ButtonSubmit->isEnabled());
-        QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox1)->text(), QString());
+        Child<QToolButton>(dialog, "FileImport").click();
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
+        QCOMPARE(frame.ValueLabel(bfBox1)->text(), QString());
 
         // A workbook damaged after its sheets were listed: the import's error, Submit disabled.
         const QString book = TestRoot() + QStringLiteral("/damaged.xlsx");
         QFile::remove(book);
         QVERIFY(QFile::copy(kReturnXlsx, book));
         chosen = book;
-        dialog.FileFind->click();
-        QVERIFY(dialog.ButtonSubmit->isEnabled());
+        Child<QPushButton>(dialog, "FileFind").click();
+        QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         const int before = static_cast<int>(prompts.prompts.size());
         QVERIFY(!WriteFileIn(TestRoot(), QStringLiteral("damaged.xlsx"), "PK\x03\x04 broken").isEmpty());
-        dialog.FileImport->click();
-        QVERIFY(!dialog.ButtonSubmit->isEnabled());
+        Child<QToolButton>(dialog, "FileImport").click();
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         QVERIFY(prompts.prompts.size() > before);
         QCOMPARE(prompts.prompts.last().kind, QStringLiteral("error"));
     }
@@ -189,7 +196,7 @@ private slots:
     void droppedFilesUseOnlyTheFirstAndNeverAFolder()
     {
         TScriptedPrompts prompts;
-        TSubmitReturnDialog dialog(nullptr, kObligation);
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         dialog.show(); // takes drops once shown
         const QString csv =
             WriteFileIn(TestRoot(), QStringLiteral("drop.csv"), "1\n0\n1\n0\n1\n1\n1\n0\n0\n");
@@ -207,57 +214,56 @@ private slots:
         drop({QUrl::fromLocalFile(folder), QUrl::fromLocalFile(csv)});
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Invalid File"));
-        QCOMPARE(dialog.FileName->text(), QString());
+        QCOMPARE(Child<QLineEdit>(dialog, "FileName").text(), QString());
         drop({QUrl::fromLocalFile(csv), QUrl::fromLocalFile(kReturnXlsx)});
-        QCOMPARE(dialog.FileName->text(), csv);
-        QVERIFY(dialog.ButtonSubmit->isEnabled());
+        QCOMPARE(Child<QLineEdit>(dialog, "FileName").text(), csv);
+        QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
     }
 
     void nilReturnDisablesTheFileAndUntickingReimports()
     {
         TScriptedPrompts prompts;
-        TSubmitReturnDialog dialog(nullptr, kObligation);
-        dialog.FileName->setText(kReturnXlsx);
-        dialog.NilVATReturn->click();
-        QVERIFY(dialog.ButtonSubmit->isEnabled());
-        for (QWidget* control :
-             {static_cast<QWidget*>(dialog.FileName), static_cast<QWidget*>(dialog.FileFind),
-              static_cast<QWidget*>(dialog.FileImport), static_cast<QWidget*>(dialog.SettingsGroupBox)})
-            QVERIFY(!control->isEnabled());
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
+        const TBoxFiguresFrame& frame = Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame");
+        Child<QLineEdit>(dialog, "FileName").setText(kReturnXlsx);
+        Child<QCheckBox>(dialog, "NilVATReturn").click();
+        QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
+        for (const char* control : {"FileName", "FileFind", "FileImport", "SettingsGroupBox"})
+            QVERIFY(!Child<QWidget>(dialog, control).isEnabled());
         QVERIFY(!dialog.acceptDrops());
-        QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox6)->text(), QStringLiteral("0"));
-        dialog.NilVATReturn->click();
-        QVERIFY(dialog.SettingsGroupBox->isEnabled());
-        QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox6)->text(), QStringLiteral("5,000"));
+        QCOMPARE(frame.ValueLabel(bfBox6)->text(), QStringLiteral("0"));
+        Child<QCheckBox>(dialog, "NilVATReturn").click();
+        QVERIFY(Child<QGroupBox>(dialog, "SettingsGroupBox").isEnabled());
+        QCOMPARE(frame.ValueLabel(bfBox6)->text(), QStringLiteral("5,000"));
     }
 
     void barNeverTypedAndSettingsKeptOnClosing()
     {
         TScriptedPrompts prompts;
         {
-            TSubmitReturnDialog dialog(nullptr, kObligation);
-            dialog.FileName->setText(kReturnXlsx);
+            TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
+            Child<QLineEdit>(dialog, "FileName").setText(kReturnXlsx);
             dialog.show();
-            QTest::keyClicks(dialog.BoxCell[8], QStringLiteral("b|9"));
-            QCOMPARE(dialog.BoxCell[8]->text(), QStringLiteral("B9"));
-            dialog.BoxSheetName[8]->setEditText(QStringLiteral("VAT Return"));
-            dialog.ButtonClose->click();
+            QTest::keyClicks(&Child<QLineEdit>(dialog, "Box9Cell"), QStringLiteral("b|9"));
+            QCOMPARE(Child<QLineEdit>(dialog, "Box9Cell").text(), QStringLiteral("B9"));
+            Child<QComboBox>(dialog, "Box9SheetName").setEditText(QStringLiteral("VAT Return"));
+            Child<QPushButton>(dialog, "ButtonClose").click();
             QVERIFY(!dialog.isVisible());
         }
-        ClientIO.SetClientIndex(ClientIO.ClientIndex());
-        QCOMPARE(ClientIO.Client()->Excel9, QStringLiteral("VAT Return|B9"));
-        QCOMPARE(ClientIO.Client()->Excel2, QStringLiteral("|"));
+        TestSession().Store().SetClientIndex(TestSession().Store().ClientIndex());
+        QCOMPARE(TestSession().Store().Client()->Excel9, QStringLiteral("VAT Return|B9"));
+        QCOMPARE(TestSession().Store().Client()->Excel2, QStringLiteral("|"));
 
         // A business file that cannot be written keeps the window open.
-        TSubmitReturnDialog dialog(nullptr, kObligation);
+        TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         dialog.show();
-        const QString saved = DataFolder;
-        DataFolder = DataFolder + QStringLiteral("/gone");
-        dialog.ButtonClose->click();
+        const QString saved = TestSession().DataFolder();
+        TestSession().SetDataFolder(TestSession().DataFolder() + QStringLiteral("/gone"));
+        Child<QPushButton>(dialog, "ButtonClose").click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(prompts.prompts.last().kind, QStringLiteral("error"));
-        DataFolder = saved;
-        dialog.ButtonClose->click();
+        TestSession().SetDataFolder(saved);
+        Child<QPushButton>(dialog, "ButtonClose").click();
         QVERIFY(!dialog.isVisible());
     }
 
@@ -299,16 +305,18 @@ private slots:
         TSubmitReturnDeclarationDialog without(nullptr, false, false, false);
         TSubmitReturnDeclarationDialog dialog(nullptr, warnings, nil, agent);
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Submission"));
-        QCOMPARE(dialog.WarningGroupBox->isVisibleTo(&dialog), warnings);
+        QCOMPARE(Child<QGroupBox>(dialog, "WarningGroupBox").isVisibleTo(&dialog), warnings);
         if (warnings) {
-            QCOMPARE(dialog.WarningLabel->text(), warning);
+            QCOMPARE(Child<QLabel>(dialog, "WarningLabel").text(), warning);
             QVERIFY(dialog.height() > without.height());
         }
-        QCOMPARE(dialog.DeclarationLabel->text(), declaration);
+        QCOMPARE(Child<QLabel>(dialog, "DeclarationLabel").text(), declaration);
         dialog.show();
-        QVERIFY(!dialog.ButtonSubmit->isEnabled());
-        QCOMPARE(dialog.PaintBox1->toolTip(), QStringLiteral("Tick the checkbox to enable submission."));
-        QCOMPARE(dialog.PaintBox1->geometry(), dialog.ButtonSubmit->geometry());
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
+        QCOMPARE(Child<QWidget>(dialog, "PaintBox1").toolTip(),
+                 QStringLiteral("Tick the checkbox to enable submission."));
+        QCOMPARE(Child<QWidget>(dialog, "PaintBox1").geometry(),
+                 Child<QPushButton>(dialog, "ButtonSubmit").geometry());
         // Closing with OK unticked is refused with a word; Cancel always closes.
         dialog.accept();
         QVERIFY(dialog.isVisible());
@@ -317,10 +325,10 @@ private slots:
         QCOMPARE(
             prompts.prompts[0].text,
             QStringLiteral("To continue the submission, click the check box to confirm your understanding."));
-        dialog.DeclarationCheckBox->click();
-        QVERIFY(dialog.ButtonSubmit->isEnabled());
-        QVERIFY(!dialog.PaintBox1->isVisible());
-        dialog.ButtonSubmit->click();
+        Child<QCheckBox>(dialog, "DeclarationCheckBox").click();
+        QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
+        QVERIFY(!Child<QWidget>(dialog, "PaintBox1").isVisible());
+        Child<QPushButton>(dialog, "ButtonSubmit").click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
     }

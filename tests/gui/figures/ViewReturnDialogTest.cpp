@@ -17,6 +17,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QClipboard>
@@ -153,10 +154,11 @@ class ViewReturnDialogTest : public QObject
         QString content;
         int status = 0;
         bool notAuthorised = false;
-        QVERIFY(RestrictedRetrieve(TVATRequestKind::vrkOpenObligations, Q(vrn),
-                                   ClientIO.GetToken(TClientIO_Token::ciotAccess), today.addYears(-1), today,
-                                   ClientIO.GetToken(TClientIO_Token::ciotRefresh), correlationId, content,
-                                   status, true, notAuthorised));
+        QVERIFY(RestrictedRetrieve(TestSession(), TVATRequestKind::vrkOpenObligations, Q(vrn),
+                                   TestSession().Store().GetToken(TClientIO_Token::ciotAccess),
+                                   today.addYears(-1), today,
+                                   TestSession().Store().GetToken(TClientIO_Token::ciotRefresh),
+                                   correlationId, content, status, true, notAuthorised));
         const QJsonObject first = QJsonDocument::fromJson(content.toUtf8())
                                       .object()
                                       .value(QStringLiteral("obligations"))
@@ -168,7 +170,7 @@ class ViewReturnDialogTest : public QObject
                  first.value(QStringLiteral("end")).toString()};
         QVERIFY(!filed.periodKey.isEmpty());
         TScriptedPrompts prompts;
-        QVERIFY(FileReturn(filed,
+        QVERIFY(FileReturn(TestSession(), filed,
                            {QStringLiteral("1234.50"), QStringLiteral("0.00"), QStringLiteral("1234.50"),
                             QStringLiteral("2000.00"), QStringLiteral("765.50"), QStringLiteral("12345"),
                             QStringLiteral("7000"), QStringLiteral("0"), QStringLiteral("0")},
@@ -193,33 +195,41 @@ private slots:
     void viewsFiguresAndReceipt()
     {
         QFETCH(int, place);
-        const TJSON_ClientSubmissionReceipt stored = ClientIO.Client()->SubmissionReceipts.first();
+        const TJSON_ClientSubmissionReceipt stored =
+            TestSession().Store().Client()->SubmissionReceipts.first();
         if (place != int(TReceiptPlace::Local)) {
-            ClientIO.Client()->SubmissionReceipts.clear();
-            ClientIO.WriteBackClient();
+            TestSession().Store().Client()->SubmissionReceipts.clear();
+            TestSession().Store().WriteBackClient();
         }
         if (place == int(TReceiptPlace::Nowhere))
-            WriteSetting(TSettingKey::Email, QString()); // no account: the archive is not asked
+            TestSession().Settings().WriteSetting(TSettingKey::Email,
+                                                  QString()); // no account: the archive is not asked
 
         TScriptedPrompts prompts;
-        TViewReturnDialog dialog(nullptr, filed.periodKey, filed.start, filed.end);
-        QVERIFY(!dialog.ButtonCopy->isEnabled());
+        TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonCopy").isEnabled());
         dialog.show();
-        QVERIFY(QTest::qWaitFor([&] { return dialog.ButtonCopy->isEnabled(); }));
+        QVERIFY(QTest::qWaitFor([&] { return Child<QPushButton>(dialog, "ButtonCopy").isEnabled(); }));
 
         const QStringList shown = {"1,234.50", "0.00",  "1,234.50", "2,000.00", "765.50",
                                    "12,345",   "7,000", "0",        "0"};
         for (int i = 0; i < kBoxCount; ++i)
-            QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))->text(),
+            QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame")
+                         .ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))
+                         ->text(),
                      shown[i]);
-        QCOMPARE(dialog.BoxFiguresFrame->PayReclaimLabel()->text().trimmed(), QStringLiteral("Reclaim"));
-        QCOMPARE(dialog.VRN->text(), QStringLiteral("VAT Registration Number: ") + Q(vrn));
+        QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame").PayReclaimLabel()->text().trimmed(),
+                 QStringLiteral("Reclaim"));
+        QCOMPARE(Child<QLabel>(dialog, "VRN").text(), QStringLiteral("VAT Registration Number: ") + Q(vrn));
 
         const bool found = place != int(TReceiptPlace::Nowhere);
-        QCOMPARE(dialog.ReceiptIDValue->text(), found ? stored.ReceiptID : QString());
-        QCOMPARE(dialog.FormBundleNumberValue->text(), found ? stored.FormBundleNumber : QString());
-        QCOMPARE(dialog.ProcessingDateValue->text(), found ? stored.ProcessingDate : QString());
-        QCOMPARE(dialog.ChargeRefNumberValue->text(), found ? stored.ChargeRefNumber : QString());
+        QCOMPARE(Child<QLabel>(dialog, "ReceiptIDValue").text(), found ? stored.ReceiptID : QString());
+        QCOMPARE(Child<QLabel>(dialog, "FormBundleNumberValue").text(),
+                 found ? stored.FormBundleNumber : QString());
+        QCOMPARE(Child<QLabel>(dialog, "ProcessingDateValue").text(),
+                 found ? stored.ProcessingDate : QString());
+        QCOMPARE(Child<QLabel>(dialog, "ChargeRefNumberValue").text(),
+                 found ? stored.ChargeRefNumber : QString());
         QCOMPARE(prompts.prompts.size(), found ? 0 : 1);
         if (!found) {
             QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Submission Receipt Not Found"));
@@ -231,13 +241,13 @@ private slots:
                         .endsWith(QStringLiteral("/support/knowledgebase-article?id=91")));
         }
 
-        dialog.ButtonCopy->click();
+        Child<QPushButton>(dialog, "ButtonCopy").click();
         const QString copied = QGuiApplication::clipboard()->text();
         QCOMPARE(copied, BuildReturnText(dialog.Viewed()));
         QVERIFY(copied.contains(QStringLiteral("\r\nBox 5: 765.50 (Reclaim)\r\n")));
         QVERIFY(copied.contains(QStringLiteral("Receipt-ID: ") + (found ? stored.ReceiptID : QString()) +
                                 QStringLiteral("\r\n")));
-        dialog.ButtonEmail->click();
+        Child<QPushButton>(dialog, "ButtonEmail").click();
         QCOMPARE(prompts.opened, QStringList{BuildReturnMailAddress(dialog.Viewed())});
     }
 
@@ -256,17 +266,17 @@ private slots:
         QFile::remove(pdf);
 
         TScriptedPrompts prompts;
-        TViewReturnDialog dialog(nullptr, filed.periodKey, filed.start, filed.end);
+        TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
         dialog.ChoosePrinter = [&](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             return true;
         };
         dialog.show();
-        QVERIFY(QTest::qWaitFor([&] { return dialog.ButtonPrint->isEnabled(); }));
+        QVERIFY(QTest::qWaitFor([&] { return Child<QPushButton>(dialog, "ButtonPrint").isEnabled(); }));
         // The agent only now: its authority is not what this test is about.
-        ClientIO.Client()->AgentRef = agent;
-        dialog.ButtonPrint->click();
+        TestSession().Store().Client()->AgentRef = agent;
+        Child<QPushButton>(dialog, "ButtonPrint").click();
 
         int pages = 0;
         // A copy of the page for a person to look at, when asked for one.
@@ -285,7 +295,8 @@ private slots:
         };
 
         // Text lines from 65 mm, their top edge 1.1 mm above the design's line.
-        const TJSON_ClientSubmissionReceipt& receipt = ClientIO.Client()->SubmissionReceipts.first();
+        const TJSON_ClientSubmissionReceipt& receipt =
+            TestSession().Store().Client()->SubmissionReceipts.first();
         const QString vrnLine = agent.isEmpty() ? Q(vrn) : Q(vrn) + QStringLiteral(" | Agent Name: ") + agent;
         QCOMPARE(lineAt(65.0, 25.775 - 1.1), QStringLiteral("Viewing & Co"));
         QCOMPARE(lineAt(65.0, 32.0 - 1.1), vrnLine);
@@ -337,14 +348,15 @@ private slots:
         unavailable.body = "{}";
         TestSandboxService().AddOverride(unavailable);
         TScriptedPrompts prompts;
-        TViewReturnDialog dialog(nullptr, filed.periodKey, filed.start, filed.end);
+        TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
         dialog.show();
-        QVERIFY(QTest::qWaitFor([&] { return !dialog.ReceiptIDValue->text().isEmpty(); }));
-        QCOMPARE(dialog.ReceiptIDValue->text(), ClientIO.Client()->SubmissionReceipts.first().ReceiptID);
-        QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox1)->text(), QString());
-        QVERIFY(!dialog.ButtonCopy->isEnabled());
-        QVERIFY(!dialog.ButtonEmail->isEnabled());
-        QVERIFY(!dialog.ButtonPrint->isEnabled());
+        QVERIFY(QTest::qWaitFor([&] { return !Child<QLabel>(dialog, "ReceiptIDValue").text().isEmpty(); }));
+        QCOMPARE(Child<QLabel>(dialog, "ReceiptIDValue").text(),
+                 TestSession().Store().Client()->SubmissionReceipts.first().ReceiptID);
+        QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame").ValueLabel(bfBox1)->text(), QString());
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonCopy").isEnabled());
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonEmail").isEnabled());
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonPrint").isEnabled());
     }
 };
 

@@ -13,6 +13,7 @@
 #include "support/SandboxSignIn.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -32,7 +33,7 @@ class OAuthDialogTest : public QObject
         business.SearchRef = QStringLiteral("Test Business");
         business.Vrn = testOrganisation ? QString::fromStdString(TestSandbox().TestUser().vrn)
                                         : QStringLiteral("999999973");
-        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+        TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
     }
 
     // Signs in on the page the window opened last and pastes the code into it.
@@ -44,27 +45,27 @@ class OAuthDialogTest : public QObject
                                            QString::fromStdString(user.password));
         QVERIFY(!code.isEmpty());
         QGuiApplication::clipboard()->setText(code);
-        QTest::mouseClick(window.CodePaste, Qt::LeftButton);
-        QCOMPARE(window.CodeEdit->text(), code);
+        QTest::mouseClick(&Child<QPushButton>(window, "CodePaste"), Qt::LeftButton);
+        QCOMPARE(Child<QLineEdit>(window, "CodeEdit").text(), code);
     }
 
     void GrantWithThePagesCode(TMTDVAT_OAuthDialog& window)
     {
         QCOMPARE(window.windowTitle(), QStringLiteral(" Grant Authority to Quillon"));
-        QCOMPARE(prompts->opened, QStringList{AuthorisationPageAddress()});
-        QVERIFY(!window.ButtonGrantAuthority->isEnabled());
+        QCOMPARE(prompts->opened, QStringList{AuthorisationPageAddress(TestSession())});
+        QVERIFY(!Child<QPushButton>(window, "ButtonGrantAuthority").isEnabled());
         PasteCodeFromPage(window);
-        QVERIFY(window.ButtonGrantAuthority->isEnabled());
-        QTest::mouseClick(window.ButtonGrantAuthority, Qt::LeftButton);
+        QVERIFY(Child<QPushButton>(window, "ButtonGrantAuthority").isEnabled());
+        QTest::mouseClick(&Child<QPushButton>(window, "ButtonGrantAuthority"), Qt::LeftButton);
     }
 
 private slots:
-    void cleanupTestCase() { SetCommandLine({}); }
+    void cleanupTestCase() { TestSession().SetCommandLine({}); }
     void init()
     {
         ResetProgramState();
         // The sandbox's own credentials, which its sign-in page accepts.
-        SetCommandLine({QStringLiteral("/SANDBOX")});
+        TestSession().SetCommandLine({QStringLiteral("/SANDBOX")});
         prompts = std::make_unique<TScriptedPrompts>();
     }
     void cleanup() { prompts.reset(); }
@@ -79,7 +80,7 @@ private slots:
             if (window.isVisible())
                 window.reject(); // the grant did not close it: end the window's loop
         });
-        QVERIFY(GrantAuthority(access, refresh));
+        QVERIFY(GrantAuthority(TestSession(), access, refresh));
         QVERIFY(prompts->prompts.isEmpty());
         QVERIFY(!access.isEmpty() && access != QLatin1String("untouched"));
         QVERIFY(!refresh.isEmpty() && refresh != QLatin1String("untouched"));
@@ -92,32 +93,32 @@ private slots:
         QString access = QStringLiteral("untouched");
         QString refresh = QStringLiteral("untouched");
         OnModal<TMTDVAT_OAuthDialog>(this, [](TMTDVAT_OAuthDialog& window) {
-            QTest::mouseClick(window.ButtonCancel, Qt::LeftButton);
+            QTest::mouseClick(&Child<QPushButton>(window, "ButtonCancel"), Qt::LeftButton);
         });
-        QVERIFY(!GrantAuthority(access, refresh));
+        QVERIFY(!GrantAuthority(TestSession(), access, refresh));
         QCOMPARE(access, QStringLiteral("untouched"));
         QCOMPARE(refresh, QStringLiteral("untouched"));
     }
 
     void theCodeCannotBeTyped()
     {
-        TMTDVAT_OAuthDialog window;
+        TMTDVAT_OAuthDialog window(TestSession());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.CodeEdit->setFocus();
-        QTest::keyClicks(window.CodeEdit, QStringLiteral("typed"));
-        QCOMPARE(window.CodeEdit->text(), QString());
-        QVERIFY(!window.ButtonGrantAuthority->isEnabled());
+        Child<QLineEdit>(window, "CodeEdit").setFocus();
+        QTest::keyClicks(&Child<QLineEdit>(window, "CodeEdit"), QStringLiteral("typed"));
+        QCOMPARE(Child<QLineEdit>(window, "CodeEdit").text(), QString());
+        QVERIFY(!Child<QPushButton>(window, "ButtonGrantAuthority").isEnabled());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
-        QTest::mouseClick(window.CodePaste, Qt::LeftButton);
+        QTest::mouseClick(&Child<QPushButton>(window, "CodePaste"), Qt::LeftButton);
         for (const QKeySequence& keys : {QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::Key_Delete),
                                          QKeySequence(QKeySequence::Paste), QKeySequence(QKeySequence::Cut),
                                          QKeySequence(QKeySequence::Undo), QKeySequence(Qt::Key_X)})
-            QTest::keySequence(window.CodeEdit, keys);
-        QCOMPARE(window.CodeEdit->text(), QStringLiteral("pasted"));
-        QCOMPARE(window.CodeEdit->contextMenuPolicy(), Qt::NoContextMenu);
-        QVERIFY(!window.CodeEdit->acceptDrops());
+            QTest::keySequence(&Child<QLineEdit>(window, "CodeEdit"), keys);
+        QCOMPARE(Child<QLineEdit>(window, "CodeEdit").text(), QStringLiteral("pasted"));
+        QCOMPARE(Child<QLineEdit>(window, "CodeEdit").contextMenuPolicy(), Qt::NoContextMenu);
+        QVERIFY(!Child<QLineEdit>(window, "CodeEdit").acceptDrops());
         QVERIFY(window.isVisible());
     }
 
@@ -134,33 +135,33 @@ private slots:
     {
         QFETCH(QString, clipboard);
         QFETCH(bool, enabled);
-        TMTDVAT_OAuthDialog window;
+        TMTDVAT_OAuthDialog window(TestSession());
         window.show();
         // Pasting replaces what the box held.
         QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
-        QTest::mouseClick(window.CodePaste, Qt::LeftButton);
-        QVERIFY(window.ButtonGrantAuthority->isEnabled());
+        QTest::mouseClick(&Child<QPushButton>(window, "CodePaste"), Qt::LeftButton);
+        QVERIFY(Child<QPushButton>(window, "ButtonGrantAuthority").isEnabled());
         QGuiApplication::clipboard()->setText(clipboard);
-        QTest::mouseClick(window.CodePaste, Qt::LeftButton);
-        QCOMPARE(window.CodeEdit->text(), clipboard);
-        QCOMPARE(window.ButtonGrantAuthority->isEnabled(), enabled);
+        QTest::mouseClick(&Child<QPushButton>(window, "CodePaste"), Qt::LeftButton);
+        QCOMPARE(Child<QLineEdit>(window, "CodeEdit").text(), clipboard);
+        QCOMPARE(Child<QPushButton>(window, "ButtonGrantAuthority").isEnabled(), enabled);
     }
 
     void anInvalidCodeIsEmptiedAndFocused()
     {
         SelectBusiness(true);
-        TMTDVAT_OAuthDialog window;
+        TMTDVAT_OAuthDialog window(TestSession());
         window.show();
         QGuiApplication::clipboard()->setText(QStringLiteral("not-a-code"));
-        QTest::mouseClick(window.CodePaste, Qt::LeftButton);
-        window.CodePaste->setFocus();
-        QTest::mouseClick(window.ButtonGrantAuthority, Qt::LeftButton);
+        QTest::mouseClick(&Child<QPushButton>(window, "CodePaste"), Qt::LeftButton);
+        Child<QPushButton>(window, "CodePaste").setFocus();
+        QTest::mouseClick(&Child<QPushButton>(window, "ButtonGrantAuthority"), Qt::LeftButton);
         QCOMPARE(prompts->texts(), QStringList{QStringLiteral("Please specify a valid authority code.")});
         QCOMPARE(prompts->prompts[0].caption, QStringLiteral("Information"));
-        QCOMPARE(window.CodeEdit->text(), QString());
-        QCOMPARE(window.focusWidget(), window.CodeEdit);
+        QCOMPARE(Child<QLineEdit>(window, "CodeEdit").text(), QString());
+        QCOMPARE(window.focusWidget(), &Child<QLineEdit>(window, "CodeEdit"));
         QVERIFY(window.isVisible());
-        QVERIFY(!window.ButtonGrantAuthority->isEnabled());
+        QVERIFY(!Child<QPushButton>(window, "ButtonGrantAuthority").isEnabled());
     }
 
     void aBusinessTheUserMayNotActFor_data()
@@ -177,18 +178,18 @@ private slots:
         QFETCH(bool, stillOpen);
         QFETCH(int, pagesOpened);
         SelectBusiness(false);
-        TMTDVAT_OAuthDialog window;
+        TMTDVAT_OAuthDialog window(TestSession());
         window.show();
         PasteCodeFromPage(window);
         prompts->answers = {answer};
-        QTest::mouseClick(window.ButtonGrantAuthority, Qt::LeftButton);
+        QTest::mouseClick(&Child<QPushButton>(window, "ButtonGrantAuthority"), Qt::LeftButton);
         QCOMPARE(prompts->prompts.size(), 1);
         QCOMPARE(prompts->prompts[0].kind, QStringLiteral("authorisationFailed"));
         QCOMPARE(prompts->opened.size(), pagesOpened);
-        QCOMPARE(prompts->opened.last(), AuthorisationPageAddress());
+        QCOMPARE(prompts->opened.last(), AuthorisationPageAddress(TestSession()));
         QCOMPARE(window.isVisible(), stillOpen);
         if (stillOpen) {
-            QCOMPARE(window.CodeEdit->text(), QString());
+            QCOMPARE(Child<QLineEdit>(window, "CodeEdit").text(), QString());
         } else {
             QCOMPARE(window.result(), int(QDialog::Rejected));
         }
@@ -196,11 +197,11 @@ private slots:
 
     void learnMoreOpensTheArticle()
     {
-        TMTDVAT_OAuthDialog window;
+        TMTDVAT_OAuthDialog window(TestSession());
         window.show();
-        QTest::mouseClick(window.ButtonLearnMore, Qt::LeftButton);
+        QTest::mouseClick(&Child<QPushButton>(window, "ButtonLearnMore"), Qt::LeftButton);
         QCOMPARE(prompts->opened.size(), 2);
-        QCOMPARE(prompts->opened.last(), ConfigValue(TConfigKey::VendorSiteUrl) +
+        QCOMPARE(prompts->opened.last(), TestSession().Config().Value(TConfigKey::VendorSiteUrl) +
                                              QStringLiteral("/support/knowledgebase-article?id=98"));
         QVERIFY(window.isVisible());
     }

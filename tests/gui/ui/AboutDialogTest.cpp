@@ -13,6 +13,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,7 +29,7 @@ class AboutDialogTest : public QObject
 
 private slots:
     void init() { ResetProgramState(); }
-    void cleanup() { SetCommandLine({}); }
+    void cleanup() { TestSession().SetCommandLine({}); }
 
     // The version, the e-mail once the window is up, and "Fraud Headers" only in sandbox mode.
     void showsVersionAccountAndModeButton_data()
@@ -45,18 +46,18 @@ private slots:
         QFETCH(bool, sandbox);
         QFETCH(QString, email);
         QFETCH(QString, shown);
-        SetCommandLine(sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
-        WriteSetting(TSettingKey::Email, email);
-        TAboutDialog about;
+        TestSession().SetCommandLine(sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
+        TestSession().Settings().WriteSetting(TSettingKey::Email, email);
+        TAboutDialog about(TestSession());
         QCOMPARE(about.windowTitle(), QStringLiteral(" About"));
-        QCOMPARE(about.VersionLabel->text(), GetFileVersion().text());
-        QCOMPARE(about.ButtonFraudHeaders->isVisibleTo(&about), sandbox);
-        QVERIFY(about.ButtonClose->isDefault());
+        QCOMPARE(Child<QLabel>(about, "VersionLabel").text(), GetFileVersion().text());
+        QCOMPARE(Child<QPushButton>(about, "ButtonFraudHeaders").isVisibleTo(&about), sandbox);
+        QVERIFY(Child<QPushButton>(about, "ButtonClose").isDefault());
         QVERIFY(about.ApplicationStartup());
         about.show();
         QCoreApplication::sendPostedEvents(&about);
         QVERIFY(!about.ApplicationStartup());
-        QCOMPARE(about.EmailLabel->text(), shown);
+        QCOMPARE(Child<QLabel>(about, "EmailLabel").text(), shown);
     }
 
     // The headers sent, CR LF, and the validator's answer as it came: with this machine's screens
@@ -64,7 +65,7 @@ private slots:
     // address and no user name in its environment, so those two facts are given as a desk PC's.
     void fraudHeadersShowHmrcsVerdict()
     {
-        SetCommandLine({QStringLiteral("-sandbox")});
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")});
         QWidget mainWindow;
         mainWindow.resize(1000, 600);
         mainWindow.show();
@@ -73,15 +74,15 @@ private slots:
         const auto restore = qScopeGuard([] { SetDisplayFacts(nullptr); });
 
         TScriptedPrompts prompts;
-        TAboutDialog about;
+        TAboutDialog about(TestSession());
         about.FraudSources.ipAddresses = [] { return QStringList{QStringLiteral("192.168.1.20")}; };
         about.FraudSources.osUser = [] { return QStringLiteral("jo"); };
         QString report;
         OnModal<TInformationForm>(this, [&report](TInformationForm& information) {
-            report = information.InformationMemo->toPlainText();
+            report = Child<QPlainTextEdit>(information, "InformationMemo").toPlainText();
             information.close();
         });
-        about.ButtonFraudHeaders->click();
+        Child<QPushButton>(about, "ButtonFraudHeaders").click();
         QVERIFY2(prompts.prompts.isEmpty(), qPrintable(prompts.texts().join(QLatin1Char('\n'))));
 
         const qsizetype split = report.lastIndexOf(QStringLiteral("\n\n"));

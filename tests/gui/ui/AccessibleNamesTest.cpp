@@ -27,6 +27,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "ui/MainDataModule.h"
 
 #include <QAbstractButton>
@@ -106,12 +107,12 @@ QStringList Faults(QWidget* window)
 // A business of the sandbox's test organisation, selected, with a figures file's settings.
 void SelectBusiness()
 {
-    ClientIO.LoadData();
+    TestSession().Store().LoadData();
     TJSON_Client business;
     business.SearchRef = QStringLiteral("Named Ltd");
     business.Vrn = QString::fromStdString(TestSandbox().TestUser().vrn);
     business.Excel1 = QStringLiteral("VAT Return|B5");
-    ClientIO.SetClientIndex(ClientIO.AddClient(business));
+    TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
 }
 
 using TWindowMaker = std::function<std::unique_ptr<QWidget>()>;
@@ -130,7 +131,7 @@ private slots:
     void initTestCase()
     {
         ResetProgramState();
-        WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
         SelectBusiness();
         data = std::make_unique<TMainDataModule>();
     }
@@ -140,37 +141,40 @@ private slots:
         QTest::addColumn<TWindowMaker>("make");
         const TObligationToFile obligation{QStringLiteral("24A1"), QStringLiteral("2024-01-01"),
                                            QStringLiteral("2024-03-31")};
-        QTest::newRow("main") << TWindowMaker([this] { return std::make_unique<TMainForm>(data.get()); });
+        QTest::newRow("main") << TWindowMaker(
+            [this] { return std::make_unique<TMainForm>(TestSession(), data.get()); });
         QTest::newRow("add business")
-            << TWindowMaker([] { return std::make_unique<TBusinessDialog>(nullptr, true); });
+            << TWindowMaker([] { return std::make_unique<TBusinessDialog>(TestSession(), nullptr, true); });
         QTest::newRow("modify business")
-            << TWindowMaker([] { return std::make_unique<TBusinessDialog>(nullptr, false); });
+            << TWindowMaker([] { return std::make_unique<TBusinessDialog>(TestSession(), nullptr, false); });
         QTest::newRow("agents") << TWindowMaker(
-            [] { return std::make_unique<TAgentsDialog>(nullptr, QString()); });
-        QTest::newRow("proxy") << TWindowMaker([] { return std::make_unique<TProxyDialog>(); });
-        QTest::newRow("data folder") << TWindowMaker([] { return std::make_unique<TDataFolderDialog>(); });
-        QTest::newRow("account") << TWindowMaker([] { return std::make_unique<TAccountDialog>(); });
-        QTest::newRow("about") << TWindowMaker([] { return std::make_unique<TAboutDialog>(); });
+            [] { return std::make_unique<TAgentsDialog>(TestSession(), nullptr, QString()); });
+        QTest::newRow("proxy") << TWindowMaker([] { return std::make_unique<TProxyDialog>(TestSession()); });
+        QTest::newRow("data folder") << TWindowMaker(
+            [] { return std::make_unique<TDataFolderDialog>(TestSession()); });
+        QTest::newRow("account") << TWindowMaker(
+            [] { return std::make_unique<TAccountDialog>(TestSession()); });
+        QTest::newRow("about") << TWindowMaker([] { return std::make_unique<TAboutDialog>(TestSession()); });
         QTest::newRow("grant authority")
-            << TWindowMaker([] { return std::make_unique<TMTDVAT_OAuthDialog>(); });
+            << TWindowMaker([] { return std::make_unique<TMTDVAT_OAuthDialog>(TestSession()); });
         QTest::newRow("submit return") << TWindowMaker([obligation] {
-            auto window = std::make_unique<TSubmitReturnDialog>(nullptr, obligation);
+            auto window = std::make_unique<TSubmitReturnDialog>(TestSession(), nullptr, obligation);
             window->show();
             return window;
         });
         QTest::newRow("declaration") << TWindowMaker(
             [] { return std::make_unique<TSubmitReturnDeclarationDialog>(nullptr, true, false, true); });
         QTest::newRow("preview") << TWindowMaker([] {
-            auto window =
-                std::make_unique<TSSPreviewDialog>(nullptr, [](int, const QString&, const QString&) {});
+            auto window = std::make_unique<TSSPreviewDialog>(TestSession(), nullptr,
+                                                             [](int, const QString&, const QString&) {});
             window->Preview(kWorkbook);
             return window;
         });
         QTest::newRow("preview instructions")
-            << TWindowMaker([] { return std::make_unique<TSSPreviewInfoDialog>(nullptr); });
+            << TWindowMaker([] { return std::make_unique<TSSPreviewInfoDialog>(TestSession(), nullptr); });
         QTest::newRow("view return") << TWindowMaker([obligation] {
-            return std::make_unique<TViewReturnDialog>(nullptr, obligation.periodKey, obligation.start,
-                                                       obligation.end);
+            return std::make_unique<TViewReturnDialog>(TestSession(), nullptr, obligation.periodKey,
+                                                       obligation.start, obligation.end);
         });
         QTest::newRow("message") << TWindowMaker([] {
             TPromptRequest request;
@@ -184,7 +188,7 @@ private slots:
             [] { return std::make_unique<TLockedDataDialog>(nullptr, QStringLiteral("ann")); });
         QTest::newRow("information") << TWindowMaker([] { return std::make_unique<TInformationForm>(); });
         QTest::newRow("unhandled error") << TWindowMaker([] {
-            return std::make_unique<TUnhandledErrorDialog>(400, QStringLiteral("Bad Request"),
+            return std::make_unique<TUnhandledErrorDialog>(TestSession(), 400, QStringLiteral("Bad Request"),
                                                            QStringLiteral("{}"), false,
                                                            QStringLiteral("MTD Retrieve"));
         });
@@ -193,14 +197,16 @@ private slots:
     void menusOpenFromTheKeyboard()
     {
         TScriptedPrompts prompts;
-        TMainForm form(data.get());
+        TMainForm form(TestSession(), data.get());
         form.show();
         QApplication::setActiveWindow(&form);
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(&form, Qt::Key_F10);
-        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(form.SettingsMenu));
+        QTRY_COMPARE(QApplication::activePopupWidget(),
+                     static_cast<QWidget*>(&Child<QMenu>(form, "SettingsMenu")));
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
-        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(form.HelpMenu));
+        QTRY_COMPARE(QApplication::activePopupWidget(),
+                     static_cast<QWidget*>(&Child<QMenu>(form, "HelpMenu")));
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     }
 

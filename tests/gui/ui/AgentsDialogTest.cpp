@@ -12,6 +12,7 @@
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "text/CommaText.h"
 
 #include <QComboBox>
@@ -36,7 +37,7 @@ template <class Record> std::vector<std::unique_ptr<Record>> OnFile(const QStrin
 {
     std::vector<std::unique_ptr<Record>> records;
     for (const QString& line :
-         SplitDataLines(QString::fromUtf8(ReadAll(DataFolder + QLatin1Char('/') + name))))
+         SplitDataLines(QString::fromUtf8(ReadAll(TestSession().DataFolder() + QLatin1Char('/') + name))))
         records.push_back(Record::FromJsonString(line));
     return records;
 }
@@ -51,7 +52,8 @@ QStringList AgentRefsOnFile()
 
 void AddAgent(const QString& name, const QString& vrn, const QStringList& address, const QStringList& notes)
 {
-    ClientIO.UpdateAgentReference(QString(), name, vrn, ToCommaText(address), ToCommaText(notes));
+    TestSession().Store().UpdateAgentReference(QString(), name, vrn, ToCommaText(address),
+                                               ToCommaText(notes));
 }
 
 // Agents "Alpha" and "Beta", saved.
@@ -69,34 +71,36 @@ int AddBusiness(const QString& name, const QString& agent)
     business.SearchRef = name;
     business.Vrn = QStringLiteral("123456789");
     business.AgentRef = agent;
-    return ClientIO.AddClient(business);
+    return TestSession().Store().AddClient(business);
 }
 
 // The window's look in one of its states.
 void VerifyBrowsing(const TAgentsDialog& dialog, bool agentChosen)
 {
-    QVERIFY(dialog.AgentCombo->isEnabled());
-    QVERIFY(dialog.AgentAdd->isEnabled());
-    QCOMPARE(dialog.AgentDelete->isEnabled(), agentChosen);
-    QCOMPARE(dialog.NameEdit->isEnabled(), agentChosen);
-    QCOMPARE(dialog.NotesMemo->isEnabled(), agentChosen);
-    QVERIFY(!dialog.ButtonSave->isEnabled());
-    QCOMPARE(dialog.ButtonCloseCancel->text(), QStringLiteral("Close"));
-    QCOMPARE(dialog.ButtonCloseCancel->toolTip(), GetHint(QStringLiteral("CloseButtonAgent")));
-    QCOMPARE(dialog.AgentCombo->lineEdit()->placeholderText(), QString());
+    QVERIFY(Child<QComboBox>(dialog, "AgentCombo").isEnabled());
+    QVERIFY(Child<QPushButton>(dialog, "AgentAdd").isEnabled());
+    QCOMPARE(Child<QPushButton>(dialog, "AgentDelete").isEnabled(), agentChosen);
+    QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").isEnabled(), agentChosen);
+    QCOMPARE(Child<QPlainTextEdit>(dialog, "NotesMemo").isEnabled(), agentChosen);
+    QVERIFY(!Child<QPushButton>(dialog, "ButtonSave").isEnabled());
+    QCOMPARE(Child<QPushButton>(dialog, "ButtonCloseCancel").text(), QStringLiteral("Close"));
+    QCOMPARE(Child<QPushButton>(dialog, "ButtonCloseCancel").toolTip(),
+             GetHint(QStringLiteral("CloseButtonAgent")));
+    QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").lineEdit()->placeholderText(), QString());
 }
 
 void VerifyEditing(const TAgentsDialog& dialog, const QString& textHint)
 {
-    QVERIFY(!dialog.AgentCombo->isEnabled());
-    QVERIFY(!dialog.AgentAdd->isEnabled());
-    QVERIFY(!dialog.AgentDelete->isEnabled());
-    QCOMPARE(dialog.AgentCombo->currentText(), QString());
-    QCOMPARE(dialog.AgentCombo->lineEdit()->placeholderText(), textHint);
-    QVERIFY(dialog.NameEdit->isEnabled());
-    QVERIFY(dialog.ButtonSave->isEnabled());
-    QCOMPARE(dialog.ButtonCloseCancel->text(), QStringLiteral("Cancel"));
-    QCOMPARE(dialog.ButtonCloseCancel->toolTip(), GetHint(QStringLiteral("CancelButtonAgent")));
+    QVERIFY(!Child<QComboBox>(dialog, "AgentCombo").isEnabled());
+    QVERIFY(!Child<QPushButton>(dialog, "AgentAdd").isEnabled());
+    QVERIFY(!Child<QPushButton>(dialog, "AgentDelete").isEnabled());
+    QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QString());
+    QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").lineEdit()->placeholderText(), textHint);
+    QVERIFY(Child<QLineEdit>(dialog, "NameEdit").isEnabled());
+    QVERIFY(Child<QPushButton>(dialog, "ButtonSave").isEnabled());
+    QCOMPARE(Child<QPushButton>(dialog, "ButtonCloseCancel").text(), QStringLiteral("Cancel"));
+    QCOMPARE(Child<QPushButton>(dialog, "ButtonCloseCancel").toolTip(),
+             GetHint(QStringLiteral("CancelButtonAgent")));
 }
 
 } // namespace
@@ -111,27 +115,30 @@ private slots:
     void addedAgentIsListedAndSaved()
     {
         TScriptedPrompts prompts;
-        TAgentsDialog dialog(nullptr, QString());
+        TAgentsDialog dialog(TestSession(), nullptr, QString());
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Manage Agents"));
         VerifyBrowsing(dialog, false);
-        QVERIFY(!dialog.VrnLookUp->isVisibleTo(&dialog)); // no business with a token is selected
+        QVERIFY(!Child<QPushButton>(dialog, "VrnLookUp")
+                     .isVisibleTo(&dialog)); // no business with a token is selected
 
-        dialog.AgentAdd->click();
+        Child<QPushButton>(dialog, "AgentAdd").click();
         VerifyEditing(dialog, QStringLiteral(" Adding..."));
-        QTest::keyClicks(dialog.VrnEdit, QStringLiteral("12ab3456789012345"));
-        QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("123456789012")); // digits only, at most 12
-        QTest::keyClicks(dialog.NameEdit, QStringLiteral("  Smith & Co "));
-        dialog.AddressMemo->setPlainText(QStringLiteral("1 High Street\nLeeds"));
-        dialog.NotesMemo->setPlainText(QStringLiteral("Calls on Mondays"));
+        QTest::keyClicks(&Child<QLineEdit>(dialog, "VrnEdit"), QStringLiteral("12ab3456789012345"));
+        QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(),
+                 QStringLiteral("123456789012")); // digits only, at most 12
+        QTest::keyClicks(&Child<QLineEdit>(dialog, "NameEdit"), QStringLiteral("  Smith & Co "));
+        Child<QPlainTextEdit>(dialog, "AddressMemo").setPlainText(QStringLiteral("1 High Street\nLeeds"));
+        Child<QPlainTextEdit>(dialog, "NotesMemo").setPlainText(QStringLiteral("Calls on Mondays"));
         VerifyEditing(dialog, QStringLiteral(" Adding..."));
-        dialog.ButtonSave->click();
+        Child<QPushButton>(dialog, "ButtonSave").click();
 
         QVERIFY(prompts.prompts.isEmpty());
         VerifyBrowsing(dialog, true);
-        QCOMPARE(Items(dialog.AgentCombo), QStringList{QStringLiteral("Smith & Co")});
-        QCOMPARE(dialog.AgentCombo->currentText(), QStringLiteral("Smith & Co"));
-        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Smith & Co"));
-        QCOMPARE(dialog.AddressMemo->toPlainText(), QStringLiteral("1 High Street\nLeeds"));
+        QCOMPARE(Items(&Child<QComboBox>(dialog, "AgentCombo")), QStringList{QStringLiteral("Smith & Co")});
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QStringLiteral("Smith & Co"));
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("Smith & Co"));
+        QCOMPARE(Child<QPlainTextEdit>(dialog, "AddressMemo").toPlainText(),
+                 QStringLiteral("1 High Street\nLeeds"));
         auto agents = OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"));
         QCOMPARE(agents.size(), size_t(1));
         QCOMPARE(agents[0]->Reference, QStringLiteral("Smith & Co"));
@@ -140,24 +147,24 @@ private slots:
         QCOMPARE(FromCommaText(agents[0]->AdditionalInfo), QStringList{QStringLiteral("Calls on Mondays")});
 
         // A name is required; the number is not.
-        dialog.AgentAdd->click();
-        dialog.ButtonSave->click();
+        Child<QPushButton>(dialog, "AgentAdd").click();
+        Child<QPushButton>(dialog, "ButtonSave").click();
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Missing Name"));
         QCOMPARE(prompts.prompts[0].text, QStringLiteral("Please specify a Name."));
         VerifyEditing(dialog, QStringLiteral(" Adding..."));
 
         // The same name again is a second agent under that name.
-        QTest::keyClicks(dialog.NameEdit, QStringLiteral("Smith & Co"));
-        dialog.ButtonSave->click();
-        QCOMPARE(Items(dialog.AgentCombo), QStringList({"Smith & Co", "Smith & Co"}));
+        QTest::keyClicks(&Child<QLineEdit>(dialog, "NameEdit"), QStringLiteral("Smith & Co"));
+        Child<QPushButton>(dialog, "ButtonSave").click();
+        QCOMPARE(Items(&Child<QComboBox>(dialog, "AgentCombo")), QStringList({"Smith & Co", "Smith & Co"}));
         agents = OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"));
         QCOMPARE(agents.size(), size_t(2));
         QCOMPARE(agents[1]->Reference, QStringLiteral("Smith & Co"));
         QCOMPARE(agents[1]->Vrn, QString());
         QVERIFY(agents[0]->GUID != agents[1]->GUID);
         // Lookups by the name find the first.
-        QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("123456789012"));
+        QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QStringLiteral("123456789012"));
     }
 
     void renamedAgentTakesItsBusinesses()
@@ -166,35 +173,35 @@ private slots:
         AddAgent(QStringLiteral("Jones"), QString(), {}, {});
         const int first = AddBusiness(QStringLiteral("First Ltd"), QStringLiteral("smith"));
         AddBusiness(QStringLiteral("Second Ltd"), QStringLiteral("Jones"));
-        ClientIO.SetClientIndex(first);
+        TestSession().Store().SetClientIndex(first);
         TScriptedPrompts prompts;
-        TAgentsDialog dialog(nullptr, QStringLiteral("SMITH"));
-        QCOMPARE(Items(dialog.AgentCombo), QStringList({"Jones", "Smith"}));
-        QCOMPARE(dialog.AgentCombo->currentText(), QStringLiteral("Smith"));
-        QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("111111111"));
+        TAgentsDialog dialog(TestSession(), nullptr, QStringLiteral("SMITH"));
+        QCOMPARE(Items(&Child<QComboBox>(dialog, "AgentCombo")), QStringList({"Jones", "Smith"}));
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QStringLiteral("Smith"));
+        QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QStringLiteral("111111111"));
         VerifyBrowsing(dialog, true);
 
         // Typing in the agent box shows the agent it names, in any letter case, and none otherwise.
-        dialog.AgentCombo->lineEdit()->clear();
-        QTest::keyClicks(dialog.AgentCombo->lineEdit(), QStringLiteral("jonesx"));
+        Child<QComboBox>(dialog, "AgentCombo").lineEdit()->clear();
+        QTest::keyClicks(Child<QComboBox>(dialog, "AgentCombo").lineEdit(), QStringLiteral("jonesx"));
         VerifyBrowsing(dialog, false);
-        QCOMPARE(dialog.NameEdit->text(), QString());
-        QTest::keyClick(dialog.AgentCombo->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QString());
+        QTest::keyClick(Child<QComboBox>(dialog, "AgentCombo").lineEdit(), Qt::Key_Backspace);
         VerifyBrowsing(dialog, true);
-        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Jones"));
-        dialog.AgentCombo->lineEdit()->setText(QStringLiteral("Smith"));
-        QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("111111111"));
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("Jones"));
+        Child<QComboBox>(dialog, "AgentCombo").lineEdit()->setText(QStringLiteral("Smith"));
+        QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QStringLiteral("111111111"));
 
-        QTest::keyClicks(dialog.NameEdit, QStringLiteral(" Partners"));
+        QTest::keyClicks(&Child<QLineEdit>(dialog, "NameEdit"), QStringLiteral(" Partners"));
         VerifyEditing(dialog, QStringLiteral(" Modifying..."));
-        dialog.ButtonSave->click();
+        Child<QPushButton>(dialog, "ButtonSave").click();
 
         VerifyBrowsing(dialog, true);
-        QCOMPARE(Items(dialog.AgentCombo), QStringList({"Jones", "Smith Partners"}));
-        QCOMPARE(dialog.AgentCombo->currentText(), QStringLiteral("Smith Partners"));
-        QCOMPARE(dialog.AddressMemo->toPlainText(), QStringLiteral("Leeds"));
+        QCOMPARE(Items(&Child<QComboBox>(dialog, "AgentCombo")), QStringList({"Jones", "Smith Partners"}));
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QStringLiteral("Smith Partners"));
+        QCOMPARE(Child<QPlainTextEdit>(dialog, "AddressMemo").toPlainText(), QStringLiteral("Leeds"));
         QCOMPARE(AgentRefsOnFile(), QStringList({"Smith Partners", "Jones"}));
-        QCOMPARE(ClientIO.Client()->AgentRef, QStringLiteral("Smith Partners"));
+        QCOMPARE(TestSession().Store().Client()->AgentRef, QStringLiteral("Smith Partners"));
         const auto agents = OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"));
         QCOMPARE(agents.size(), size_t(2));
         QCOMPARE(agents[0]->Reference, QStringLiteral("Smith Partners"));
@@ -220,28 +227,28 @@ private slots:
         const QByteArray saved =
             OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"))[1]->ToJsonString().toUtf8();
         TScriptedPrompts prompts;
-        TAgentsDialog dialog(nullptr, QStringLiteral("Beta"));
+        TAgentsDialog dialog(TestSession(), nullptr, QStringLiteral("Beta"));
         dialog.show();
         if (adding)
-            dialog.AgentAdd->click();
-        QTest::keyClicks(dialog.NameEdit, QStringLiteral("Gamma"));
-        dialog.NotesMemo->setPlainText(QStringLiteral("changed"));
+            Child<QPushButton>(dialog, "AgentAdd").click();
+        QTest::keyClicks(&Child<QLineEdit>(dialog, "NameEdit"), QStringLiteral("Gamma"));
+        Child<QPlainTextEdit>(dialog, "NotesMemo").setPlainText(QStringLiteral("changed"));
         VerifyEditing(dialog, adding ? QStringLiteral(" Adding...") : QStringLiteral(" Modifying..."));
         if (escape)
-            QTest::keyClick(dialog.NameEdit, Qt::Key_Escape);
+            QTest::keyClick(&Child<QLineEdit>(dialog, "NameEdit"), Qt::Key_Escape);
         else
-            dialog.ButtonCloseCancel->click();
+            Child<QPushButton>(dialog, "ButtonCloseCancel").click();
 
         QVERIFY(dialog.isVisible());
         VerifyBrowsing(dialog, true);
-        QCOMPARE(dialog.AgentCombo->currentText(), QStringLiteral("Beta"));
-        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Beta"));
-        QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("333333333"));
-        QCOMPARE(dialog.AddressMemo->toPlainText(), QStringLiteral("York"));
-        QCOMPARE(dialog.NotesMemo->toPlainText(), QStringLiteral("Second"));
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QStringLiteral("Beta"));
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("Beta"));
+        QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QStringLiteral("333333333"));
+        QCOMPARE(Child<QPlainTextEdit>(dialog, "AddressMemo").toPlainText(), QStringLiteral("York"));
+        QCOMPARE(Child<QPlainTextEdit>(dialog, "NotesMemo").toPlainText(), QStringLiteral("Second"));
         QCOMPARE(OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"))[1]->ToJsonString().toUtf8(), saved);
 
-        QTest::keyClick(dialog.NameEdit, Qt::Key_Escape);
+        QTest::keyClick(&Child<QLineEdit>(dialog, "NameEdit"), Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(prompts.prompts.isEmpty());
@@ -251,13 +258,13 @@ private slots:
     void cancelledAddingFromNoAgentReturnsToNone()
     {
         AddAlphaAndBeta();
-        TAgentsDialog dialog(nullptr, QStringLiteral("Nobody"));
-        QCOMPARE(dialog.AgentCombo->currentText(), QString());
-        dialog.AgentAdd->click();
-        QTest::keyClicks(dialog.NameEdit, QStringLiteral("Gamma"));
-        dialog.ButtonCloseCancel->click();
+        TAgentsDialog dialog(TestSession(), nullptr, QStringLiteral("Nobody"));
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QString());
+        Child<QPushButton>(dialog, "AgentAdd").click();
+        QTest::keyClicks(&Child<QLineEdit>(dialog, "NameEdit"), QStringLiteral("Gamma"));
+        Child<QPushButton>(dialog, "ButtonCloseCancel").click();
         VerifyBrowsing(dialog, false);
-        QCOMPARE(dialog.NameEdit->text(), QString());
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QString());
         QCOMPARE(OnFile<TJSON_Agent>(QStringLiteral("Agents.dat")).size(), size_t(2));
     }
 
@@ -269,10 +276,10 @@ private slots:
         AddBusiness(QStringLiteral("Second Ltd"), QStringLiteral("Jones"));
         AddBusiness(QStringLiteral("Third Ltd"), QStringLiteral("SMITH"));
         TScriptedPrompts prompts;
-        TAgentsDialog dialog(nullptr, QStringLiteral("Smith"));
+        TAgentsDialog dialog(TestSession(), nullptr, QStringLiteral("Smith"));
 
         prompts.answers = {1}; // No
-        dialog.AgentDelete->click();
+        Child<QPushButton>(dialog, "AgentDelete").click();
         QCOMPARE(prompts.prompts.size(), 1);
         const TPromptRequest& asked = prompts.prompts[0];
         QCOMPARE(asked.kind, QStringLiteral("confirmation"));
@@ -281,17 +288,17 @@ private slots:
         QCOMPARE(asked.buttons, QStringList({"Yes", "No"}));
         QCOMPARE(asked.defaultButton, 1);
         QCOMPARE(asked.owner, static_cast<QObject*>(&dialog));
-        QCOMPARE(Items(dialog.AgentCombo), QStringList({"Jones", "Smith"}));
-        QCOMPARE(dialog.AgentCombo->currentText(), QStringLiteral("Smith"));
+        QCOMPARE(Items(&Child<QComboBox>(dialog, "AgentCombo")), QStringList({"Jones", "Smith"}));
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QStringLiteral("Smith"));
         QCOMPARE(OnFile<TJSON_Agent>(QStringLiteral("Agents.dat")).size(), size_t(2));
         QCOMPARE(AgentRefsOnFile(), QStringList({"Smith", "Jones", "SMITH"}));
 
         prompts.answers = {0}; // Yes
-        dialog.AgentDelete->click();
+        Child<QPushButton>(dialog, "AgentDelete").click();
         QCOMPARE(prompts.prompts.size(), 2);
-        QCOMPARE(Items(dialog.AgentCombo), QStringList{QStringLiteral("Jones")});
-        QCOMPARE(dialog.AgentCombo->currentText(), QString());
-        QCOMPARE(dialog.VrnEdit->text(), QString());
+        QCOMPARE(Items(&Child<QComboBox>(dialog, "AgentCombo")), QStringList{QStringLiteral("Jones")});
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QString());
+        QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QString());
         VerifyBrowsing(dialog, false);
         const auto agents = OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"));
         QCOMPARE(agents.size(), size_t(1));
@@ -304,45 +311,45 @@ private slots:
         const auto business = TestSandboxService().CreateTestOrganisation();
         const auto agent = TestSandboxService().CreateTestOrganisation();
         const int index = AddBusiness(QStringLiteral("Selected Ltd"), QString());
-        ClientIO.SetClientIndex(index);
+        TestSession().Store().SetClientIndex(index);
         const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({business.vrn});
-        ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+        TestSession().Store().UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
         const QString address =
             QStringList({Q(agent.organisationName), Q(agent.line1), Q(agent.line2), Q(agent.postcode), "GB"})
                 .join(QLatin1Char('\n'));
 
         TScriptedPrompts prompts;
-        TAgentsDialog dialog(nullptr, QString());
-        QVERIFY(dialog.VrnLookUp->isVisibleTo(&dialog));
-        dialog.AgentAdd->click();
-        QVERIFY(!dialog.VrnLookUp->isEnabled()); // no number yet
-        QTest::keyClicks(dialog.VrnEdit, Q(agent.vrn));
-        QVERIFY(dialog.VrnLookUp->isEnabled());
-        dialog.AddressMemo->setPlainText(QStringLiteral("old address"));
-        dialog.VrnLookUp->click();
+        TAgentsDialog dialog(TestSession(), nullptr, QString());
+        QVERIFY(Child<QPushButton>(dialog, "VrnLookUp").isVisibleTo(&dialog));
+        Child<QPushButton>(dialog, "AgentAdd").click();
+        QVERIFY(!Child<QPushButton>(dialog, "VrnLookUp").isEnabled()); // no number yet
+        QTest::keyClicks(&Child<QLineEdit>(dialog, "VrnEdit"), Q(agent.vrn));
+        QVERIFY(Child<QPushButton>(dialog, "VrnLookUp").isEnabled());
+        Child<QPlainTextEdit>(dialog, "AddressMemo").setPlainText(QStringLiteral("old address"));
+        Child<QPushButton>(dialog, "VrnLookUp").click();
         QVERIFY2(prompts.prompts.isEmpty(), qPrintable(prompts.texts().join(QLatin1Char('\n'))));
-        QCOMPARE(dialog.NameEdit->text(), Q(agent.organisationName));
-        QCOMPARE(dialog.AddressMemo->toPlainText(), address);
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), Q(agent.organisationName));
+        QCOMPARE(Child<QPlainTextEdit>(dialog, "AddressMemo").toPlainText(), address);
 
         // A name already typed is kept; a number HMRC does not know changes nothing.
-        dialog.NameEdit->setText(QStringLiteral("My Agent"));
-        dialog.VrnLookUp->click();
-        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("My Agent"));
-        dialog.VrnEdit->setText(QStringLiteral("999999999"));
-        dialog.VrnLookUp->click();
+        Child<QLineEdit>(dialog, "NameEdit").setText(QStringLiteral("My Agent"));
+        Child<QPushButton>(dialog, "VrnLookUp").click();
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("My Agent"));
+        Child<QLineEdit>(dialog, "VrnEdit").setText(QStringLiteral("999999999"));
+        Child<QPushButton>(dialog, "VrnLookUp").click();
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" VAT Registration Number Not Found"));
-        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("My Agent"));
-        QCOMPARE(dialog.AddressMemo->toPlainText(), address);
-        QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("999999999"));
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("My Agent"));
+        QCOMPARE(Child<QPlainTextEdit>(dialog, "AddressMemo").toPlainText(), address);
+        QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QStringLiteral("999999999"));
 
         // Looking up a saved agent's number is an edit of that agent.
-        dialog.VrnEdit->setText(Q(agent.vrn));
-        dialog.ButtonSave->click();
+        Child<QLineEdit>(dialog, "VrnEdit").setText(Q(agent.vrn));
+        Child<QPushButton>(dialog, "ButtonSave").click();
         VerifyBrowsing(dialog, true);
-        dialog.VrnLookUp->click();
+        Child<QPushButton>(dialog, "VrnLookUp").click();
         VerifyEditing(dialog, QStringLiteral(" Modifying..."));
-        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("My Agent"));
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("My Agent"));
     }
 
     void opensBesideAnOwnerThatIsNotTheMainWindow()
@@ -350,7 +357,7 @@ private slots:
         QWidget owner;
         owner.move(200, 150);
         owner.show();
-        TAgentsDialog dialog(&owner, QString());
+        TAgentsDialog dialog(TestSession(), &owner, QString());
         QCOMPARE(dialog.pos(), owner.pos() + QPoint(32, 32));
     }
 };

@@ -13,6 +13,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
 #include "support/VatNumberLookups.h"
+#include "support/WindowChildren.h"
 #include "text/CommaText.h"
 
 #include <QAbstractItemView>
@@ -38,7 +39,8 @@ const QString kStoredProof = QStringLiteral("STOREDPRF");
 // The business lines of Clients.dat as saved.
 QStringList SavedLines()
 {
-    return SplitDataLines(QString::fromUtf8(ReadAll(DataFolder + QStringLiteral("/Clients.dat"))));
+    return SplitDataLines(
+        QString::fromUtf8(ReadAll(TestSession().DataFolder() + QStringLiteral("/Clients.dat"))));
 }
 
 std::unique_ptr<TJSON_Client> SavedBusiness(int index)
@@ -98,10 +100,10 @@ class BusinessDialogTest : public QObject
                                           QStringLiteral("2024-01-01T09:30:47Z"), QStringLiteral("r1"),
                                           QStringLiteral("2024-01-01T09:30:47.000Z"));
         }
-        ClientIO.SetClientIndex(ClientIO.AddClient(business));
+        TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
         // Agents get their tokens on their own; the business's token is the agent's then.
         if (withAgent)
-            ClientIO.UpdateTokens(business.AccessToken, business.RefreshToken);
+            TestSession().Store().UpdateTokens(business.AccessToken, business.RefreshToken);
     }
 
     static void Open(TBusinessDialog& dialog)
@@ -115,8 +117,8 @@ private slots:
     void init()
     {
         ResetProgramState();
-        ClientIO.UpdateAgentReference(QString(), kBeta, kBetaVrn, QString(), QString());
-        ClientIO.UpdateAgentReference(QString(), kAcme, kAcmeVrn, QString(), QString());
+        TestSession().Store().UpdateAgentReference(QString(), kBeta, kBetaVrn, QString(), QString());
+        TestSession().Store().UpdateAgentReference(QString(), kAcme, kAcmeVrn, QString(), QString());
     }
 
     void creationByMode_data()
@@ -141,93 +143,95 @@ private slots:
         QFETCH(bool, lookup);
         if (selected)
             SelectBusiness(!add);
-        SetCommandLine(sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
-        TBusinessDialog dialog(nullptr, add);
-        QCOMPARE(dialog.ButtonCreate->isVisibleTo(&dialog), create);
-        QCOMPARE(dialog.VrnLookUp->isVisibleTo(&dialog), lookup);
+        TestSession().SetCommandLine(sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
+        TBusinessDialog dialog(TestSession(), nullptr, add);
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonCreate").isVisibleTo(&dialog), create);
+        QCOMPARE(Child<QPushButton>(dialog, "VrnLookUp").isVisibleTo(&dialog), lookup);
         QCOMPARE(dialog.windowTitle(),
                  add ? QStringLiteral(" Add Business") : QStringLiteral(" Modify Business"));
-        QCOMPARE(dialog.AgentCombo->toolTip(),
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").toolTip(),
                  add ? QStringLiteral("Determines the agent the business is assigned to.")
                      : QStringLiteral("Determines the agent associated with the business."));
-        QCOMPARE(dialog.ButtonSave->toolTip(),
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonSave").toolTip(),
                  add ? QStringLiteral("Adds the business and closes the window.")
                      : QStringLiteral("Saves the changes made and closes the window."));
         // Filling the boxes is no edit.
-        QVERIFY(!dialog.ButtonSave->isEnabled());
-        QCOMPARE(dialog.ButtonCloseCancel->text(), QStringLiteral("Close"));
-        QCOMPARE(dialog.VrnLookUp->isEnabled(), lookup && !add);
-        QCOMPARE(dialog.CheckProofEdit->focusPolicy(), Qt::ClickFocus);
-        QVERIFY(dialog.CheckProofEdit->isReadOnly());
-        QCOMPARE(dialog.AddressMemo->focusPolicy(), Qt::ClickFocus);
-        QCOMPARE(dialog.AgentCombo->lineEdit()->placeholderText(), QStringLiteral(" None"));
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonSave").isEnabled());
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonCloseCancel").text(), QStringLiteral("Close"));
+        QCOMPARE(Child<QPushButton>(dialog, "VrnLookUp").isEnabled(), lookup && !add);
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").focusPolicy(), Qt::ClickFocus);
+        QVERIFY(Child<QLineEdit>(dialog, "CheckProofEdit").isReadOnly());
+        QCOMPARE(Child<QPlainTextEdit>(dialog, "AddressMemo").focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").lineEdit()->placeholderText(),
+                 QStringLiteral(" None"));
 
         QStringList items;
-        for (int i = 0; i < dialog.AgentCombo->count(); ++i)
-            items << dialog.AgentCombo->itemText(i);
+        for (int i = 0; i < Child<QComboBox>(dialog, "AgentCombo").count(); ++i)
+            items << Child<QComboBox>(dialog, "AgentCombo").itemText(i);
         QCOMPARE(items, (QStringList{kAcme, kBeta, QStringLiteral("None")}));
         if (add) {
-            QCOMPARE(dialog.AgentCombo->currentText(), QString());
-            QCOMPARE(dialog.VrnEdit->text(), QString());
+            QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QString());
+            QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QString());
         } else {
-            QCOMPARE(dialog.VrnEdit->text(), kKnown);
-            QCOMPARE(dialog.CheckProofEdit->text(), kStoredProof);
-            QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Selected Ltd"));
-            QCOMPARE(MemoLines(dialog.AddressMemo),
+            QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), kKnown);
+            QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), kStoredProof);
+            QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("Selected Ltd"));
+            QCOMPARE(MemoLines(&Child<QPlainTextEdit>(dialog, "AddressMemo")),
                      (QStringList{QStringLiteral("1 Old Road"), QStringLiteral("Oldtown")}));
-            QCOMPARE(MemoLines(dialog.NotesMemo), QStringList{QStringLiteral("a note")});
-            QCOMPARE(dialog.AgentCombo->currentText(), kAcme);
-            QVERIFY(!dialog.AgentCombo->lineEdit()->hasSelectedText());
+            QCOMPARE(MemoLines(&Child<QPlainTextEdit>(dialog, "NotesMemo")),
+                     QStringList{QStringLiteral("a note")});
+            QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), kAcme);
+            QVERIFY(!Child<QComboBox>(dialog, "AgentCombo").lineEdit()->hasSelectedText());
         }
     }
 
     void numberBoxTakesOnlyTwelveDigits()
     {
-        TBusinessDialog dialog(nullptr, true);
+        TBusinessDialog dialog(TestSession(), nullptr, true);
         Open(dialog);
-        TypeInto(dialog.VrnEdit, QStringLiteral("12a3-45 6789012345"));
-        QCOMPARE(dialog.VrnEdit->text(), QStringLiteral("123456789012"));
+        TypeInto(&Child<QLineEdit>(dialog, "VrnEdit"), QStringLiteral("12a3-45 6789012345"));
+        QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QStringLiteral("123456789012"));
     }
 
     void createFillsATestOrganisationThatSaveAdds()
     {
         SelectBusiness(false);
-        SetCommandLine({QStringLiteral("-sandbox")});
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")});
         TScriptedPrompts prompts;
-        TBusinessDialog dialog(nullptr, true);
+        TBusinessDialog dialog(TestSession(), nullptr, true);
         Open(dialog);
-        dialog.AddressMemo->setPlainText(QStringLiteral("Back Office"));
-        dialog.ButtonCreate->click();
+        Child<QPlainTextEdit>(dialog, "AddressMemo").setPlainText(QStringLiteral("Back Office"));
+        Child<QPushButton>(dialog, "ButtonCreate").click();
 
         QVERIFY2(prompts.prompts.isEmpty(), qPrintable(prompts.texts().join(QLatin1Char('|'))));
-        const QString vrn = dialog.VrnEdit->text();
+        const QString vrn = Child<QLineEdit>(dialog, "VrnEdit").text();
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{9}$")).match(vrn).hasMatch());
-        QVERIFY(dialog.NameEdit->text().startsWith(QStringLiteral("Company ")));
-        QCOMPARE(dialog.CheckProofEdit->text(), QString());
-        const QStringList address = MemoLines(dialog.AddressMemo);
+        QVERIFY(Child<QLineEdit>(dialog, "NameEdit").text().startsWith(QStringLiteral("Company ")));
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), QString());
+        const QStringList address = MemoLines(&Child<QPlainTextEdit>(dialog, "AddressMemo"));
         QCOMPARE(address.size(), 7); // kept line, two lines and postcode, empty line, sign-in
         QCOMPARE(address.at(0), QStringLiteral("Back Office"));
         QCOMPARE(address.at(3), QStringLiteral("TS1 1PA"));
         QCOMPARE(address.at(4), QString());
         QVERIFY(QRegularExpression(QStringLiteral("^UserId: \\d{12}$")).match(address.at(5)).hasMatch());
         QVERIFY(QRegularExpression(QStringLiteral("^Password: \\w{12}$")).match(address.at(6)).hasMatch());
-        QVERIFY(dialog.ButtonSave->isEnabled());
-        QCOMPARE(dialog.ButtonCloseCancel->text(), QStringLiteral("Cancel"));
+        QVERIFY(Child<QPushButton>(dialog, "ButtonSave").isEnabled());
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonCloseCancel").text(), QStringLiteral("Cancel"));
 
         // The organisation is one HMRC knows.
-        dialog.VrnLookUp->click();
+        Child<QPushButton>(dialog, "VrnLookUp").click();
         QCOMPARE(VatNumberLookups(), QStringList{vrn});
-        QVERIFY(dialog.NameEdit->text().startsWith(QStringLiteral("Company ")));
+        QVERIFY(Child<QLineEdit>(dialog, "NameEdit").text().startsWith(QStringLiteral("Company ")));
 
-        dialog.AddressMemo->setPlainText(address.join(QLatin1Char('\n')));
-        dialog.ButtonSave->click();
+        Child<QPlainTextEdit>(dialog, "AddressMemo").setPlainText(address.join(QLatin1Char('\n')));
+        Child<QPushButton>(dialog, "ButtonSave").click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(SavedLines().size(), 2);
         const std::unique_ptr<TJSON_Client> added = SavedBusiness(1);
         QVERIFY(added);
         QCOMPARE(added->Vrn, vrn);
-        QCOMPARE(added->SearchRef, dialog.NameEdit->text());
+        QCOMPARE(added->SearchRef, Child<QLineEdit>(dialog, "NameEdit").text());
         QCOMPARE(FromCommaText(added->Address), address);
         QCOMPARE(added->AgentRef, QString());
         QVERIFY(added->AccessToken.isEmpty() && added->RefreshToken.isEmpty());
@@ -238,78 +242,78 @@ private slots:
     {
         SelectBusiness(false);
         TScriptedPrompts prompts;
-        TBusinessDialog dialog(nullptr, true);
+        TBusinessDialog dialog(TestSession(), nullptr, true);
         Open(dialog);
-        Choose(dialog.AgentCombo, kAcme);
+        Choose(&Child<QComboBox>(dialog, "AgentCombo"), kAcme);
         QCOMPARE(VatNumberLookups(), QStringList()); // no number yet
-        QVERIFY(!dialog.VrnLookUp->isEnabled());
-        TypeInto(dialog.VrnEdit, kKnown);
-        QVERIFY(dialog.VrnLookUp->isEnabled());
+        QVERIFY(!Child<QPushButton>(dialog, "VrnLookUp").isEnabled());
+        TypeInto(&Child<QLineEdit>(dialog, "VrnEdit"), kKnown);
+        QVERIFY(Child<QPushButton>(dialog, "VrnLookUp").isEnabled());
 
-        dialog.VrnLookUp->click();
-        QCOMPARE(dialog.NameEdit->text(), kKnownName);
-        QCOMPARE(MemoLines(dialog.AddressMemo),
+        Child<QPushButton>(dialog, "VrnLookUp").click();
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), kKnownName);
+        QCOMPARE(MemoLines(&Child<QPlainTextEdit>(dialog, "AddressMemo")),
                  (QStringList{kKnownName, QStringLiteral("131B Barton Hamlet"), QStringLiteral("SW97 5CK"),
                               QStringLiteral("GB")}));
-        QCOMPARE(dialog.CheckProofEdit->text().size(), 9);
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text().size(), 9);
         QCOMPARE(VatNumberLookups(), (QStringList{kKnown, kKnown + QLatin1Char('/') + kAcmeVrn}));
 
         // A name already given stays; the address is replaced.
-        dialog.NameEdit->setText(QStringLiteral("Our Name"));
-        dialog.AddressMemo->setPlainText(QStringLiteral("Somewhere"));
-        dialog.VrnLookUp->click();
-        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Our Name"));
-        QCOMPARE(MemoLines(dialog.AddressMemo).size(), 4);
+        Child<QLineEdit>(dialog, "NameEdit").setText(QStringLiteral("Our Name"));
+        Child<QPlainTextEdit>(dialog, "AddressMemo").setPlainText(QStringLiteral("Somewhere"));
+        Child<QPushButton>(dialog, "VrnLookUp").click();
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("Our Name"));
+        QCOMPARE(MemoLines(&Child<QPlainTextEdit>(dialog, "AddressMemo")).size(), 4);
         QVERIFY(prompts.prompts.isEmpty());
 
         // A changed number is unchecked at once.
-        QTest::keyClick(dialog.VrnEdit, Qt::Key_Backspace);
-        QCOMPARE(dialog.CheckProofEdit->text(), QString());
-        TypeInto(dialog.VrnEdit, QStringLiteral("1"));
-        QCOMPARE(dialog.CheckProofEdit->text(), QString());
+        QTest::keyClick(&Child<QLineEdit>(dialog, "VrnEdit"), Qt::Key_Backspace);
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), QString());
+        TypeInto(&Child<QLineEdit>(dialog, "VrnEdit"), QStringLiteral("1"));
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), QString());
 
         // A failed lookup tells why, changes nothing and puts the focus back into the number.
-        dialog.VrnEdit->setText(QStringLiteral("123456789"));
-        dialog.NameEdit->setFocus();
-        dialog.VrnLookUp->click();
+        Child<QLineEdit>(dialog, "VrnEdit").setText(QStringLiteral("123456789"));
+        Child<QLineEdit>(dialog, "NameEdit").setFocus();
+        Child<QPushButton>(dialog, "VrnLookUp").click();
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" VAT Registration Number Not Found"));
-        QCOMPARE(dialog.NameEdit->text(), QStringLiteral("Our Name"));
-        QCOMPARE(MemoLines(dialog.AddressMemo).size(), 4);
-        QCOMPARE(dialog.focusWidget(), dialog.VrnEdit);
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("Our Name"));
+        QCOMPARE(MemoLines(&Child<QPlainTextEdit>(dialog, "AddressMemo")).size(), 4);
+        QCOMPARE(dialog.focusWidget(), &Child<QLineEdit>(dialog, "VrnEdit"));
     }
 
     void choosingAnAgentKeepsOrRenewsTheProof()
     {
         SelectBusiness(true);
         TScriptedPrompts prompts;
-        TBusinessDialog dialog(nullptr, false);
+        TBusinessDialog dialog(TestSession(), nullptr, false);
         Open(dialog);
 
-        Choose(dialog.AgentCombo, kAcme);
-        QCOMPARE(dialog.CheckProofEdit->text(), kStoredProof);
+        Choose(&Child<QComboBox>(dialog, "AgentCombo"), kAcme);
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), kStoredProof);
         QCOMPARE(VatNumberLookups(), QStringList());
-        QVERIFY(dialog.ButtonSave->isEnabled());
+        QVERIFY(Child<QPushButton>(dialog, "ButtonSave").isEnabled());
 
-        Choose(dialog.AgentCombo, kBeta);
-        const QString betaProof = dialog.CheckProofEdit->text();
+        Choose(&Child<QComboBox>(dialog, "AgentCombo"), kBeta);
+        const QString betaProof = Child<QLineEdit>(dialog, "CheckProofEdit").text();
         QCOMPARE(betaProof.size(), 9);
         QVERIFY(betaProof != kStoredProof);
         QCOMPARE(VatNumberLookups(), (QStringList{kKnown, kKnown + QLatin1Char('/') + kBetaVrn}));
 
         TestSandboxService().ClearRequests();
-        Choose(dialog.AgentCombo, QStringLiteral("None"));
-        QCOMPARE(dialog.CheckProofEdit->text(), QString());
+        Choose(&Child<QComboBox>(dialog, "AgentCombo"), QStringLiteral("None"));
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), QString());
         QCOMPARE(VatNumberLookups(), QStringList());
-        Choose(dialog.AgentCombo, kBeta);
-        QCOMPARE(dialog.CheckProofEdit->text().size(), 9);
+        Choose(&Child<QComboBox>(dialog, "AgentCombo"), kBeta);
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text().size(), 9);
         QVERIFY(prompts.prompts.isEmpty());
 
         // Saved with the new agent and proof; tokens, receipts and sheet settings stay.
         const std::unique_ptr<TJSON_Client> before = SavedBusiness(0);
-        const QString proof = dialog.CheckProofEdit->text();
-        dialog.NotesMemo->setPlainText(QStringLiteral("changed"));
-        dialog.ButtonSave->click();
+        const QString proof = Child<QLineEdit>(dialog, "CheckProofEdit").text();
+        Child<QPlainTextEdit>(dialog, "NotesMemo").setPlainText(QStringLiteral("changed"));
+        Child<QPushButton>(dialog, "ButtonSave").click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(SavedLines().size(), 1);
         const std::unique_ptr<TJSON_Client> after = SavedBusiness(0);
@@ -330,9 +334,11 @@ private slots:
         QTest::addColumn<std::function<void()>>("change"); // what happens in the agents window
         QTest::addColumn<QString>("shown");
         QTest::newRow("renamed") << std::function<void()>([] {
-            ClientIO.UpdateAgentReference(kAcme, QStringLiteral("Acme Renamed"), kAcmeVrn, {}, {});
+            TestSession().Store().UpdateAgentReference(kAcme, QStringLiteral("Acme Renamed"), kAcmeVrn, {},
+                                                       {});
         }) << QStringLiteral("Acme Renamed");
-        QTest::newRow("deleted") << std::function<void()>([] { ClientIO.DeleteAgent(kAcme); }) << QString();
+        QTest::newRow("deleted") << std::function<void()>([] { TestSession().Store().DeleteAgent(kAcme); })
+                                 << QString();
         QTest::newRow("untouched") << std::function<void()>([] {}) << kAcme;
     }
     void manageKeepsTheChosenAgentByItsIdentity()
@@ -341,7 +347,7 @@ private slots:
         QFETCH(QString, shown);
         SelectBusiness(true);
         TScriptedPrompts prompts;
-        TBusinessDialog dialog(nullptr, false);
+        TBusinessDialog dialog(TestSession(), nullptr, false);
         Open(dialog);
         QPoint agentsAt;
         OnModal<TAgentsDialog>(this, [&](TAgentsDialog& agents) {
@@ -349,13 +355,13 @@ private slots:
             change();
             agents.reject();
         });
-        dialog.AgentManage->click();
-        QCOMPARE(dialog.AgentCombo->currentText(), shown);
+        Child<QPushButton>(dialog, "AgentManage").click();
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), shown);
         QCOMPARE(agentsAt, dialog.pos() + QPoint(32, 32));
-        QCOMPARE(dialog.AgentCombo->findText(shown) >= 0, !shown.isEmpty());
-        QCOMPARE(dialog.AgentCombo->findText(kAcme) >= 0, shown == kAcme);
-        QCOMPARE(dialog.CheckProofEdit->text(), kStoredProof);
-        QVERIFY(!dialog.ButtonSave->isEnabled());
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").findText(shown) >= 0, !shown.isEmpty());
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").findText(kAcme) >= 0, shown == kAcme);
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), kStoredProof);
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonSave").isEnabled());
     }
 
     void saveStopsAtTheBoxAtFault_data()
@@ -392,13 +398,13 @@ private slots:
         QFETCH(QString, focus);
         SelectBusiness(false);
         TScriptedPrompts prompts;
-        TBusinessDialog dialog(nullptr, true);
+        TBusinessDialog dialog(TestSession(), nullptr, true);
         Open(dialog);
-        dialog.VrnEdit->setText(vrn);
-        dialog.NameEdit->setText(name);
-        TypeInto(dialog.AgentCombo, agent);
-        dialog.NotesMemo->setFocus();
-        dialog.ButtonSave->click();
+        Child<QLineEdit>(dialog, "VrnEdit").setText(vrn);
+        Child<QLineEdit>(dialog, "NameEdit").setText(name);
+        TypeInto(&Child<QComboBox>(dialog, "AgentCombo"), agent);
+        Child<QPlainTextEdit>(dialog, "NotesMemo").setFocus();
+        Child<QPushButton>(dialog, "ButtonSave").click();
 
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -427,12 +433,12 @@ private slots:
         QFETCH(QString, stored);
         SelectBusiness(false);
         TScriptedPrompts prompts;
-        TBusinessDialog dialog(nullptr, true);
+        TBusinessDialog dialog(TestSession(), nullptr, true);
         Open(dialog);
-        TypeInto(dialog.VrnEdit, kKnown);
-        TypeInto(dialog.NameEdit, QStringLiteral("Worded Ltd"));
-        TypeInto(dialog.AgentCombo, typed);
-        dialog.ButtonSave->click();
+        TypeInto(&Child<QLineEdit>(dialog, "VrnEdit"), kKnown);
+        TypeInto(&Child<QLineEdit>(dialog, "NameEdit"), QStringLiteral("Worded Ltd"));
+        TypeInto(&Child<QComboBox>(dialog, "AgentCombo"), typed);
+        Child<QPushButton>(dialog, "ButtonSave").click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(prompts.prompts.isEmpty());
         QCOMPARE(SavedLines().size(), 2);
@@ -461,12 +467,12 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, escapeFrom);
         SelectBusiness(false);
-        TBusinessDialog dialog(nullptr, true);
+        TBusinessDialog dialog(TestSession(), nullptr, true);
         Open(dialog);
         if (!edit.isEmpty())
             TypeInto(dialog.findChild<QWidget*>(edit), QStringLiteral("x"));
-        QCOMPARE(dialog.ButtonCloseCancel->text(), caption);
-        QCOMPARE(dialog.ButtonSave->isEnabled(), !edit.isEmpty());
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonCloseCancel").text(), caption);
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonSave").isEnabled(), !edit.isEmpty());
         QTest::keyClick(dialog.findChild<QWidget*>(escapeFrom), Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));

@@ -18,6 +18,7 @@
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "ui/MainDataModule.h"
 #include "vendor/WWWQuillon.h"
 
@@ -58,8 +59,8 @@ class FilingFlowTest : public QObject
     void SetUpBusiness()
     {
         vrn = AddAuthorisedBusiness(QStringLiteral("Filing Ltd"));
-        ClientIO.SetClientIndex(-1);
-        WriteSetting(TSettingKey::Client, QStringLiteral("Filing Ltd"));
+        TestSession().Store().SetClientIndex(-1);
+        TestSession().Settings().WriteSetting(TSettingKey::Client, QStringLiteral("Filing Ltd"));
         UseSandboxAccount();
     }
 
@@ -80,15 +81,15 @@ class FilingFlowTest : public QObject
         OnModal<TSubmitReturnDialog>(this, [&](TSubmitReturnDialog& dialog) {
             fill(dialog);
             OnModal<TSubmitReturnDeclarationDialog>(this, [](TSubmitReturnDeclarationDialog& declaration) {
-                declaration.DeclarationCheckBox->click();
-                declaration.ButtonSubmit->click();
+                Child<QCheckBox>(declaration, "DeclarationCheckBox").click();
+                Child<QPushButton>(declaration, "ButtonSubmit").click();
             });
-            dialog.ButtonSubmit->click();
+            Child<QPushButton>(dialog, "ButtonSubmit").click();
             closed = !dialog.isVisible();
             if (!closed)
-                dialog.ButtonClose->click();
+                Child<QPushButton>(dialog, "ButtonClose").click();
         });
-        form.VATSubmit->click();
+        Child<QPushButton>(form, "VATSubmit").click();
         return closed;
     }
 
@@ -106,14 +107,14 @@ private slots:
 
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         const QString periodKey = Start(form, data);
         const int fulfilledBefore = data.FulfilledObligationsDataSet->RecordCount();
 
         QVERIFY(File(form, [&](TSubmitReturnDialog& dialog) {
             dialog.ChooseFiguresFile = [&](const QString&) { return csv; };
-            dialog.FileFind->click();
-            QVERIFY(dialog.ButtonSubmit->isEnabled());
+            Child<QPushButton>(dialog, "FileFind").click();
+            QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         }));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" VAT Return Submitted"));
@@ -129,15 +130,18 @@ private slots:
                 "\"totalAcquisitionsExVAT\": 0,\"finalised\": true}");
 
         // The receipt with the business, and the same in the vendor's archive.
-        ClientIO.SetClientIndex(0);
-        QCOMPARE(ClientIO.Client()->SubmissionReceipts.size(), 1);
-        const TJSON_ClientSubmissionReceipt stored = ClientIO.Client()->SubmissionReceipts.first();
+        TestSession().Store().SetClientIndex(0);
+        QCOMPARE(TestSession().Store().Client()->SubmissionReceipts.size(), 1);
+        const TJSON_ClientSubmissionReceipt stored =
+            TestSession().Store().Client()->SubmissionReceipts.first();
         QCOMPARE(stored.PeriodKey, periodKey);
         QVERIFY(!stored.ReceiptID.isEmpty());
         QVERIFY(!stored.FormBundleNumber.isEmpty());
         TWWW_Receipt archived;
-        QCOMPARE(QuerySubmissionReceipt(ReadSetting(TSettingKey::Email), ReadSetting(TSettingKey::Password),
-                                        Q(vrn), periodKey, archived),
+        QCOMPARE(QuerySubmissionReceipt(TestSession(),
+                                        TestSession().Settings().ReadSetting(TSettingKey::Email),
+                                        TestSession().Settings().ReadSetting(TSettingKey::Password), Q(vrn),
+                                        periodKey, archived),
                  1);
         QCOMPARE(archived.receiptId, stored.ReceiptID);
         QCOMPARE(archived.formBundleNumber, stored.FormBundleNumber);
@@ -157,11 +161,11 @@ private slots:
         data.FulfilledObligationsDataSet->SetCurrentRecord(row);
         TViewedReturn viewed;
         OnModal<TViewReturnDialog>(this, [&viewed](TViewReturnDialog& dialog) {
-            QTRY_VERIFY(dialog.ButtonCopy->isEnabled());
+            QTRY_VERIFY(Child<QPushButton>(dialog, "ButtonCopy").isEnabled());
             viewed = dialog.Viewed();
-            dialog.ButtonClose->click();
+            Child<QPushButton>(dialog, "ButtonClose").click();
         });
-        form.VATView->click();
+        Child<QPushButton>(form, "VATView").click();
         QCOMPARE(viewed.figures[0], QStringLiteral("1,234.50"));
         QCOMPARE(viewed.figures[1], QStringLiteral("-12.00"));
         QCOMPARE(viewed.figures[5], QStringLiteral("5,000"));
@@ -170,29 +174,29 @@ private slots:
 
     void workbookWithABoxPickedInThePreview()
     {
-        ClientIO.SetClientIndex(0);
-        ClientIO.Client()->Excel1 = QStringLiteral("Summary|B1");
-        ClientIO.Client()->Excel4 = QStringLiteral("VAT Return|B5");
-        ClientIO.Client()->Excel7 = QStringLiteral("VAT Return|B8");
-        ClientIO.WriteBackClient();
-        ClientIO.SetClientIndex(-1);
-        WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
+        TestSession().Store().SetClientIndex(0);
+        TestSession().Store().Client()->Excel1 = QStringLiteral("Summary|B1");
+        TestSession().Store().Client()->Excel4 = QStringLiteral("VAT Return|B5");
+        TestSession().Store().Client()->Excel7 = QStringLiteral("VAT Return|B8");
+        TestSession().Store().WriteBackClient();
+        TestSession().Store().SetClientIndex(-1);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
 
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         const QString periodKey = Start(form, data);
         QVERIFY(File(form, [&](TSubmitReturnDialog& dialog) {
             dialog.ChooseFiguresFile = [](const QString&) {
                 return QStringLiteral(QUILLON_FIXTURES "/figures/return.xlsx");
             };
-            dialog.FileFind->click();
-            QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox6)->text(),
+            Child<QPushButton>(dialog, "FileFind").click();
+            QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame").ValueLabel(bfBox6)->text(),
                      QStringLiteral("Missing Sheet Name"));
-            QVERIFY(!dialog.ButtonSubmit->isEnabled());
+            QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
             // Box 6 picked in the preview: right-click on B7 of "VAT Return", then "Box 6".
             OnModal<TSSPreviewDialog>(this, [](TSSPreviewDialog& preview) {
-                preview.Sheets->setCurrentIndex(1);
+                Child<QTabWidget>(preview, "Sheets").setCurrentIndex(1);
                 QTableView* grid = preview.Grid(1);
                 const QModelIndex b7 = grid->model()->index(6, 1);
                 const QPoint centre = grid->visualRect(b7).center();
@@ -201,15 +205,16 @@ private slots:
                 QContextMenuEvent menu(QContextMenuEvent::Mouse, centre,
                                        grid->viewport()->mapToGlobal(centre));
                 QCoreApplication::sendEvent(grid->viewport(), &menu);
-                preview.PopupMenu->actions().at(5)->trigger();
-                preview.PopupMenu->hide();
-                preview.ButtonCancel->click();
+                Child<QMenu>(preview, "PopupMenu").actions().at(5)->trigger();
+                Child<QMenu>(preview, "PopupMenu").hide();
+                Child<QPushButton>(preview, "ButtonCancel").click();
             });
-            dialog.ViewSS->click();
-            QCOMPARE(dialog.BoxSheetName[5]->currentText(), QStringLiteral("VAT Return"));
-            QCOMPARE(dialog.BoxCell[5]->text(), QStringLiteral("B7"));
-            QCOMPARE(dialog.BoxFiguresFrame->ValueLabel(bfBox6)->text(), QStringLiteral("5,000"));
-            QVERIFY(dialog.ButtonSubmit->isEnabled());
+            Child<QPushButton>(dialog, "ViewSS").click();
+            QCOMPARE(Child<QComboBox>(dialog, "Box6SheetName").currentText(), QStringLiteral("VAT Return"));
+            QCOMPARE(Child<QLineEdit>(dialog, "Box6Cell").text(), QStringLiteral("B7"));
+            QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame").ValueLabel(bfBox6)->text(),
+                     QStringLiteral("5,000"));
+            QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
             // A picture of the filled window for a person to look at, when asked for one.
             const QString pictures = qEnvironmentVariable("QUILLON_SCREENSHOT_DIR");
             if (!pictures.isEmpty())
@@ -223,18 +228,19 @@ private slots:
                 "\"totalValuePurchasesExVAT\": 1250,\"totalValueGoodsSuppliedExVAT\": 0,"
                 "\"totalAcquisitionsExVAT\": 0,\"finalised\": true}");
         // The settings, the picked one too, are kept with the business.
-        ClientIO.SetClientIndex(0);
-        QCOMPARE(ClientIO.Client()->Excel6, QStringLiteral("VAT Return|B7"));
-        QCOMPARE(ClientIO.Client()->Excel1, QStringLiteral("Summary|B1"));
+        TestSession().Store().SetClientIndex(0);
+        QCOMPARE(TestSession().Store().Client()->Excel6, QStringLiteral("VAT Return|B7"));
+        QCOMPARE(TestSession().Store().Client()->Excel1, QStringLiteral("Summary|B1"));
     }
 
     void nilReturn()
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         const QString periodKey = Start(form, data);
-        QVERIFY(File(form, [](TSubmitReturnDialog& dialog) { dialog.NilVATReturn->click(); }));
+        QVERIFY(File(form,
+                     [](TSubmitReturnDialog& dialog) { Child<QCheckBox>(dialog, "NilVATReturn").click(); }));
         QCOMPARE(FiledBody(vrn),
                  QByteArray("{\"periodKey\": \"") + periodKey.toUtf8() +
                      "\",\"vatDueSales\": 0.00,\"vatDueAcquisitions\": 0.00,\"totalVatDue\": 0.00,"
@@ -273,17 +279,18 @@ private slots:
 
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QVERIFY(!Start(form, data).isEmpty());
         const int open = data.OpenObligationsDataSet->RecordCount();
-        QVERIFY(!File(form, [](TSubmitReturnDialog& dialog) { dialog.NilVATReturn->click(); }));
+        QVERIFY(!File(form,
+                      [](TSubmitReturnDialog& dialog) { Child<QCheckBox>(dialog, "NilVATReturn").click(); }));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, kind);
         if (kind == QLatin1String("unhandledError"))
             QCOMPARE(prompts.prompts[0].data.value(QStringLiteral("calledFrom")).toString(),
                      QStringLiteral("MTD Submit Return"));
-        ClientIO.SetClientIndex(0);
-        QVERIFY(ClientIO.Client()->SubmissionReceipts.isEmpty());
+        TestSession().Store().SetClientIndex(0);
+        QVERIFY(TestSession().Store().Client()->SubmissionReceipts.isEmpty());
         QCOMPARE(data.OpenObligationsDataSet->RecordCount(), open);
     }
 };

@@ -17,6 +17,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "ui/MainDataModule.h"
 
 #include <QAction>
@@ -44,18 +45,13 @@ class MainFormTest : public QObject
 
     static QList<QWidget*> BusinessDependent(TMainForm& f)
     {
-        return {f.ClientAuthority,
-                f.ClientModify,
-                f.ClientDelete,
-                f.VATYearTo,
-                f.VATYearReset,
-                f.VATYearGet,
-                f.VATOpenObligationsGrid,
-                f.VATFulfilledObligationsGrid,
-                f.VATPaymentsGrid,
-                f.VATLiabilitiesGrid,
-                f.VATSubmit,
-                f.VATView};
+        QList<QWidget*> controls;
+        for (const char* name :
+             {"ClientAuthority", "ClientModify", "ClientDelete", "VATYearTo", "VATYearReset", "VATYearGet",
+              "VATOpenObligationsGrid", "VATFulfilledObligationsGrid", "VATPaymentsGrid",
+              "VATLiabilitiesGrid", "VATSubmit", "VATView"})
+            controls << &Child<QWidget>(f, name);
+        return controls;
     }
 
 private slots:
@@ -65,41 +61,43 @@ private slots:
     void createdWithEveryControlDisabled()
     {
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QCOMPARE(form.windowTitle(), QStringLiteral("Quillon"));
         QVERIFY(form.applicationStartup());
         QVERIFY(form.initialised());
         for (QWidget* control : form.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
-        QVERIFY(!form.ClientCombo->isEnabled());
-        QVERIFY(!form.VATYearGet->isEnabled());
+        QVERIFY(!Child<QComboBox>(form, "ClientCombo").isEnabled());
+        QVERIFY(!Child<QPushButton>(form, "VATYearGet").isEnabled());
         QVERIFY(form.menuBar()->isEnabled());
-        QVERIFY(form.HelpTopics->isEnabled());
-        QVERIFY(!form.HelpSignUpMTDVAT->isVisible());
-        QCOMPARE(form.VATYearReset->text(), QString());
-        QCOMPARE(form.VATYearTo->displayFormat(), QStringLiteral(" dd/MM/yyyy"));
-        QCOMPARE(form.ClientAdd->toolTip(),
+        QVERIFY(Child<QAction>(form, "HelpTopics").isEnabled());
+        QVERIFY(!Child<QAction>(form, "HelpSignUpMTDVAT").isVisible());
+        QCOMPARE(Child<QToolButton>(form, "VATYearReset").text(), QString());
+        QCOMPARE(Child<QDateEdit>(form, "VATYearTo").displayFormat(), QStringLiteral(" dd/MM/yyyy"));
+        QCOMPARE(Child<QPushButton>(form, "ClientAdd").toolTip(),
                  QStringLiteral("Opens the Add Business window where business details are specified prior to "
                                 "adding a business."));
-        QCOMPARE(form.VATSubmit->toolTip(), QString());
+        QCOMPARE(Child<QPushButton>(form, "VATSubmit").toolTip(), QString());
         QCOMPARE(data.LiabilitiesDataSet->headerData(3, Qt::Horizontal).toString(),
                  QStringLiteral("Original Amount"));
         QCOMPARE(data.FulfilledObligationsDataSet->columnCount(), 4);
         QVERIFY(form.minimumSize() == QSize(1000, 600));
-        QVERIFY(QFileInfo(DefaultDataFolder).isDir());
-        QVERIFY2(!QFileInfo::exists(DataLockFile()), "no lock before the window is shown");
+        QVERIFY(QFileInfo(TestSession().Paths().DefaultDataFolder).isDir());
+        QVERIFY2(!QFileInfo::exists(DataLockFile(TestSession().DataFolder())),
+                 "no lock before the window is shown");
     }
 
     void submitAndViewStopShortOfTheGridsScrollBar()
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         const int scrollBar = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &form);
         QVERIFY(scrollBar > 0);
         const std::pair<QTableView*, QPushButton*> pairs[] = {
-            {form.VATOpenObligationsGrid, form.VATSubmit}, {form.VATFulfilledObligationsGrid, form.VATView}};
+            {&Child<QTableView>(form, "VATOpenObligationsGrid"), &Child<QPushButton>(form, "VATSubmit")},
+            {&Child<QTableView>(form, "VATFulfilledObligationsGrid"), &Child<QPushButton>(form, "VATView")}};
         for (const auto& [grid, button] : pairs) {
             QCOMPARE(button->parentWidget(), grid->parentWidget());
             QCOMPARE(grid->geometry().right() - button->geometry().right(), scrollBar);
@@ -108,47 +106,48 @@ private slots:
 
     void sandboxTitle()
     {
-        SetCommandLine({QStringLiteral("/SANDBOX")});
+        TestSession().SetCommandLine({QStringLiteral("/SANDBOX")});
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QCOMPARE(form.windowTitle(), QStringLiteral("Quillon (sandbox)"));
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     void startupTakesTheLockAndEnablesAllButTheBusinessControls()
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         QVERIFY(!form.applicationStartup());
-        QCOMPARE(ReadAll(DataLockFile(), "<unreadable>"), GetWindowsUserName().toUtf8());
-        QVERIFY(form.ClientCombo->isEnabled());
-        QVERIFY(form.ClientAdd->isEnabled());
+        QCOMPARE(ReadAll(DataLockFile(TestSession().DataFolder()), "<unreadable>"),
+                 GetWindowsUserName().toUtf8());
+        QVERIFY(Child<QComboBox>(form, "ClientCombo").isEnabled());
+        QVERIFY(Child<QPushButton>(form, "ClientAdd").isEnabled());
         for (QWidget* control : BusinessDependent(form))
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         QVERIFY(prompts.prompts.isEmpty());
 
         // Minimised and restored: the start-up does not run again.
-        QFile::remove(DataLockFile());
+        QFile::remove(DataLockFile(TestSession().DataFolder()));
         form.hide();
         Start(form);
-        QVERIFY(!QFileInfo::exists(DataLockFile()));
+        QVERIFY(!QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
 
         QVERIFY(form.close());
-        QVERIFY(!QFileInfo::exists(DataLockFile()));
+        QVERIFY(!QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
         TIniOutput client;
-        IniAccess(AppIniFile, IniSection, SettingName(TSettingKey::Client), QString(), true,
-                  TIniKind::KeyExists, client, false);
+        IniAccess(TestSession().Paths().AppIniFile, IniSection, SettingName(TSettingKey::Client), QString(),
+                  true, TIniKind::KeyExists, client, false);
         QVERIFY(!client.boolean); // nothing selected, nothing written
     }
 
     void startupRemovesWhatInterruptedSavesLeftOfItsOwnFiles()
     {
         // The data in a folder of its own, apart from the settings file's.
-        const QString data = DefaultDataFolder + QStringLiteral("-elsewhere");
+        const QString data = TestSession().Paths().DefaultDataFolder + QStringLiteral("-elsewhere");
         QVERIFY(QDir().mkpath(data));
-        WriteSetting(TSettingKey::Data, data);
+        TestSession().Settings().WriteSetting(TSettingKey::Data, data);
         const struct
         {
             QString folder;
@@ -158,14 +157,14 @@ private slots:
             {data, "Agents.dat.AbCdEf", true},
             {data, "Clients.dat.qWeRtY", true},
             {data, "Lock.dat.ZZZZZZ", true},
-            {DefaultDataFolder, "App.ini.AbCdEf", true},
+            {TestSession().Paths().DefaultDataFolder, "App.ini.AbCdEf", true},
             {data, "Agents.dat.AbCdE", false},
             {data, "Agents.dat.AbCdEfG", false},
             {data, "Agents.dat.AbC1Ef", false},
             {data, "Agents.dat", false},
             {data, "Other.dat.AbCdEf", false},
             {data, "App.ini.AbCdEf", false},
-            {DefaultDataFolder, "Agents.dat.AbCdEf", false},
+            {TestSession().Paths().DefaultDataFolder, "Agents.dat.AbCdEf", false},
         };
         for (const auto& f : files)
             QVERIFY(WriteAll(f.folder + QLatin1Char('/') + QLatin1String(f.name), "{}"));
@@ -173,9 +172,9 @@ private slots:
 
         TScriptedPrompts prompts;
         TMainDataModule dataModule;
-        TMainForm form(&dataModule);
+        TMainForm form(TestSession(), &dataModule);
         Start(form);
-        QVERIFY(QFileInfo::exists(DataLockFile()));
+        QVERIFY(QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
         for (const auto& f : files)
             QVERIFY2(QFileInfo::exists(f.folder + QLatin1Char('/') + QLatin1String(f.name)) != f.removed,
                      f.name);
@@ -187,11 +186,12 @@ private slots:
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QCOMPARE(Start(form), 1);
         // What a new user sees behind it: what to do first.
-        QCOMPARE(static_cast<TDataGrid*>(form.VATOpenObligationsGrid)->ShownEmptyText(),
-                 QStringLiteral("No business yet: press Add to enter the first one."));
+        QCOMPARE(
+            static_cast<TDataGrid*>(&Child<QTableView>(form, "VATOpenObligationsGrid"))->ShownEmptyText(),
+            QStringLiteral("No business yet: press Add to enter the first one."));
         QVERIFY(form.close());
     }
 
@@ -199,15 +199,15 @@ private slots:
     void aStoreOfDeletedBusinessesOpensNothing()
     {
         TScriptedPrompts prompts;
-        ClientIO.LoadData();
+        TestSession().Store().LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Gone Ltd");
         business.Deleted = true;
-        ClientIO.AddClient(business);
+        TestSession().Store().AddClient(business);
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QCOMPARE(Start(form), 0);
-        QCOMPARE(form.ClientCombo->count(), 0);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 0);
         QVERIFY(prompts.prompts.isEmpty());
     }
 
@@ -215,57 +215,59 @@ private slots:
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
-        QVERIFY(QFileInfo::exists(DataLockFile()));
+        QVERIFY(QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
         QVERIFY(form.close());
-        QVERIFY(!QFileInfo::exists(DataLockFile()));
+        QVERIFY(!QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
         QVERIFY(prompts.prompts.isEmpty());
     }
 
     void foreignLockEndsTheStartUp()
     {
         TScriptedPrompts prompts;
-        QVERIFY(WriteAll(DataLockFile(), "someone.else"));
+        QVERIFY(WriteAll(DataLockFile(TestSession().DataFolder()), "someone.else"));
         // Another user's save may be under way: its temporary file is left alone.
-        const QString theirs = DataFolder + QStringLiteral("/Agents.dat.AbCdEf");
+        const QString theirs = TestSession().DataFolder() + QStringLiteral("/Agents.dat.AbCdEf");
         QVERIFY(WriteAll(theirs, "{}"));
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         QVERIFY(QFileInfo::exists(theirs));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, QStringLiteral("lockedData"));
         QCOMPARE(prompts.prompts[0].text,
                  QStringLiteral("The Quillon data is locked and in use by \"someone.else\"."));
-        QVERIFY(!form.ClientCombo->isEnabled());
-        QCOMPARE(ReadAll(DataLockFile(), "<unreadable>"), QByteArray("someone.else"));
+        QVERIFY(!Child<QComboBox>(form, "ClientCombo").isEnabled());
+        QCOMPARE(ReadAll(DataLockFile(TestSession().DataFolder()), "<unreadable>"),
+                 QByteArray("someone.else"));
     }
 
     void lockFileThatCannotBeCreated()
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
-        DataFolder = DataFolder + QStringLiteral("/gone"); // a folder removed after creation
+        TMainForm form(TestSession(), &data);
+        TestSession().SetDataFolder(TestSession().DataFolder() +
+                                    QStringLiteral("/gone")); // a folder removed after creation
         Start(form);
         QCOMPARE(prompts.prompts.size(), 1);
         QVERIFY(prompts.prompts[0].text.startsWith(QStringLiteral("Unable to create the data lock file.\r")));
-        QVERIFY(!form.ClientCombo->isEnabled());
+        QVERIFY(!Child<QComboBox>(form, "ClientCombo").isEnabled());
     }
 
     void showHintsFollowsTheMenu()
     {
         TScriptedPrompts prompts;
-        WriteBoolSetting(TSettingKey::ShowHints, false);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::ShowHints, false);
         TMainDataModule data;
-        TMainForm form(&data);
-        QVERIFY(!form.HelpShowHints->isChecked());
+        TMainForm form(TestSession(), &data);
+        QVERIFY(!Child<QAction>(form, "HelpShowHints").isChecked());
         QVERIFY(!ShowsHints(&form));
-        form.HelpShowHints->trigger();
-        QVERIFY(form.HelpShowHints->isChecked());
+        Child<QAction>(form, "HelpShowHints").trigger();
+        QVERIFY(Child<QAction>(form, "HelpShowHints").isChecked());
         QVERIFY(ShowsHints(&form));
-        QVERIFY(ReadBoolSetting(TSettingKey::ShowHints));
+        QVERIFY(TestSession().Settings().ReadBoolSetting(TSettingKey::ShowHints));
     }
 
     void yearToIsTheServerDate()
@@ -275,10 +277,10 @@ private slots:
         vendor.serverDate = "05-04-2027";
         TestSandboxService().SetVendor(vendor);
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         vendor.serverDate.clear();
         TestSandboxService().SetVendor(vendor);
-        QCOMPARE(form.VATYearTo->date(), QDate(2027, 4, 5));
+        QCOMPARE(Child<QDateEdit>(form, "VATYearTo").date(), QDate(2027, 4, 5));
         QVERIFY(prompts.prompts.isEmpty());
     }
 
@@ -292,9 +294,9 @@ private slots:
         UseConfig(config);
 
         TScriptedPrompts prompts;
-        WriteBoolSetting(TSettingKey::ShowHints, false);
+        TestSession().Settings().WriteBoolSetting(TSettingKey::ShowHints, false);
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, QStringLiteral("error")); // the failed server-date request
         QVERIFY(ShowsHints(&form)); // creation stopped before "ShowHints" was read
@@ -302,17 +304,17 @@ private slots:
         refusing.reset();
         QCOMPARE(prompts.prompts.size(), 2);
         QCOMPARE(prompts.prompts[1].caption, QStringLiteral(" Connection Error"));
-        QVERIFY(QFileInfo::exists(DataLockFile())); // the start-up went on
-        QVERIFY(form.ClientCombo->isEnabled());
+        QVERIFY(QFileInfo::exists(DataLockFile(TestSession().DataFolder()))); // the start-up went on
+        QVERIFY(Child<QComboBox>(form, "ClientCombo").isEnabled());
     }
 
     void helpPagesOpenOnTheVendorSite()
     {
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
-        form.HelpTopics->trigger();
-        form.HelpKnowledgeBase->trigger();
+        TMainForm form(TestSession(), &data);
+        Child<QAction>(form, "HelpTopics").trigger();
+        Child<QAction>(form, "HelpKnowledgeBase").trigger();
         QCOMPARE(prompts.opened.size(), 2);
         QVERIFY(prompts.opened[0].endsWith(QStringLiteral("/help/index3")));
         QVERIFY(prompts.opened[1].endsWith(QStringLiteral("/support/knowledgebase")));

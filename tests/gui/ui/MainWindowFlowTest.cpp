@@ -19,6 +19,7 @@
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "ui/GridCells.h"
 #include "ui/MainDataModule.h"
 
@@ -77,22 +78,22 @@ class MainWindowFlowTest : public QObject
         business.SearchRef = name;
         business.Vrn = Q(vrn);
         business.AgentRef = agent;
-        ClientIO.LoadData();
-        ClientIO.AddClient(business);
+        TestSession().Store().LoadData();
+        TestSession().Store().AddClient(business);
         return name;
     }
 
     static void GiveTokens(const std::string& vrn)
     {
-        ClientIO.LoadData();
-        for (const TClientListItem& item : ClientIO.ListClients()) {
-            ClientIO.SetClientIndex(item.Index);
-            if (ClientIO.Client()->Vrn == Q(vrn)) {
+        TestSession().Store().LoadData();
+        for (const TClientListItem& item : TestSession().Store().ListClients()) {
+            TestSession().Store().SetClientIndex(item.Index);
+            if (TestSession().Store().Client()->Vrn == Q(vrn)) {
                 const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({vrn});
-                ClientIO.UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
+                TestSession().Store().UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
             }
         }
-        ClientIO.SetClientIndex(-1);
+        TestSession().Store().SetClientIndex(-1);
     }
 
     // Shows the window and lets the posted start-up message run; gives the add-business windows
@@ -117,44 +118,48 @@ private slots:
 
     void getFillsTheGridsInTheirOrdersAndLeavesNotFoundEmpty()
     {
-        SetCommandLine({QStringLiteral("-sandbox")});
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")});
         const std::string vrn = NewVrn();
-        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Grids Ltd"), vrn));
+        TestSession().Settings().WriteSetting(TSettingKey::Client,
+                                              AddBusiness(QStringLiteral("Grids Ltd"), vrn));
         GiveTokens(vrn);
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form); // restores the business and runs Get by itself
 
-        QCOMPARE(form.ClientCombo->currentText(), QStringLiteral("Grids Ltd"));
-        QCOMPARE(form.ClientInfo->text(), QStringLiteral("VAT Registration Number: %1").arg(Q(vrn)));
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentText(), QStringLiteral("Grids Ltd"));
+        QCOMPARE(Child<QLabel>(form, "ClientInfo").text(),
+                 QStringLiteral("VAT Registration Number: %1").arg(Q(vrn)));
         QVERIFY(data.OpenObligationsDataSet->RecordCount() > 1);
         QStringList starts = Column(data.OpenObligationsDataSet, QStringLiteral("start"));
         QStringList sorted = starts;
         sorted.sort();
         QCOMPARE(starts, sorted);
         QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), 1);
-        QVERIFY(form.VATSubmit->isEnabled());
-        QVERIFY(form.VATView->isEnabled());
+        QVERIFY(Child<QPushButton>(form, "VATSubmit").isEnabled());
+        QVERIFY(Child<QPushButton>(form, "VATView").isEnabled());
         // A new business has neither payments nor charges of its own in the last year: 404.
         QCOMPARE(data.PaymentsDataSet->RecordCount(), 0);
         QCOMPARE(data.LiabilitiesDataSet->RecordCount(), 0);
-        QCOMPARE(EmptyText(form.VATPaymentsGrid), QStringLiteral("No payments in this period."));
-        QCOMPARE(EmptyText(form.VATLiabilitiesGrid), QStringLiteral("No liabilities in this period."));
-        QCOMPARE(EmptyText(form.VATOpenObligationsGrid), QString());
+        QCOMPARE(EmptyText(&Child<QTableView>(form, "VATPaymentsGrid")),
+                 QStringLiteral("No payments in this period."));
+        QCOMPARE(EmptyText(&Child<QTableView>(form, "VATLiabilitiesGrid")),
+                 QStringLiteral("No liabilities in this period."));
+        QCOMPARE(EmptyText(&Child<QTableView>(form, "VATOpenObligationsGrid")), QString());
         QCOMPARE(Queries("obligations").size(), 2);
         QVERIFY(Queries("obligations")[0].endsWith(QStringLiteral("status=O")));
         QVERIFY(Queries("obligations")[1].endsWith(QStringLiteral("status=F")));
         QVERIFY(prompts.prompts.isEmpty());
 
         // The year of HMRC's scenario data: no obligations (404), their payments and charges.
-        form.VATYearTo->setDate(QDate(2017, 12, 31));
-        form.VATYearGet->click();
+        Child<QDateEdit>(form, "VATYearTo").setDate(QDate(2017, 12, 31));
+        Child<QPushButton>(form, "VATYearGet").click();
         QCOMPARE(data.OpenObligationsDataSet->RecordCount(), 0);
         QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), 0);
-        QVERIFY(!form.VATSubmit->isEnabled());
-        QVERIFY(!form.VATView->isEnabled());
-        QCOMPARE(EmptyText(form.VATOpenObligationsGrid),
+        QVERIFY(!Child<QPushButton>(form, "VATSubmit").isEnabled());
+        QVERIFY(!Child<QPushButton>(form, "VATView").isEnabled());
+        QCOMPARE(EmptyText(&Child<QTableView>(form, "VATOpenObligationsGrid")),
                  QStringLiteral("No open obligations in this period."));
         QCOMPARE(Column(data.PaymentsDataSet, QStringLiteral("amount")), QStringList({"1000", "5", "50"}));
         QCOMPARE(Column(data.PaymentsDataSet, QStringLiteral("received")),
@@ -173,12 +178,12 @@ private slots:
         QVERIFY(prompts.prompts.isEmpty());
 
         // A double-click on the empty open obligations does nothing.
-        emit form.VATOpenObligationsGrid->doubleClicked(QModelIndex());
+        emit Child<QTableView>(form, "VATOpenObligationsGrid").doubleClicked(QModelIndex());
         QVERIFY(prompts.prompts.isEmpty());
 
         // The refresh after a submission fetches the obligations only; the rest stays as shown.
         TestSandboxService().ClearRequests();
-        form.VATYearTo->setDate(TestSandboxService().Today());
+        Child<QDateEdit>(form, "VATYearTo").setDate(TestSandboxService().Today());
         form.VATYearGetClick(false);
         QVERIFY(data.OpenObligationsDataSet->RecordCount() > 1);
         QCOMPARE(data.FulfilledObligationsDataSet->RecordCount(), 1);
@@ -193,7 +198,7 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(form.grab().save(pictures + QStringLiteral("/main-window.png")));
         }
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     void yearWindow_data()
@@ -218,17 +223,18 @@ private slots:
         QFETCH(QDate, shown);
         QFETCH(QString, query);
         const std::string vrn = NewVrn();
-        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Window Ltd"), vrn));
+        TestSession().Settings().WriteSetting(TSettingKey::Client,
+                                              AddBusiness(QStringLiteral("Window Ltd"), vrn));
         GiveTokens(vrn);
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         SetServerDate(serverDate.toStdString());
         TestSandboxService().ClearRequests();
-        form.VATYearTo->setDate(yearTo);
-        form.VATYearGet->click();
-        QCOMPARE(form.VATYearTo->date(), shown);
+        Child<QDateEdit>(form, "VATYearTo").setDate(yearTo);
+        Child<QPushButton>(form, "VATYearGet").click();
+        QCOMPARE(Child<QDateEdit>(form, "VATYearTo").date(), shown);
         QVERIFY(!Queries("obligations").isEmpty());
         QCOMPARE(Queries("obligations").first(), query + QStringLiteral("&status=O"));
     }
@@ -248,7 +254,8 @@ private slots:
         QFETCH(bool, withTokens);
         QFETCH(QString, caption);
         const std::string vrn = NewVrn();
-        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Authority Ltd"), vrn));
+        TestSession().Settings().WriteSetting(TSettingKey::Client,
+                                              AddBusiness(QStringLiteral("Authority Ltd"), vrn));
         if (withTokens) {
             GiveTokens(vrn);
             TestSandboxService().ExpireAccessTokens();
@@ -259,7 +266,7 @@ private slots:
         // The grant window is closed as soon as it opens.
         const TOnModal<TMTDVAT_OAuthDialog> closer([](TMTDVAT_OAuthDialog& window) { window.reject(); });
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, caption);
@@ -271,21 +278,22 @@ private slots:
     // The agent signs in once for both of its businesses; the tokens are the agent's.
     void agentsGrantServesAllItsBusinesses()
     {
-        SetCommandLine({QStringLiteral("-sandbox")}); // the sandbox's sign-in page knows its own credentials
+        TestSession().SetCommandLine(
+            {QStringLiteral("-sandbox")}); // the sandbox's sign-in page knows its own credentials
         const std::string first = NewVrn();
         const std::string second = NewVrn();
-        ClientIO.LoadData();
-        ClientIO.UpdateAgentReference(QString(), QStringLiteral("Agent One"), QStringLiteral("999999973"),
-                                      QString(), QString());
+        TestSession().Store().LoadData();
+        TestSession().Store().UpdateAgentReference(QString(), QStringLiteral("Agent One"),
+                                                   QStringLiteral("999999973"), QString(), QString());
         AddBusiness(QStringLiteral("First Client"), first, QStringLiteral("Agent One"));
         AddBusiness(QStringLiteral("Second Client"), second, QStringLiteral("Agent One"));
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
-        form.ClientCombo->setCurrentIndex(0);
-        emit form.ClientCombo->activated(0);
-        QCOMPARE(form.ClientCombo->currentText(), QStringLiteral("First Client"));
+        Child<QComboBox>(form, "ClientCombo").setCurrentIndex(0);
+        emit Child<QComboBox>(form, "ClientCombo").activated(0);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentText(), QStringLiteral("First Client"));
 
         bool granted = false;
         OnModal<TMTDVAT_OAuthDialog>(this, [&](TMTDVAT_OAuthDialog& window) {
@@ -293,13 +301,13 @@ private slots:
             const QString code = SandboxSignIn(prompts.opened.last(), Q(user.userId), Q(user.password),
                                                Q(first + "," + second));
             QGuiApplication::clipboard()->setText(code);
-            window.CodePaste->click();
-            window.ButtonGrantAuthority->click();
+            Child<QPushButton>(window, "CodePaste").click();
+            Child<QPushButton>(window, "ButtonGrantAuthority").click();
             granted = !window.isVisible();
             if (!granted)
                 window.reject();
         });
-        form.ClientAuthority->click();
+        Child<QPushButton>(form, "ClientAuthority").click();
         QVERIFY(granted);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Authority Granted"));
@@ -307,67 +315,68 @@ private slots:
                  QStringLiteral("Authority has been granted for Quillon to\rinteract with HMRC "
                                 "for the agent \"Agent One\"."));
         QVERIFY(data.OpenObligationsDataSet->RecordCount() > 0); // Get ran after the grant
-        QVERIFY(!ClientIO.Agents().first().contains(QStringLiteral("\"accessToken\":\"\"")));
-        for (const QString& line : ClientIO.Clients())
+        QVERIFY(!TestSession().Store().Agents().first().contains(QStringLiteral("\"accessToken\":\"\"")));
+        for (const QString& line : TestSession().Store().Clients())
             QVERIFY(line.contains(QStringLiteral("\"accessToken\":\"\"")));
 
-        form.ClientCombo->setCurrentIndex(1);
-        emit form.ClientCombo->activated(1);
-        form.VATYearGet->click();
+        Child<QComboBox>(form, "ClientCombo").setCurrentIndex(1);
+        emit Child<QComboBox>(form, "ClientCombo").activated(1);
+        Child<QPushButton>(form, "VATYearGet").click();
         QCOMPARE(prompts.prompts.size(), 1);
         QVERIFY(data.OpenObligationsDataSet->RecordCount() > 0);
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     // Add: a sandbox test organisation made with "Create", saved, and selected in the list.
     void addABusinessWithCreate()
     {
-        SetCommandLine({QStringLiteral("-sandbox")});
+        TestSession().SetCommandLine({QStringLiteral("-sandbox")});
         AddBusiness(QStringLiteral("Existing Ltd"), NewVrn());
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         QCOMPARE(Start(form), 0);
         QString created;
         OnModal<TBusinessDialog>(this, [&created](TBusinessDialog& dialog) {
-            dialog.ButtonCreate->click();
-            created = dialog.NameEdit->text();
-            dialog.ButtonSave->click();
+            Child<QPushButton>(dialog, "ButtonCreate").click();
+            created = Child<QLineEdit>(dialog, "NameEdit").text();
+            Child<QPushButton>(dialog, "ButtonSave").click();
         });
-        form.ClientAdd->click();
+        Child<QPushButton>(form, "ClientAdd").click();
         QVERIFY(!created.isEmpty());
-        QCOMPARE(form.ClientCombo->count(), 2);
-        QCOMPARE(form.ClientCombo->currentText(), created);
-        QCOMPARE(ClientIO.Client()->SearchRef, created);
-        QVERIFY(form.ClientInfo->text().startsWith(QStringLiteral("VAT Registration Number: ")));
-        QVERIFY(form.VATYearGet->isEnabled());
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 2);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentText(), created);
+        QCOMPARE(TestSession().Store().Client()->SearchRef, created);
+        QVERIFY(
+            Child<QLabel>(form, "ClientInfo").text().startsWith(QStringLiteral("VAT Registration Number: ")));
+        QVERIFY(Child<QPushButton>(form, "VATYearGet").isEnabled());
         QVERIFY(prompts.prompts.isEmpty());
-        SetCommandLine({});
+        TestSession().SetCommandLine({});
     }
 
     // Settings, Data Folder: another folder's businesses, the lock moved with them.
     void switchingTheDataFolder()
     {
         AddBusiness(QStringLiteral("Here Ltd"), NewVrn());
-        const QString here = DataFolder;
+        const QString here = TestSession().DataFolder();
         const QString there = TestRoot() + QStringLiteral("/there");
         QDir(there).removeRecursively();
         QVERIFY(QDir().mkpath(there));
-        DataFolder = there;
+        TestSession().SetDataFolder(there);
         AddBusiness(QStringLiteral("There Ltd"), NewVrn());
-        DataFolder = here;
+        TestSession().SetDataFolder(here);
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
-        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("Here Ltd"));
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").itemText(0), QStringLiteral("Here Ltd"));
         OnModal<TDataFolderDialog>(this, [&there](TDataFolderDialog& dialog) {
-            dialog.FolderEdit->setText(there);
-            dialog.ButtonOk->click();
+            Child<QLineEdit>(dialog, "FolderEdit").setText(there);
+            Child<QPushButton>(dialog, "ButtonOk").click();
         });
-        form.SettingsData->trigger();
-        QCOMPARE(form.ClientCombo->count(), 1);
-        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("There Ltd"));
+        Child<QAction>(form, "SettingsData").trigger();
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 1);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").itemText(0), QStringLiteral("There Ltd"));
         QVERIFY(QFileInfo::exists(there + QStringLiteral("/Lock.dat")));
         QVERIFY(!QFileInfo::exists(here + QStringLiteral("/Lock.dat")));
         QVERIFY(form.close());
@@ -381,40 +390,42 @@ private slots:
         AddBusiness(QStringLiteral("Alpha"), NewVrn(), QStringLiteral("Smith & Co"));
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
-        QCOMPARE(form.ClientCombo->count(), 2);
-        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("Alpha"));
-        QCOMPARE(form.ClientCombo->currentIndex(), -1);
-        QVERIFY(!form.ClientDelete->isEnabled());
-        form.ClientCombo->setCurrentIndex(0);
-        emit form.ClientCombo->activated(0);
-        QCOMPARE(ClientIO.ClientIndex(), 1);
-        QCOMPARE(form.ClientInfo->text(),
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 2);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").itemText(0), QStringLiteral("Alpha"));
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentIndex(), -1);
+        QVERIFY(!Child<QPushButton>(form, "ClientDelete").isEnabled());
+        Child<QComboBox>(form, "ClientCombo").setCurrentIndex(0);
+        emit Child<QComboBox>(form, "ClientCombo").activated(0);
+        QCOMPARE(TestSession().Store().ClientIndex(), 1);
+        QCOMPARE(Child<QLabel>(form, "ClientInfo").text(),
                  QStringLiteral("VAT Registration Number: %1 | Agent Name: Smith & Co")
-                     .arg(ClientIO.Client()->Vrn));
-        QVERIFY(form.ClientDelete->isEnabled());
+                     .arg(TestSession().Store().Client()->Vrn));
+        QVERIFY(Child<QPushButton>(form, "ClientDelete").isEnabled());
 
         prompts.answers = {1, 0}; // No, then Yes
-        form.ClientDelete->click();
+        Child<QPushButton>(form, "ClientDelete").click();
         QCOMPARE(prompts.prompts.last().caption, QStringLiteral(" Confirm Delete"));
         QCOMPARE(prompts.prompts.last().text,
                  QStringLiteral("Are you sure you want to delete the business ?"));
         QCOMPARE(prompts.prompts.last().defaultButton, 1);
-        QCOMPARE(form.ClientCombo->count(), 2);
-        QCOMPARE(ClientIO.ClientIndex(), 1);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 2);
+        QCOMPARE(TestSession().Store().ClientIndex(), 1);
 
-        form.ClientDelete->click();
-        QCOMPARE(form.ClientCombo->count(), 1);
-        QCOMPARE(form.ClientCombo->itemText(0), QStringLiteral("beta"));
-        QCOMPARE(form.ClientCombo->currentIndex(), -1);
-        QCOMPARE(ClientIO.ClientIndex(), -1);
-        QCOMPARE(form.ClientInfo->text(), QString());
-        for (QWidget* control :
-             {static_cast<QWidget*>(form.ClientAuthority), static_cast<QWidget*>(form.VATYearGet),
-              static_cast<QWidget*>(form.VATYearTo), static_cast<QWidget*>(form.VATPaymentsGrid)})
+        Child<QPushButton>(form, "ClientDelete").click();
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").count(), 1);
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").itemText(0), QStringLiteral("beta"));
+        QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentIndex(), -1);
+        QCOMPARE(TestSession().Store().ClientIndex(), -1);
+        QCOMPARE(Child<QLabel>(form, "ClientInfo").text(), QString());
+        for (QWidget* control : {static_cast<QWidget*>(&Child<QPushButton>(form, "ClientAuthority")),
+                                 static_cast<QWidget*>(&Child<QPushButton>(form, "VATYearGet")),
+                                 static_cast<QWidget*>(&Child<QDateEdit>(form, "VATYearTo")),
+                                 static_cast<QWidget*>(&Child<QTableView>(form, "VATPaymentsGrid"))})
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
-        const QByteArray file = ReadAll(DataFolder + QStringLiteral("/Clients.dat"), "<unreadable>");
+        const QByteArray file =
+            ReadAll(TestSession().DataFolder() + QStringLiteral("/Clients.dat"), "<unreadable>");
         const QList<QByteArray> lines = file.trimmed().split('\n');
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[1].contains("\"deleted\":true"));
@@ -424,19 +435,20 @@ private slots:
     void submitChecksThePeriodAndTheAccount()
     {
         const std::string vrn = NewVrn();
-        WriteSetting(TSettingKey::Client, AddBusiness(QStringLiteral("Submit Ltd"), vrn));
+        TestSession().Settings().WriteSetting(TSettingKey::Client,
+                                              AddBusiness(QStringLiteral("Submit Ltd"), vrn));
         GiveTokens(vrn);
-        WriteSetting(TSettingKey::Email, QString());
+        TestSession().Settings().WriteSetting(TSettingKey::Email, QString());
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
-        QVERIFY(form.VATSubmit->isEnabled());
+        QVERIFY(Child<QPushButton>(form, "VATSubmit").isEnabled());
         const QDate end = QDate::fromString(data.OpenObligationsDataSet->CurrentValue(QStringLiteral("end")),
                                             QStringLiteral("yyyy-MM-dd"));
         QVERIFY(end.isValid());
         SetServerDate(end.toString(QStringLiteral("dd-MM-yyyy")).toStdString());
-        form.VATSubmit->click();
+        Child<QPushButton>(form, "VATSubmit").click();
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Period Not Ended"));
         SetServerDate(end.addDays(1).toString(QStringLiteral("dd-MM-yyyy")).toStdString());
@@ -446,7 +458,7 @@ private slots:
             accountWindow = true;
             dialog.reject();
         });
-        form.VATSubmit->click();
+        Child<QPushButton>(form, "VATSubmit").click();
         QVERIFY(accountWindow);
         QCOMPARE(prompts.prompts.size(), 2);
         QCOMPARE(prompts.prompts[1].caption, QStringLiteral(" Account Not Specified"));
@@ -467,7 +479,7 @@ private slots:
         QFETCH(int, width);
         TScriptedPrompts prompts;
         TMainDataModule data;
-        TMainForm form(&data);
+        TMainForm form(TestSession(), &data);
         Start(form);
         form.resize(width, 700);
         QCoreApplication::processEvents();
@@ -475,10 +487,10 @@ private slots:
         const int pixelsPerMm = screen->geometry().width() / static_cast<int>(screen->physicalSize().width());
         const int scrollBar = form.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         const std::pair<QTableView*, TGridLayout> grids[] = {
-            {form.VATOpenObligationsGrid, OpenObligationsGridLayout()},
-            {form.VATFulfilledObligationsGrid, FulfilledObligationsGridLayout()},
-            {form.VATPaymentsGrid, PaymentsGridLayout()},
-            {form.VATLiabilitiesGrid, LiabilitiesGridLayout()},
+            {&Child<QTableView>(form, "VATOpenObligationsGrid"), OpenObligationsGridLayout()},
+            {&Child<QTableView>(form, "VATFulfilledObligationsGrid"), FulfilledObligationsGridLayout()},
+            {&Child<QTableView>(form, "VATPaymentsGrid"), PaymentsGridLayout()},
+            {&Child<QTableView>(form, "VATLiabilitiesGrid"), LiabilitiesGridLayout()},
         };
         int previousUsable = 0;
         for (const auto& [grid, layout] : grids) {
@@ -495,9 +507,12 @@ private slots:
         }
         QVERIFY(previousUsable > 0);
         // The upper row: 32% and 42% of its width, 41% of the details' height.
-        QCOMPARE(form.OpenObligationsGroup->width(), static_cast<int>(0.32 * form.TopRowPanel->width()));
-        QCOMPARE(form.FulfilledObligationsGroup->width(), static_cast<int>(0.42 * form.TopRowPanel->width()));
-        QCOMPARE(form.TopRowPanel->height(), qRound(0.41 * form.VATDetailsGroup->height()));
+        QCOMPARE(Child<QGroupBox>(form, "OpenObligationsGroup").width(),
+                 static_cast<int>(0.32 * Child<QWidget>(form, "TopRowPanel").width()));
+        QCOMPARE(Child<QGroupBox>(form, "FulfilledObligationsGroup").width(),
+                 static_cast<int>(0.42 * Child<QWidget>(form, "TopRowPanel").width()));
+        QCOMPARE(Child<QWidget>(form, "TopRowPanel").height(),
+                 qRound(0.41 * Child<QGroupBox>(form, "VATDetailsGroup").height()));
     }
 };
 

@@ -19,6 +19,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ QString PickedFolder()
 
 QString StoredProxy()
 {
-    return ReadSetting(TSettingKey::Proxy);
+    return TestSession().Settings().ReadSetting(TSettingKey::Proxy);
 }
 
 // Everything the program told or showed the user, and every address it opened.
@@ -96,17 +97,21 @@ private slots:
         const TMainWindowScope scope(&main);
         for (const bool show : {false, true}) {
             SetShowHints(&main, show);
-            TProxyDialog proxy(&main);
-            TDataFolderDialog folder(&main);
-            TAccountDialog account(&main);
+            TProxyDialog proxy(TestSession(), &main);
+            TDataFolderDialog folder(TestSession(), &main);
+            TAccountDialog account(TestSession(), &main);
             QCOMPARE(proxy.windowTitle(), QStringLiteral(" Proxy"));
             QCOMPARE(folder.windowTitle(), QStringLiteral(" Data Folder"));
             QCOMPARE(account.windowTitle(), QStringLiteral(" Account"));
             for (QDialog* dialog : std::initializer_list<QDialog*>{&proxy, &folder, &account})
                 QCOMPARE(ShowsHints(dialog), show);
-            QCOMPARE(proxy.PortEdit->toolTip(), QStringLiteral("Determines the port of the proxy."));
-            QCOMPARE(account.ForgotPasswordLabel->toolTip().startsWith(QStringLiteral("Opens a")), true);
-            for (QLineEdit* edit : {proxy.PasswordEdit, account.PasswordEdit}) {
+            QCOMPARE(Child<QLineEdit>(proxy, "PortEdit").toolTip(),
+                     QStringLiteral("Determines the port of the proxy."));
+            QCOMPARE(
+                Child<QLabel>(account, "ForgotPasswordLabel").toolTip().startsWith(QStringLiteral("Opens a")),
+                true);
+            for (QLineEdit* edit :
+                 {&Child<QLineEdit>(proxy, "PasswordEdit"), &Child<QLineEdit>(account, "PasswordEdit")}) {
                 edit->setText(QStringLiteral("abc"));
                 QCOMPARE(edit->displayText(), QString(3, kMask));
             }
@@ -125,24 +130,25 @@ private slots:
         QFETCH(QStringList, values);
         TScriptedPrompts prompts;
         {
-            TProxyDialog dialog;
+            TProxyDialog dialog(TestSession());
             dialog.show();
-            QCOMPARE(dialog.focusWidget(), dialog.UserNameEdit);
-            dialog.UserNameEdit->setText(values[0]);
-            dialog.PasswordEdit->setText(values[1]);
-            dialog.ServerEdit->setText(values[2]);
-            dialog.PortEdit->setText(values[3]);
-            dialog.ButtonOk->click();
+            QCOMPARE(dialog.focusWidget(), &Child<QLineEdit>(dialog, "UserNameEdit"));
+            Child<QLineEdit>(dialog, "UserNameEdit").setText(values[0]);
+            Child<QLineEdit>(dialog, "PasswordEdit").setText(values[1]);
+            Child<QLineEdit>(dialog, "ServerEdit").setText(values[2]);
+            Child<QLineEdit>(dialog, "PortEdit").setText(values[3]);
+            Child<QPushButton>(dialog, "ButtonOk").click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
-        QString user, password, server, port;
-        LoadProxySettings(user, password, server, port);
-        QCOMPARE((QStringList{user, password, server, port}), values);
+        const TProxySettings stored = LoadProxySettings(TestSession().Settings());
+        QCOMPARE((QStringList{stored.userName, stored.password, stored.server, stored.port}), values);
         QVERIFY(!StoredProxy().isEmpty()); // even all four empty keep their separators
         // The next opening shows them as stored.
-        TProxyDialog again;
-        QCOMPARE((QStringList{again.UserNameEdit->text(), again.PasswordEdit->text(),
-                              again.ServerEdit->text(), again.PortEdit->text()}),
+        TProxyDialog again(TestSession());
+        QCOMPARE((QStringList{Child<QLineEdit>(again, "UserNameEdit").text(),
+                              Child<QLineEdit>(again, "PasswordEdit").text(),
+                              Child<QLineEdit>(again, "ServerEdit").text(),
+                              Child<QLineEdit>(again, "PortEdit").text()}),
                  values);
         QVERIFY(prompts.prompts.isEmpty());
     }
@@ -150,28 +156,28 @@ private slots:
     void proxyRefusesWhatItCannotStoreAndCancelWritesNothing()
     {
         TScriptedPrompts prompts;
-        QVERIFY(SaveProxySettings(QStringLiteral("jo"), QStringLiteral("pw"), QStringLiteral("proxy"),
-                                  QStringLiteral("3128")));
+        QVERIFY(SaveProxySettings(TestSession().Settings(), QStringLiteral("jo"), QStringLiteral("pw"),
+                                  QStringLiteral("proxy"), QStringLiteral("3128")));
         const QString before = StoredProxy();
-        TProxyDialog dialog;
+        TProxyDialog dialog(TestSession());
         dialog.show();
         // The port takes digits only, at most five.
-        Type(dialog.PortEdit, QStringLiteral("8a0-8 0x12"));
-        QCOMPARE(dialog.PortEdit->text(), QStringLiteral("80801"));
-        QCOMPARE(dialog.PortEdit->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-        dialog.PasswordEdit->setText(QStringLiteral("p|w"));
-        dialog.ButtonOk->click();
+        Type(&Child<QLineEdit>(dialog, "PortEdit"), QStringLiteral("8a0-8 0x12"));
+        QCOMPARE(Child<QLineEdit>(dialog, "PortEdit").text(), QStringLiteral("80801"));
+        QCOMPARE(Child<QLineEdit>(dialog, "PortEdit").alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        Child<QLineEdit>(dialog, "PasswordEdit").setText(QStringLiteral("p|w"));
+        Child<QPushButton>(dialog, "ButtonOk").click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(dialog.focusWidget(), dialog.PasswordEdit);
+        QCOMPARE(dialog.focusWidget(), &Child<QLineEdit>(dialog, "PasswordEdit"));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].kind, QStringLiteral("error"));
         QVERIFY(prompts.prompts[0].text.contains(QStringLiteral("\"|\"")));
         QVERIFY(!prompts.prompts[0].text.contains(QStringLiteral("p|w")));
         QCOMPARE(StoredProxy(), before);
 
-        dialog.PasswordEdit->setText(QStringLiteral("other"));
-        dialog.ButtonCancel->click();
+        Child<QLineEdit>(dialog, "PasswordEdit").setText(QStringLiteral("other"));
+        Child<QPushButton>(dialog, "ButtonCancel").click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(StoredProxy(), before);
         QCOMPARE(prompts.prompts.size(), 1);
@@ -185,16 +191,16 @@ private slots:
         QVERIFY2(proxy.Start(&error), error.c_str());
         TScriptedPrompts prompts;
         {
-            TProxyDialog dialog;
+            TProxyDialog dialog(TestSession());
             dialog.show();
-            Type(dialog.UserNameEdit, QStringLiteral("jo"));
-            Type(dialog.PasswordEdit, QStringLiteral("p@ss word"));
-            Type(dialog.ServerEdit, QStringLiteral("127.0.0.1"));
-            Type(dialog.PortEdit, QString::number(proxy.Port()));
-            dialog.ButtonOk->click();
+            Type(&Child<QLineEdit>(dialog, "UserNameEdit"), QStringLiteral("jo"));
+            Type(&Child<QLineEdit>(dialog, "PasswordEdit"), QStringLiteral("p@ss word"));
+            Type(&Child<QLineEdit>(dialog, "ServerEdit"), QStringLiteral("127.0.0.1"));
+            Type(&Child<QLineEdit>(dialog, "PortEdit"), QString::number(proxy.Port()));
+            Child<QPushButton>(dialog, "ButtonOk").click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
-        QVERIFY(CheckConnection());
+        QVERIFY(CheckConnection(TestSession()));
         QVERIFY(prompts.prompts.isEmpty());
         bool tunnelled = false;
         for (const auto& record : proxy.Records()) {
@@ -228,14 +234,14 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, accepted);
         TScriptedPrompts prompts;
-        TDataFolderDialog dialog;
-        QCOMPARE(dialog.FolderEdit->text(), DataFolder);
+        TDataFolderDialog dialog(TestSession());
+        QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), TestSession().DataFolder());
         dialog.show();
-        dialog.FolderEdit->setText(text);
-        dialog.ButtonOk->click();
+        Child<QLineEdit>(dialog, "FolderEdit").setText(text);
+        Child<QPushButton>(dialog, "ButtonOk").click();
         QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
         QCOMPARE(dialog.isVisible(), !accepted);
-        QCOMPARE(dialog.FolderEdit->text(), text);
+        QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), text);
         if (accepted) {
             QVERIFY(prompts.prompts.isEmpty());
         } else {
@@ -252,60 +258,60 @@ private slots:
     {
         const QString existing = PickedFolder();
         QVERIFY(!existing.isEmpty());
-        TDataFolderDialog dialog;
+        TDataFolderDialog dialog(TestSession());
         QStringList starts;
         QString answer = existing;
         dialog.ChooseFolder = [&](const QString& start) {
             starts << start;
             return answer;
         };
-        dialog.FolderEdit->setText(QStringLiteral("/typed"));
-        dialog.FolderFind->click();
-        QCOMPARE(dialog.FolderEdit->text(), existing);
+        Child<QLineEdit>(dialog, "FolderEdit").setText(QStringLiteral("/typed"));
+        Child<QPushButton>(dialog, "FolderFind").click();
+        QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), existing);
         answer.clear();
-        dialog.FolderFind->click();
-        QCOMPARE(dialog.FolderEdit->text(), existing);
+        Child<QPushButton>(dialog, "FolderFind").click();
+        QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), existing);
         QCOMPARE(starts, (QStringList{QStringLiteral("/typed"), existing}));
     }
 
     // The window and the switch together: OK moves the program, its lock and its store.
     void changingTheDataFolder()
     {
-        const QString first = DataFolder;
-        QVERIFY(CreateDataLock());
+        const QString first = TestSession().DataFolder();
+        QVERIFY(CreateDataLock(TestSession().DataFolder()));
         const QString second = TestRoot() + QStringLiteral("/second-%1").arg(QFileInfo(first).fileName());
         QVERIFY(QDir().mkpath(second));
-        DataFolder = second;
-        ClientIO.LoadData();
+        TestSession().SetDataFolder(second);
+        TestSession().Store().LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Beta");
         business.Vrn = QStringLiteral("123456789");
-        ClientIO.AddClient(business);
-        DataFolder = first;
-        ClientIO.LoadData();
+        TestSession().Store().AddClient(business);
+        TestSession().SetDataFolder(first);
+        TestSession().Store().LoadData();
 
         TScriptedPrompts prompts;
         QString typed = second;
         const TOnModal<TDataFolderDialog> driver([&typed](TDataFolderDialog& folder) {
-            folder.FolderEdit->setText(typed);
-            folder.ButtonOk->click();
+            Child<QLineEdit>(folder, "FolderEdit").setText(typed);
+            Child<QPushButton>(folder, "ButtonOk").click();
         });
-        QVERIFY(ChangeDataFolder(nullptr));
-        QCOMPARE(DataFolder, second);
-        QCOMPARE(ClientIO.ListClients().size(), 1);
-        QVERIFY(!QFileInfo::exists(DataLockFileIn(first)));
-        QVERIFY(QFileInfo::exists(DataLockFileIn(second)));
+        QVERIFY(ChangeDataFolder(TestSession(), nullptr));
+        QCOMPARE(TestSession().DataFolder(), second);
+        QCOMPARE(TestSession().Store().ListClients().size(), 1);
+        QVERIFY(!QFileInfo::exists(DataLockFile(first)));
+        QVERIFY(QFileInfo::exists(DataLockFile(second)));
 
         // Back to the default folder, which someone else has locked meanwhile: refused.
-        QVERIFY(WriteAll(DataLockFileIn(first), "someone-else"));
+        QVERIFY(WriteAll(DataLockFile(first), "someone-else"));
         typed.clear();
-        QVERIFY(!ChangeDataFolder(nullptr));
+        QVERIFY(!ChangeDataFolder(TestSession(), nullptr));
         QCOMPARE(driver.seen(), 2);
-        QCOMPARE(DataFolder, second);
-        QVERIFY(QFileInfo::exists(DataLockFileIn(second)));
+        QCOMPARE(TestSession().DataFolder(), second);
+        QVERIFY(QFileInfo::exists(DataLockFile(second)));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Locked Data"));
-        QCOMPARE(ReadSetting(TSettingKey::Data), second);
+        QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::Data), second);
     }
 
     void accountStoresTheTrimmedEmailAndTheDigest()
@@ -313,18 +319,19 @@ private slots:
         TScriptedPrompts prompts;
         {
             const TOnModal<TAccountDialog> driver([](TAccountDialog& account) {
-                QCOMPARE(account.focusWidget(), account.EmailEdit);
-                account.ButtonSignUp->click();
-                account.ForgotPasswordLabel->linkActivated(QStringLiteral("#reset"));
-                Type(account.EmailEdit, QStringLiteral("  ann@example.com "));
-                Type(account.PasswordEdit, QStringLiteral(" secret  "));
-                account.ButtonOk->click();
+                QCOMPARE(account.focusWidget(), &Child<QLineEdit>(account, "EmailEdit"));
+                Child<QPushButton>(account, "ButtonSignUp").click();
+                Child<QLabel>(account, "ForgotPasswordLabel").linkActivated(QStringLiteral("#reset"));
+                Type(&Child<QLineEdit>(account, "EmailEdit"), QStringLiteral("  ann@example.com "));
+                Type(&Child<QLineEdit>(account, "PasswordEdit"), QStringLiteral(" secret  "));
+                Child<QPushButton>(account, "ButtonOk").click();
             });
-            QVERIFY(RunAccountFlow(nullptr));
+            QVERIFY(RunAccountFlow(TestSession(), nullptr));
             QCOMPARE(driver.seen(), 1);
         }
-        QCOMPARE(ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
-        QCOMPARE(ReadSetting(TSettingKey::Password), Sha256Hex(QStringLiteral("secret")));
+        QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
+        QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::Password),
+                 Sha256Hex(QStringLiteral("secret")));
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Account Applied"));
         QCOMPARE(prompts.prompts[0].text,
@@ -334,7 +341,7 @@ private slots:
         QVERIFY(prompts.opened[0].endsWith(QStringLiteral("/#login")));
         QVERIFY(prompts.opened[1].endsWith(QStringLiteral("/#reset")));
         // The password itself is nowhere: not in App.ini, not in anything shown, not on the wire.
-        QVERIFY(!ReadAll(AppIniFile).contains("secret"));
+        QVERIFY(!ReadAll(TestSession().Paths().AppIniFile).contains("secret"));
         QVERIFY(!EverythingShown(prompts).contains(QStringLiteral("secret")));
         for (const sandbox::TRecordedRequest& request : Service().Requests())
             QVERIFY(request.body.find("secret") == std::string::npos);
@@ -342,15 +349,15 @@ private slots:
         // Opened again with the e-mail stored: the focus starts in the empty password; Cancel
         // writes nothing.
         const TOnModal<TAccountDialog> again([](TAccountDialog& account) {
-            QCOMPARE(account.EmailEdit->text(), QStringLiteral("ann@example.com"));
-            QCOMPARE(account.focusWidget(), account.PasswordEdit);
-            QVERIFY(account.PasswordEdit->text().isEmpty());
-            account.EmailEdit->setText(QStringLiteral("bob@example.com"));
-            account.ButtonCancel->click();
+            QCOMPARE(Child<QLineEdit>(account, "EmailEdit").text(), QStringLiteral("ann@example.com"));
+            QCOMPARE(account.focusWidget(), &Child<QLineEdit>(account, "PasswordEdit"));
+            QVERIFY(Child<QLineEdit>(account, "PasswordEdit").text().isEmpty());
+            Child<QLineEdit>(account, "EmailEdit").setText(QStringLiteral("bob@example.com"));
+            Child<QPushButton>(account, "ButtonCancel").click();
         });
-        QVERIFY(!RunAccountFlow(nullptr));
+        QVERIFY(!RunAccountFlow(TestSession(), nullptr));
         QCOMPARE(again.seen(), 1);
-        QCOMPARE(ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
+        QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
     }
 
     void refusedAccountsKeepTheWindowOpen_data()
@@ -393,12 +400,12 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(bool, asked);
         TScriptedPrompts prompts;
-        TAccountDialog dialog;
+        TAccountDialog dialog(TestSession());
         dialog.show();
-        dialog.EmailEdit->setText(email);
-        dialog.PasswordEdit->setText(password);
-        dialog.ButtonOk->setFocus();
-        dialog.ButtonOk->click();
+        Child<QLineEdit>(dialog, "EmailEdit").setText(email);
+        Child<QLineEdit>(dialog, "PasswordEdit").setText(password);
+        Child<QPushButton>(dialog, "ButtonOk").setFocus();
+        Child<QPushButton>(dialog, "ButtonOk").click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(prompts.prompts.size(), 1);
@@ -407,8 +414,8 @@ private slots:
         QCOMPARE(Service().Requests().empty(), !asked);
         if (!password.trimmed().isEmpty())
             QVERIFY(!EverythingShown(prompts).contains(password.trimmed()));
-        QVERIFY(ReadSetting(TSettingKey::Email).isEmpty());
-        QVERIFY(ReadSetting(TSettingKey::Password).isEmpty());
+        QVERIFY(TestSession().Settings().ReadSetting(TSettingKey::Email).isEmpty());
+        QVERIFY(TestSession().Settings().ReadSetting(TSettingKey::Password).isEmpty());
     }
 
     void noConnectionNoAccountWindow()
@@ -419,12 +426,12 @@ private slots:
         Service().AddOverride(drop);
         TScriptedPrompts prompts;
         const TOnModal<TAccountDialog> driver([](TAccountDialog& account) { account.reject(); });
-        QVERIFY(!RunAccountFlow(nullptr));
+        QVERIFY(!RunAccountFlow(TestSession(), nullptr));
         QCOMPARE(driver.seen(), 0);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Connection Error"));
-        QVERIFY(ReadSetting(TSettingKey::Email).isEmpty());
-        QVERIFY(ReadSetting(TSettingKey::Password).isEmpty());
+        QVERIFY(TestSession().Settings().ReadSetting(TSettingKey::Email).isEmpty());
+        QVERIFY(TestSession().Settings().ReadSetting(TSettingKey::Password).isEmpty());
     }
 };
 

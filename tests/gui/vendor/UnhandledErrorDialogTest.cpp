@@ -12,6 +12,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
+#include "support/WindowChildren.h"
 #include "vendor/WWWQuillon.h"
 
 #include <QDir>
@@ -28,13 +29,13 @@ class UnhandledErrorDialogTest : public QObject
 
     static void SetAccount(const QString& email, const QString& digest)
     {
-        WriteSetting(TSettingKey::Email, email);
-        WriteSetting(TSettingKey::Password, digest);
+        TestSession().Settings().WriteSetting(TSettingKey::Email, email);
+        TestSession().Settings().WriteSetting(TSettingKey::Password, digest);
     }
 
     static std::unique_ptr<TUnhandledErrorDialog> HmrcFailure()
     {
-        return std::make_unique<TUnhandledErrorDialog>(400, QStringLiteral("Bad Request"),
+        return std::make_unique<TUnhandledErrorDialog>(TestSession(), 400, QStringLiteral("Bad Request"),
                                                        QStringLiteral("{\"code\":\"X\"}\r\nline 2"), false,
                                                        QStringLiteral("MTD Restricted Retrieve"));
     }
@@ -65,15 +66,19 @@ private slots:
         QFETCH(bool, visible);
         SetAccount(email, digest);
         TUnhandledErrorDialog dialog(
-            503, QStringLiteral("Service Unavailable"), QStringLiteral("down"), vendor,
+            TestSession(), 503, QStringLiteral("Service Unavailable"), QStringLiteral("down"), vendor,
             vendor ? QStringLiteral("www Query") : QStringLiteral("MTD Submit Return"));
         QCOMPARE(dialog.windowTitle(), QStringLiteral(" Unhandled Error"));
         QCOMPARE(dialog.reportTabVisible(), visible);
-        QCOMPARE(dialog.ErrorPageControl->currentWidget(), dialog.ErrorTabSheet);
-        QCOMPARE(dialog.ErrorMemo->toPlainText().contains(QStringLiteral("click the Report Tab")), visible);
-        QCOMPARE(dialog.ButtonOk->text(), QStringLiteral("Close"));
-        QCOMPARE(dialog.ButtonOk->toolTip(), QStringLiteral("Closes the window."));
-        QCOMPARE(dialog.ButtonSendReport->toolTip(),
+        QCOMPARE(Child<QTabWidget>(dialog, "ErrorPageControl").currentWidget(),
+                 &Child<QWidget>(dialog, "ErrorTabSheet"));
+        QCOMPARE(Child<QPlainTextEdit>(dialog, "ErrorMemo")
+                     .toPlainText()
+                     .contains(QStringLiteral("click the Report Tab")),
+                 visible);
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonOk").text(), QStringLiteral("Close"));
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonOk").toolTip(), QStringLiteral("Closes the window."));
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonSendReport").toolTip(),
                  QStringLiteral("Sends the error report to Brindle Software and opens a support ticket."));
     }
 
@@ -81,45 +86,50 @@ private slots:
     {
         SetAccount(QStringLiteral("Ann@Example.com"), Sha256Hex(QStringLiteral("secret")));
         const auto dialog = HmrcFailure();
-        QCOMPARE(dialog->ErrorMemo->toPlainText(),
+        QCOMPARE(Child<QPlainTextEdit>(*dialog, "ErrorMemo").toPlainText(),
                  QStringLiteral(
                      "\nAn unhandled error has occurred. If necessary click the Report Tab above to forward "
                      "this error to Brindle Software.\n\nError Origin: MTD Restricted Retrieve\n\n"
                      "HTTP Status Code: 400\nHTTP Status Text: Bad Request\n\nError Content\n"
                      "----------------\n{\"code\":\"X\"}\nline 2\n"));
-        QVERIFY(dialog->ErrorMemo->isReadOnly());
-        QCOMPARE(dialog->Email->text(), QStringLiteral("Ann@Example.com"));
-        QCOMPARE(dialog->ErrorOrigin->text(), QStringLiteral("MTD Restricted Retrieve"));
-        QCOMPARE(dialog->HTTPStatusCode->text(), QStringLiteral("400"));
-        QCOMPARE(dialog->HTTPStatusText->text(), QStringLiteral("Bad Request"));
-        QCOMPARE(dialog->ErrorContent->text(), QStringLiteral("{\"code\":\"X\"}\r\nline 2"));
+        QVERIFY(Child<QPlainTextEdit>(*dialog, "ErrorMemo").isReadOnly());
+        QCOMPARE(Child<TElidedLabel>(*dialog, "Email").text(), QStringLiteral("Ann@Example.com"));
+        QCOMPARE(Child<TElidedLabel>(*dialog, "ErrorOrigin").text(),
+                 QStringLiteral("MTD Restricted Retrieve"));
+        QCOMPARE(Child<QLabel>(*dialog, "HTTPStatusCode").text(), QStringLiteral("400"));
+        QCOMPARE(Child<TElidedLabel>(*dialog, "HTTPStatusText").text(), QStringLiteral("Bad Request"));
+        QCOMPARE(Child<TElidedLabel>(*dialog, "ErrorContent").text(),
+                 QStringLiteral("{\"code\":\"X\"}\r\nline 2"));
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
-                    .match(dialog->Version->text())
+                    .match(Child<QLabel>(*dialog, "Version").text())
                     .hasMatch());
-        QVERIFY(!dialog->WindowsEdition->text().isEmpty());
+        QVERIFY(!Child<QLabel>(*dialog, "WindowsEdition").text().isEmpty());
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
-                    .match(dialog->WindowsBuild->text())
+                    .match(Child<QLabel>(*dialog, "WindowsBuild").text())
                     .hasMatch());
 
         SetAccount(QString(), QString());
         const auto plain = HmrcFailure();
-        QVERIFY(plain->ErrorMemo->toPlainText().startsWith(
-            QStringLiteral("\nAn unhandled error has occurred. \n\n")));
+        QVERIFY(Child<QPlainTextEdit>(*plain, "ErrorMemo")
+                    .toPlainText()
+                    .startsWith(QStringLiteral("\nAn unhandled error has occurred. \n\n")));
     }
 
     void relayCodeShowsServer()
     {
         SetAccount(QStringLiteral("ann@example.com"), Sha256Hex(QStringLiteral("secret")));
         TScriptedPrompts prompts;
-        ShowUnhandledCodeError(0, QStringLiteral("{}"), false, QStringLiteral("MTD View Return"));
+        ShowUnhandledCodeError(TestSession(), 0, QStringLiteral("{}"), false,
+                               QStringLiteral("MTD View Return"));
         QCOMPARE(prompts.prompts.size(), 1);
         const TUnhandledError error = UnhandledErrorFromRequest(prompts.prompts[0]);
-        TUnhandledErrorDialog dialog(error.statusCode, error.statusText, error.content,
+        TUnhandledErrorDialog dialog(TestSession(), error.statusCode, error.statusText, error.content,
                                      error.isWWWQuillonError, error.calledFrom);
-        QCOMPARE(dialog.HTTPStatusCode->text(), QStringLiteral("0"));
-        QCOMPARE(dialog.HTTPStatusText->text(), QStringLiteral("Server"));
-        QVERIFY(dialog.ErrorMemo->toPlainText().contains(
-            QStringLiteral("HTTP Status Code: 0\nHTTP Status Text: Server\n")));
+        QCOMPARE(Child<QLabel>(dialog, "HTTPStatusCode").text(), QStringLiteral("0"));
+        QCOMPARE(Child<TElidedLabel>(dialog, "HTTPStatusText").text(), QStringLiteral("Server"));
+        QVERIFY(Child<QPlainTextEdit>(dialog, "ErrorMemo")
+                    .toPlainText()
+                    .contains(QStringLiteral("HTTP Status Code: 0\nHTTP Status Text: Server\n")));
     }
 
     void successfulSendAllowsNoSecondReport()
@@ -129,8 +139,8 @@ private slots:
         TScriptedPrompts prompts;
         {
             const auto dialog = HmrcFailure();
-            dialog->AdditionalInfo->setText(QStringLiteral("After clicking Get"));
-            dialog->ButtonSendReport->click();
+            Child<QLineEdit>(*dialog, "AdditionalInfo").setText(QStringLiteral("After clicking Get"));
+            Child<QPushButton>(*dialog, "ButtonSendReport").click();
             QCOMPARE(prompts.prompts.size(), 1);
             QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Error Report Sent"));
             QCOMPARE(prompts.prompts[0].text,
@@ -138,8 +148,8 @@ private slots:
                          "The error report has been successfully sent to Brindle Software.\rAn associated "
                          "support ticket has also been created and will be replied to shortly."));
             QCOMPARE(prompts.prompts[0].kind, QStringLiteral("information"));
-            QVERIFY(!dialog->AdditionalInfo->isEnabled());
-            QVERIFY(!dialog->ButtonSendReport->isEnabled());
+            QVERIFY(!Child<QLineEdit>(*dialog, "AdditionalInfo").isEnabled());
+            QVERIFY(!Child<QPushButton>(*dialog, "ButtonSendReport").isEnabled());
         }
         const auto reports = TestSandboxService().ErrorReports();
         QCOMPARE(reports.size(), before + 1);
@@ -158,8 +168,8 @@ private slots:
         QCOMPARE(value("ai"), QStringLiteral("After clicking Get"));
 
         const auto fresh = HmrcFailure();
-        QVERIFY(fresh->AdditionalInfo->isEnabled());
-        QVERIFY(fresh->ButtonSendReport->isEnabled());
+        QVERIFY(Child<QLineEdit>(*fresh, "AdditionalInfo").isEnabled());
+        QVERIFY(Child<QPushButton>(*fresh, "ButtonSendReport").isEnabled());
     }
 
     void refusedSendKeepsTheButton()
@@ -167,11 +177,11 @@ private slots:
         SetAccount(QStringLiteral("ann@example.com"), Sha256Hex(QStringLiteral("wrong")));
         TScriptedPrompts prompts;
         const auto dialog = HmrcFailure();
-        dialog->ButtonSendReport->click();
+        Child<QPushButton>(*dialog, "ButtonSendReport").click();
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Incorrect Password"));
-        QVERIFY(dialog->AdditionalInfo->isEnabled());
-        QVERIFY(dialog->ButtonSendReport->isEnabled());
+        QVERIFY(Child<QLineEdit>(*dialog, "AdditionalInfo").isEnabled());
+        QVERIFY(Child<QPushButton>(*dialog, "ButtonSendReport").isEnabled());
     }
 
     void additionalInfoTakesAtMost200Characters()
@@ -180,23 +190,26 @@ private slots:
         const auto dialog = HmrcFailure();
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-        dialog->ErrorPageControl->setCurrentWidget(dialog->ReportTabSheet);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->AdditionalInfo));
-        QTest::keyClicks(dialog->AdditionalInfo, QString(250, QLatin1Char('a')));
-        QCOMPARE(dialog->AdditionalInfo->text().size(), 200);
+        Child<QTabWidget>(*dialog, "ErrorPageControl")
+            .setCurrentWidget(&Child<QWidget>(*dialog, "ReportTabSheet"));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget*>(&Child<QLineEdit>(*dialog, "AdditionalInfo")));
+        QTest::keyClicks(&Child<QLineEdit>(*dialog, "AdditionalInfo"), QString(250, QLatin1Char('a')));
+        QCOMPARE(Child<QLineEdit>(*dialog, "AdditionalInfo").text().size(), 200);
     }
 
     void promptOfItsKindOpensTheWindow()
     {
         TGuiPrompts windows;
-        RegisterProgramWindows(windows);
+        RegisterProgramWindows(windows, TestSession());
         SetPromptHandler(&windows);
         TUnhandledErrorDialog* seen = nullptr;
         OnModal<TUnhandledErrorDialog>(this, [&seen](TUnhandledErrorDialog& window) {
             seen = &window;
             window.accept();
         });
-        ShowUnhandledCodeError(7, QStringLiteral("relay failed"), false, QStringLiteral("MTD Submit Return"));
+        ShowUnhandledCodeError(TestSession(), 7, QStringLiteral("relay failed"), false,
+                               QStringLiteral("MTD Submit Return"));
         SetPromptHandler(nullptr);
         QVERIFY(seen != nullptr);
     }
