@@ -102,16 +102,14 @@ int main(int argc, char** argv)
     const QString refresh = session.Store().GetToken(TClientIO_Token::ciotRefresh);
     size_t retrievedBytes = 0;
     const auto retrieve = [&] {
-        QString correlationId, content;
-        int status = 0;
-        bool notAuthorised = false;
-        if (!RestrictedRetrieve(session, TVATRequestKind::vrkOpenObligations, business.Vrn, access, from, to,
-                                refresh, correlationId, content, status, false, notAuthorised) ||
-            status != 200) {
+        const TOutcome<TRetrievedList> retrieved = RestrictedRetrieve(
+            session, TVATRequestKind::vrkOpenObligations, business.Vrn, access, from, to, refresh);
+        const int status = retrieved ? retrieved->statusCode : retrieved.Failure().statusCode;
+        if (status != 200) {
             std::fprintf(stderr, "retrieval failed: %d\n", status);
             std::exit(1);
         }
-        retrievedBytes = static_cast<size_t>(content.toUtf8().size());
+        retrievedBytes = static_cast<size_t>(retrieved->content.toUtf8().size());
     };
 
     const std::string url = server.BaseUrl() + "/organisations/vat/" + vrn +

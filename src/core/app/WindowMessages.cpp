@@ -17,9 +17,3 @@ QObject* MainWindow()
 {
     return g_mainWindow;
 }
-
-void PostGrantAuthority()
-{
-    if (g_mainWindow)
-        QCoreApplication::postEvent(g_mainWindow, new QEvent(static_cast<QEvent::Type>(WM_GRANT_AUTHORITY)));
-}

@@ -103,33 +103,40 @@ QString DeclarationText(bool AAgent)
                         "prosecution.");
 }
 
-bool FileReturn(TSession& ASession, const TObligationToFile& AObligation,
-                const std::array<QString, kBoxCount>& ABoxesShown, const QString& APeriodFromShown,
-                const QString& APeriodToShown, QObject* ACentreOn)
+TOutcome<TFiledReturn> FileReturn(TSession& ASession, const TObligationToFile& AObligation,
+                                  const std::array<QString, kBoxCount>& ABoxesShown,
+                                  const QString& APeriodFromShown, const QString& APeriodToShown)
 {
     const TJSON_Client* client = ASession.Store().Client();
-    if (!client)
-        return false;
+    if (!client) {
+        TRequestFailure nothing;
+        nothing.kind = TFailureKind::Untold;
+        return nothing;
+    }
     const QString vrn = client->Vrn;
     const QString name = client->SearchRef;
     const QString refreshToken = ASession.Store().GetToken(TClientIO_Token::ciotRefresh);
     const QString accessToken = ASession.Store().GetToken(TClientIO_Token::ciotAccess);
-    QString correlationId;
-    TWWW_Receipt receipt;
-    if (!SubmitReturn(ASession, vrn, AObligation.periodKey, accessToken, refreshToken, ABoxesShown,
-                      correlationId, receipt.receiptId, receipt.receiptTimestamp, receipt.processingDate,
-                      receipt.paymentIndicator, receipt.formBundleNumber, receipt.chargeReferenceNumber))
-        return false;
+    TOutcome<TFiledReturn> filed =
+        SubmitReturn(ASession, vrn, AObligation.periodKey, accessToken, refreshToken, ABoxesShown);
+    if (!filed)
+        return filed;
+    if (!filed->receiptNotSaved.isEmpty())
+        ShowReceiptNotSaved(filed.Value());
 
     // HMRC has the return now: a failure to archive the receipt is told, and the filing stands.
     RunEvent([&] {
         SubmitSubmissionReceipt(
             ASession, ASession.Settings().ReadSetting(TSettingKey::Email),
             ASession.Settings().ReadSetting(TSettingKey::Password),
-            {vrn, AObligation.periodKey, name, APeriodFromShown, APeriodToShown, receipt});
+            {vrn, AObligation.periodKey, name, APeriodFromShown, APeriodToShown, filed->receipt});
     });
+    return filed;
+}
+
+void ShowReturnSubmitted(QObject* ACentreOn)
+{
     ShowMessageBox(QStringLiteral("The VAT return was successfully submitted to HMRC."),
                    TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, ACentreOn,
                    QStringLiteral(" VAT Return Submitted"));
-    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BoxFigures.h"
-#include "records/Session.h"
+#include "hmrc/Submission.h"
 
 #include <QList>
 #include <QObject>
@@ -47,10 +47,14 @@ struct TObligationToFile
 };
 
 // Files the return of the selected business once the user has declared: tokens read afresh, the
-// nine boxes as shown, HMRC's receipt stored with the business; then the receipt is lodged with
-// the vendor's archive under the account of the settings (its failures are reported and do not
-// undo the filing), and " VAT Return Submitted" is shown. False when HMRC did not accept the
-// return (it has been reported). A transport failure before HMRC answered raises EQuillonError.
-bool FileReturn(TSession& ASession, const TObligationToFile& AObligation,
-                const std::array<QString, kBoxCount>& ABoxesShown, const QString& APeriodFromShown,
-                const QString& APeriodToShown, QObject* ACentreOn);
+// nine boxes as shown, HMRC's receipt stored with the business (a receipt that could not be stored
+// is told); then the receipt is lodged with the vendor's archive under the account of the settings
+// (its failures are reported and do not undo the filing). A success once HMRC has the return, for
+// ShowReturnSubmitted; HMRC's failure otherwise, for ReportFailure. A transport failure before
+// HMRC answered raises EQuillonError.
+TOutcome<TFiledReturn> FileReturn(TSession& ASession, const TObligationToFile& AObligation,
+                                  const std::array<QString, kBoxCount>& ABoxesShown,
+                                  const QString& APeriodFromShown, const QString& APeriodToShown);
+
+// " VAT Return Submitted", centred on ACentreOn.
+void ShowReturnSubmitted(QObject* ACentreOn);

@@ -1,7 +1,6 @@
 #include "AuthorityWindows.h"
 
 #include "app/InfoWindow.h"
-#include "app/WindowMessages.h"
 
 namespace {
 
@@ -17,13 +16,10 @@ TPromptRequest YesNoRequest(const QString& kind, const QString& caption, const Q
         0, 1, kGrantingAuthorityArticle, QStringLiteral("LearnMoreButton") + keySuffix);
 }
 
-TModalResult GrantOnYes(const TPromptRequest& request)
+// The first button grants authority.
+TModalResult GrantOnFirst(const TPromptRequest& request)
 {
-    const int chosen = Prompts().prompt(request);
-    if (chosen != 0)
-        return TModalResult::Cancel;
-    PostGrantAuthority();
-    return TModalResult::No;
+    return Prompts().prompt(request) == 0 ? TModalResult::Yes : TModalResult::Cancel;
 }
 
 } // namespace
@@ -80,12 +76,12 @@ TPromptRequest ClientOrAgentNotAuthorisedRequest()
 
 TModalResult ShowAuthorityRequired(const QString& subject)
 {
-    return GrantOnYes(AuthorityRequiredRequest(subject));
+    return GrantOnFirst(AuthorityRequiredRequest(subject));
 }
 
 TModalResult ShowAuthorityExpired(const QString& subject)
 {
-    return GrantOnYes(AuthorityExpiredRequest(subject));
+    return GrantOnFirst(AuthorityExpiredRequest(subject));
 }
 
 TModalResult ShowAuthorisationFailed(const QString& authorisationPage)
@@ -103,8 +99,5 @@ TModalResult ShowAuthorisationFailed(const QString& authorisationPage)
 
 TModalResult ShowClientOrAgentNotAuthorised()
 {
-    if (Prompts().prompt(ClientOrAgentNotAuthorisedRequest()) != 0)
-        return TModalResult::Cancel;
-    PostGrantAuthority();
-    return TModalResult::Close;
+    return GrantOnFirst(ClientOrAgentNotAuthorisedRequest());
 }

@@ -2,6 +2,7 @@
 
 #include "AuthorisationPage.h"
 #include "AuthorityWindows.h"
+#include "FailureReport.h"
 #include "MTDVAT.h"
 #include "Retrieval.h"
 #include "Tokens.h"
@@ -13,21 +14,24 @@
 
 namespace {
 
+TGrantResult Reported(TSession& ASession, const TRequestFailure& AFailure)
+{
+    return ReportFailure(ASession, AFailure) == TFailureAnswer::GrantAuthority ? TGrantResult::GrantAsked
+                                                                               : TGrantResult::StayOpen;
+}
+
 // Payments of the past fortnight's first week: a cheap request that only works with authority.
 TGrantResult TryTokens(TSession& ASession, const QString& AAccessToken, const QString& ARefreshToken)
 {
     const TJSON_Client* client = ASession.Store().Client();
     const QDate today = QDate::currentDate();
-    QString correlationId;
-    QString content;
-    int statusCode = 0;
-    bool notAuthorised = false;
-    if (RestrictedRetrieve(ASession, TVATRequestKind::vrkPayments, client ? client->Vrn : QString(),
-                           AAccessToken, today.addDays(-14), today.addDays(-7), ARefreshToken, correlationId,
-                           content, statusCode, true, notAuthorised))
+    const TOutcome<TRetrievedList> tried =
+        RestrictedRetrieve(ASession, TVATRequestKind::vrkPayments, client ? client->Vrn : QString(),
+                           AAccessToken, today.addDays(-14), today.addDays(-7), ARefreshToken);
+    if (tried)
         return TGrantResult::Granted;
-    if (!notAuthorised)
-        return TGrantResult::StayOpen;
+    if (tried.Failure().kind != TFailureKind::NotAuthorised)
+        return Reported(ASession, tried.Failure());
     switch (ShowAuthorisationFailed(AuthorisationPageAddress(ASession))) {
     case TModalResult::Yes:
         return TGrantResult::FailedRetry;
@@ -68,6 +72,5 @@ TGrantResult RequestGrant(TSession& ASession, const QString& ACode, QString& AAc
                        TMsgButtons::Ok, TModalResult::Ok, ActiveWindow());
         return TGrantResult::CodeInvalid;
     }
-    mtd.ReportFailure(QStringLiteral("Authenticate"));
-    return TGrantResult::StayOpen;
+    return Reported(ASession, mtd.Failure(QStringLiteral("Authenticate")));
 }

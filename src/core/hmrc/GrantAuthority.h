@@ -17,11 +17,14 @@ enum class TGrantResult {
     CodeInvalid,  // HMRC refused the code (the user has been told): empty and focus the code box
     FailedRetry,  // the tokens may not act for the business; the page is open again: empty the box
     FailedCancel, // as above, but the user chose not to try again: close with Cancel
+    GrantAsked,   // a failure was reported and the user chose to grant authority anew: stay open and
+                  // start that grant
 };
 
 // Exchanges ACode (as pasted, untrimmed) for tokens under the busy cursor. A 200 answer's tokens
 // are given whatever follows; with both present they are tried on the selected business's
-// payments. Failures are reported here (information box, authorisation-failed window, service
-// unavailable or the error window with origin "MTD Authenticate"); transport failures raise.
+// payments. Failures are reported here, as the grant window's next step depends on the answers
+// (information box, authorisation-failed window, or ReportFailure with origin "MTD Authenticate");
+// transport failures raise.
 TGrantResult RequestGrant(TSession& ASession, const QString& ACode, QString& AAccessToken,
                           QString& ARefreshToken);

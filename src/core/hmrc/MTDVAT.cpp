@@ -3,12 +3,9 @@
 #include "Tokens.h"
 #include "app/Config.h"
 #include "app/Global.h"
-#include "app/Messages.h"
 #include "app/Prompts.h"
 #include "base/Error.h"
 #include "net/ProxySettings.h"
-#include "records/Session.h"
-#include "vendor/UnhandledError.h"
 
 namespace {
 
@@ -59,15 +56,6 @@ QString GetBaseURL(const TAppContext& AContext, bool AForTarget)
         return AContext.Config().Value(TConfigKey::RelayUrl);
     return AContext.Config().Value(AContext.SandboxMode() ? TConfigKey::HmrcSandboxUrl
                                                           : TConfigKey::HmrcProductionUrl);
-}
-
-void ShowServiceUnavailable()
-{
-    ShowMessageBox(QStringLiteral("The HMRC MTD VAT service is currently unavailable.\rFor further "
-                                  "information use the Help menu and select \"MTD for VAT Service "
-                                  "Availability\"."),
-                   TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(),
-                   QStringLiteral(" Service Unavailable"));
 }
 
 QString MtdOrigin(const QString& AOrigin)
@@ -199,27 +187,31 @@ QString TMTDVAT::HmrcHeader(const QString& AName) const
     return m_envelope ? m_envelope->pathText(AName) : QString();
 }
 
-void TMTDVAT::ShowErrorWindow(const QString& AOrigin) const
+TRequestFailure TMTDVAT::Failure(const QString& AOrigin) const
 {
-    if (m_relay && RESTResponse.statusCode() == 200)
-        ShowUnhandledCodeError(m_session, m_statusCode, RESTResponse.content(), false, MtdOrigin(AOrigin));
-    else
-        ShowUnhandledError(m_session, RESTResponse, false, MtdOrigin(AOrigin));
-}
-
-void TMTDVAT::ReportFailure(const QString& AOrigin, bool AExpiredShown) const
-{
+    TRequestFailure failure = UnhandledAnswer(RESTResponse, MtdOrigin(AOrigin));
+    if (m_relay && RESTResponse.statusCode() == 200) {
+        failure.statusCode = m_statusCode;
+        failure.statusText = QStringLiteral("Server");
+    }
+    failure.relayFailed = m_relayFailed;
+    failure.code = BodyValue(QStringLiteral("code"));
     if (!m_relayFailed && m_statusCode == 503)
-        ShowServiceUnavailable();
-    else if (m_relayFailed || !AExpiredShown)
-        ShowErrorWindow(AOrigin);
+        failure.kind = TFailureKind::ServiceUnavailable;
+    if (m_refreshFailure) {
+        if (m_refreshFailure->kind == TFailureKind::AuthorityExpired)
+            failure.kind = TFailureKind::AuthorityExpired;
+        else if (m_refreshFailure->kind != TFailureKind::Untold)
+            failure.earlier.push_back(*m_refreshFailure);
+    }
+    return failure;
 }
 
 void TMTDVAT::ExecuteVATRequest(TVATRequestKind AKind, const QString& AVrn, const QString& AText1,
                                 const QString& AText2, const QString& AStatus, const QString& AAccessToken,
-                                const QString& ARefreshToken, bool& AExpiredShown, bool AAllowRetry)
+                                const QString& ARefreshToken, bool AAllowRetry)
 {
-    AExpiredShown = false;
+    m_refreshFailure.reset();
     if (AAccessToken.isEmpty())
         return;
 
@@ -271,11 +263,13 @@ void TMTDVAT::ExecuteVATRequest(TVATRequestKind AKind, const QString& AVrn, cons
         BodyValue(QStringLiteral("code"))
                 .compare(QLatin1String("INVALID_CREDENTIALS"), Qt::CaseInsensitive) != 0)
         return;
-    QString accessToken = AAccessToken;
-    QString refreshToken = ARefreshToken;
-    if (!RefreshTokens(m_session, accessToken, refreshToken, AExpiredShown))
+    const TOutcome<TTokenPair> refreshed = RefreshTokens(m_session, ARefreshToken);
+    if (!refreshed) {
+        m_refreshFailure = refreshed.Failure();
         return;
+    }
     RESTRequest.resetToDefaults();
     AddFraudPreventionHeaders();
-    ExecuteVATRequest(AKind, AVrn, AText1, AText2, AStatus, accessToken, refreshToken, AExpiredShown, false);
+    ExecuteVATRequest(AKind, AVrn, AText1, AText2, AStatus, refreshed->accessToken, refreshed->refreshToken,
+                      false);
 }

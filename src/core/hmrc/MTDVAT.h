@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hmrc/FraudPrevention.h"
+#include "net/RequestResult.h"
 #include "net/RestClient.h"
 #include "records/Session.h"
 
@@ -9,6 +10,7 @@
 #include <QPair>
 #include <QString>
 #include <memory>
+#include <optional>
 
 // The HMRC client object: one per operation, created, used and freed in the same scope.
 
@@ -28,9 +30,6 @@ bool UseRelay(const TAppContext& AContext);
 // HMRC's base URL (sandbox or production by the sandbox flag); the relay's instead when the relay
 // is in use and the address is not meant to name HMRC itself (AForTarget false).
 QString GetBaseURL(const TAppContext& AContext, bool AForTarget);
-
-// The service-unavailable box.
-void ShowServiceUnavailable();
 
 // "MTD <origin>": where an HMRC failure happened, for the unhandled error window.
 QString MtdOrigin(const QString& AOrigin);
@@ -88,24 +87,22 @@ public:
     // A correlation or receipt value: HMRC's header, or the envelope member of that name.
     QString HmrcHeader(const QString& AName) const;
 
-    // How every HMRC answer that is not a success reaches the user: the error window when the relay
-    // failed, the service-unavailable box for 503, otherwise the error window, unless the
-    // authority-expired window was already shown for this request (AExpiredShown).
-    void ReportFailure(const QString& AOrigin, bool AExpiredShown = false) const;
+    // The answer as a failure of the operation AOrigin ("View Return", named "MTD View Return"):
+    // the service-unavailable box for 503, the authority-expired window when the token refresh of
+    // ExecuteVATRequest was refused, otherwise the error window; a failed refresh comes first.
+    // The error window shows the response itself in direct mode and when the relay answered other
+    // than 200, and the envelope's code (status text "Server", the relay's whole content) otherwise.
+    TRequestFailure Failure(const QString& AOrigin) const;
 
     // Prepares and executes one VAT endpoint request; a 401 "INVALID_CREDENTIALS" gets one token
     // refresh (which stores the new tokens) and, when AAllowRetry, one retry. Sends nothing for an
-    // empty access token. AExpiredShown tells whether the authority-expired window was shown.
+    // empty access token. A refresh that failed is part of Failure().
     void ExecuteVATRequest(TVATRequestKind AKind, const QString& AVrn, const QString& AText1,
                            const QString& AText2, const QString& AStatus, const QString& AAccessToken,
-                           const QString& ARefreshToken, bool& AExpiredShown, bool AAllowRetry);
+                           const QString& ARefreshToken, bool AAllowRetry);
 
 private:
     void ReadAnswer();
-    // The unhandled error window for the answer, origin "MTD <AOrigin>". From the response itself
-    // in direct mode and when the relay answered other than 200; from the envelope's code (status
-    // text "Server", the relay's whole content) otherwise.
-    void ShowErrorWindow(const QString& AOrigin) const;
 
     TSession& m_session;
     TFraudPreventionSources m_sources;
@@ -117,4 +114,6 @@ private:
     // HMRC's body, parsed on first use.
     mutable std::unique_ptr<TJsonValue> m_contentJson;
     mutable bool m_contentParsed = false;
+    // The token refresh of the last ExecuteVATRequest, when it failed.
+    std::optional<TRequestFailure> m_refreshFailure;
 };

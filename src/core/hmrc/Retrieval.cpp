@@ -1,6 +1,5 @@
 #include "Retrieval.h"
 
-#include "AuthorityWindows.h"
 #include "app/FormatSettings.h"
 #include "base/Error.h"
 #include "records/Session.h"
@@ -47,15 +46,10 @@ QDate ApiDateToDate(const QString& AText)
     return date;
 }
 
-bool RestrictedRetrieve(TSession& ASession, TVATRequestKind AKind, const QString& AVrn,
-                        const QString& AAccessToken, const QDate& AFrom, const QDate& ATo,
-                        const QString& ARefreshToken, QString& ACorrelationId, QString& AContent,
-                        int& AStatusCode, bool AQuiet, bool& ANotAuthorised)
+TOutcome<TRetrievedList> RestrictedRetrieve(TSession& ASession, TVATRequestKind AKind, const QString& AVrn,
+                                            const QString& AAccessToken, const QDate& AFrom, const QDate& ATo,
+                                            const QString& ARefreshToken)
 {
-    ANotAuthorised = false;
-    ACorrelationId.clear();
-    AContent.clear();
-    AStatusCode = 0;
     QString status;
     switch (AKind) {
     case TVATRequestKind::vrkOpenObligations:
@@ -72,53 +66,34 @@ bool RestrictedRetrieve(TSession& ASession, TVATRequestKind AKind, const QString
         throw EQuillonError(QStringLiteral("A return cannot be retrieved as a list."));
     }
 
-    const QString origin = QStringLiteral("Restricted Retrieve");
     TMTDVAT mtd(ASession);
-    bool expiredShown = false;
     mtd.ExecuteVATRequest(AKind, AVrn, FormatApiDate(AFrom), FormatApiDate(ATo), status, AAccessToken,
-                          ARefreshToken, expiredShown, true);
-    AStatusCode = mtd.StatusCode();
+                          ARefreshToken, true);
+    TRequestFailure failure = mtd.Failure(QStringLiteral("Restricted Retrieve"));
     if (!mtd.RelayFailed()) {
+        const int statusCode = mtd.StatusCode();
         // A list that cannot be read is not a success: the caller would load nothing from it.
-        if (AStatusCode == 404 || (AStatusCode == 200 && IsJsonObject(mtd.ContentJson()))) {
-            ACorrelationId = mtd.HmrcHeader(kCorrelationId);
-            AContent = mtd.Content();
-            return true;
-        }
-        if (AStatusCode == 403) {
-            AContent = mtd.BodyValue(QStringLiteral("code"));
-            if (AContent.compare(QLatin1String("CLIENT_OR_AGENT_NOT_AUTHORISED"), Qt::CaseInsensitive) == 0) {
-                ANotAuthorised = true;
-                if (!AQuiet)
-                    ShowClientOrAgentNotAuthorised();
-                return false;
-            }
-        }
+        if (statusCode == 404 || (statusCode == 200 && IsJsonObject(mtd.ContentJson())))
+            return TRetrievedList{statusCode, mtd.HmrcHeader(kCorrelationId), mtd.Content()};
+        if (statusCode == 403 &&
+            failure.code.compare(QLatin1String("CLIENT_OR_AGENT_NOT_AUTHORISED"), Qt::CaseInsensitive) == 0)
+            failure.kind = TFailureKind::NotAuthorised;
     }
-    mtd.ReportFailure(origin, expiredShown);
-    return false;
+    return failure;
 }
 
-bool ViewReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
-                const QString& AAccessToken, const QString& ARefreshToken, QString& ACorrelationId,
-                TVatReturnBoxes& ABoxes)
+TOutcome<TReturnFigures> ViewReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
+                                    const QString& AAccessToken, const QString& ARefreshToken)
 {
-    ACorrelationId.clear();
-    for (QString& box : ABoxes)
-        box.clear();
-
-    const QString origin = QStringLiteral("View Return");
     TMTDVAT mtd(ASession);
-    bool expiredShown = false;
     mtd.ExecuteVATRequest(TVATRequestKind::vrkViewReturn, AVrn, APeriodKey, QString(), QString(),
-                          AAccessToken, ARefreshToken, expiredShown, true);
+                          AAccessToken, ARefreshToken, true);
     // A return that cannot be read would show as empty boxes: report it instead.
-    if (mtd.RelayFailed() || mtd.StatusCode() != 200 || !IsJsonObject(mtd.ContentJson())) {
-        mtd.ReportFailure(origin, expiredShown);
-        return false;
-    }
-    ACorrelationId = mtd.HmrcHeader(kCorrelationId);
-    for (size_t i = 0; i < ABoxes.size(); ++i)
-        ABoxes[i] = mtd.BodyValue(QString::fromLatin1(VatReturnBoxMembers[i]));
-    return true;
+    if (mtd.RelayFailed() || mtd.StatusCode() != 200 || !IsJsonObject(mtd.ContentJson()))
+        return mtd.Failure(QStringLiteral("View Return"));
+    TReturnFigures figures;
+    figures.correlationId = mtd.HmrcHeader(kCorrelationId);
+    for (size_t i = 0; i < figures.boxes.size(); ++i)
+        figures.boxes[i] = mtd.BodyValue(QString::fromLatin1(VatReturnBoxMembers[i]));
+    return figures;
 }

@@ -15,23 +15,36 @@ QString FormatApiDate(const QDate& ADate);
 // such a date raises EQuillonError.
 QDate ApiDateToDate(const QString& AText);
 
-// Obligations (open or fulfilled), liabilities or payments of a VAT number from AFrom to ATo.
-// True for 200 and 404 (nothing in the window), with HMRC's correlation id and body. Otherwise
-// false after telling the user: the not-authorised window (unless AQuiet, ANotAuthorised set either
-// way), the service-unavailable box, or the error window. Transport failures raise EQuillonError.
-bool RestrictedRetrieve(TSession& ASession, TVATRequestKind AKind, const QString& AVrn,
-                        const QString& AAccessToken, const QDate& AFrom, const QDate& ATo,
-                        const QString& ARefreshToken, QString& ACorrelationId, QString& AContent,
-                        int& AStatusCode, bool AQuiet, bool& ANotAuthorised);
+// A list HMRC gave: 200 with its body, or 404 (nothing in the window) and what HMRC said.
+struct TRetrievedList
+{
+    int statusCode = 0;
+    QString correlationId;
+    QString content;
+};
+
+// Obligations (open or fulfilled), liabilities or payments of a VAT number from AFrom to ATo. A
+// success for 200 with a JSON object and for 404. HMRC's 403 CLIENT_OR_AGENT_NOT_AUTHORISED fails
+// as NotAuthorised, anything else as the answer ("MTD Restricted Retrieve"). Transport failures
+// raise EQuillonError.
+TOutcome<TRetrievedList> RestrictedRetrieve(TSession& ASession, TVATRequestKind AKind, const QString& AVrn,
+                                            const QString& AAccessToken, const QDate& AFrom, const QDate& ATo,
+                                            const QString& ARefreshToken);
 
 // The nine boxes of a return as HMRC sends them (box 1 first), numbers as written.
 using TVatReturnBoxes = std::array<QString, 9>;
 
-// One submitted return. True for 200 with its correlation id and boxes; otherwise false after the
-// service-unavailable box or the error window.
-bool ViewReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
-                const QString& AAccessToken, const QString& ARefreshToken, QString& ACorrelationId,
-                TVatReturnBoxes& ABoxes);
+// One submitted return as HMRC gave it.
+struct TReturnFigures
+{
+    QString correlationId;
+    TVatReturnBoxes boxes;
+};
+
+// One submitted return: a success for 200 with a JSON object, otherwise the answer fails ("MTD View
+// Return").
+TOutcome<TReturnFigures> ViewReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
+                                    const QString& AAccessToken, const QString& ARefreshToken);
 
 // The body members of the nine boxes, box 1 first.
 extern const std::array<const char*, 9> VatReturnBoxMembers;

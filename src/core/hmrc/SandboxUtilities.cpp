@@ -22,9 +22,9 @@ QString KindText(TRESTParameterKind AKind)
     return QString();
 }
 
-// Sends the prepared request with the sandbox application token; true when HMRC answered
-// `success` with a readable body, otherwise the failure is reported.
-bool ExecuteSandboxRequest(TMTDVAT& AMTDVAT, int ASuccess, const QString& AOrigin)
+// Sends the prepared request with the sandbox application token; a success when HMRC answered
+// `success` with a readable body.
+TRequestResult ExecuteSandboxRequest(TMTDVAT& AMTDVAT, int ASuccess, const QString& AOrigin)
 {
     AMTDVAT.AddAuthorization(AMTDVAT.Session().Config().Value(TConfigKey::SandboxApplicationToken));
     {
@@ -33,9 +33,8 @@ bool ExecuteSandboxRequest(TMTDVAT& AMTDVAT, int ASuccess, const QString& AOrigi
     }
     const TJsonValue* json = AMTDVAT.ContentJson();
     if (!AMTDVAT.RelayFailed() && AMTDVAT.StatusCode() == ASuccess && json && json->isObject())
-        return true;
-    AMTDVAT.ReportFailure(AOrigin);
-    return false;
+        return {};
+    return AMTDVAT.Failure(AOrigin);
 }
 
 } // namespace
@@ -47,45 +46,42 @@ QString RequestParameterText(const TRESTRequestParameter& AParameter)
              AParameter.name, AParameter.value);
 }
 
-bool CreateTestUser(TSession& ASession, QString& AVrn, QString& AName, QString& ALine1, QString& ALine2,
-                    QString& ALine3, QString& APostcode, QString& AUserId, QString& APassword)
+TOutcome<TTestOrganisation> CreateTestUser(TSession& ASession)
 {
-    for (QString* out : {&AVrn, &AName, &ALine1, &ALine2, &ALine3, &APostcode, &AUserId, &APassword})
-        out->clear();
     TMTDVAT mtd(ASession);
     mtd.SetTarget(TRESTRequestMethod::Post, QStringLiteral("/create-test-user/organisations"));
     mtd.RESTRequest.addBody(QStringLiteral(R"({"serviceNames":["mtd-vat"]})"),
                             QStringLiteral("application/json"));
-    if (!ExecuteSandboxRequest(mtd, 201, QStringLiteral("Create Test User")))
-        return false;
+    if (const TRequestResult sent = ExecuteSandboxRequest(mtd, 201, QStringLiteral("Create Test User"));
+        !sent)
+        return sent.Failure();
     const auto value = [&mtd](const char* path) {
         return TMTDVAT::GetResponseValue(mtd.Content(), QString::fromLatin1(path));
     };
-    AVrn = value("vrn");
-    AName = value("organisationDetails.name");
-    ALine1 = value("organisationDetails.address.line1");
-    ALine2 = value("organisationDetails.address.line2");
-    ALine3 = value("organisationDetails.address.line3");
-    APostcode = value("organisationDetails.address.postcode");
-    AUserId = value("userId");
-    APassword = value("password");
-    return true;
+    return TTestOrganisation{value("vrn"),
+                             value("organisationDetails.name"),
+                             value("organisationDetails.address.line1"),
+                             value("organisationDetails.address.line2"),
+                             value("organisationDetails.address.line3"),
+                             value("organisationDetails.address.postcode"),
+                             value("userId"),
+                             value("password")};
 }
 
-bool ValidateFraudHeaders(TSession& ASession, QString& AHeaders, QString& AResponse,
-                          const TFraudPreventionSources& ASources)
+TOutcome<TFraudHeadersVerdict> ValidateFraudHeaders(TSession& ASession,
+                                                    const TFraudPreventionSources& ASources)
 {
-    AHeaders.clear();
-    AResponse.clear();
     TMTDVAT mtd(ASession, ASources);
     mtd.SetTarget(TRESTRequestMethod::Get, QStringLiteral("/test/fraud-prevention-headers/validate"));
-    if (!ExecuteSandboxRequest(mtd, 200, QStringLiteral("Validate Fraud Headers")))
-        return false;
+    if (const TRequestResult sent = ExecuteSandboxRequest(mtd, 200, QStringLiteral("Validate Fraud Headers"));
+        !sent)
+        return sent.Failure();
+    TFraudHeadersVerdict verdict;
     for (const TRESTRequestParameter& parameter : mtd.RESTRequest.params()) {
         const QString text = RequestParameterText(parameter);
         if (text.contains(QLatin1String("Gov-Client")))
-            AHeaders += text + QStringLiteral("\r\n");
+            verdict.headers += text + QStringLiteral("\r\n");
     }
-    AResponse = mtd.Content();
-    return true;
+    verdict.response = mtd.Content();
+    return verdict;
 }

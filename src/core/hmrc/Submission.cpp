@@ -22,26 +22,6 @@ QString BareNumber(const QString& AText)
     return bare;
 }
 
-// HMRC has the return by now, so a receipt that cannot be kept must not look like a failed filing:
-// the user is told, with what to note down, and the filing stays a success.
-void StoreReceipt(TSession& ASession, const QString& APeriodKey, const QString& AReceiptId,
-                  const QString& AReceiptTimestamp, const QString& AProcessingDate,
-                  const QString& APaymentIndicator, const QString& AFormBundleNumber,
-                  const QString& AChargeRefNumber)
-{
-    try {
-        ASession.Store().AddSubmissionReceipt(AChargeRefNumber, AFormBundleNumber, APaymentIndicator,
-                                              APeriodKey, AProcessingDate, AReceiptId, AReceiptTimestamp);
-    } catch (const EQuillonError& error) {
-        ShowMessageBox(QStringLiteral("The VAT return was submitted to HMRC, but its receipt could not be "
-                                      "saved with the business:\r%1\rPlease note the receipt ID %2 and the "
-                                      "form bundle number %3.")
-                           .arg(error.message(), AReceiptId, AFormBundleNumber),
-                       TMsgKind::Warning, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(),
-                       QStringLiteral(" Receipt Not Saved"));
-    }
-}
-
 } // namespace
 
 QString BuildReturnBody(const QString& APeriodKey, const std::array<QString, 9>& ABoxes)
@@ -56,34 +36,43 @@ QString BuildReturnBody(const QString& APeriodKey, const std::array<QString, 9>&
     return body;
 }
 
-bool SubmitReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
-                  const QString& AAccessToken, const QString& ARefreshToken,
-                  const std::array<QString, 9>& ABoxes, QString& ACorrelationId, QString& AReceiptId,
-                  QString& AReceiptTimestamp, QString& AProcessingDate, QString& APaymentIndicator,
-                  QString& AFormBundleNumber, QString& AChargeRefNumber)
+TOutcome<TFiledReturn> SubmitReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
+                                    const QString& AAccessToken, const QString& ARefreshToken,
+                                    const std::array<QString, 9>& ABoxes)
 {
-    for (QString* out : {&ACorrelationId, &AReceiptId, &AReceiptTimestamp, &AProcessingDate,
-                         &APaymentIndicator, &AFormBundleNumber, &AChargeRefNumber})
-        out->clear();
-
-    const QString origin = QStringLiteral("Submit Return");
     TMTDVAT mtd(ASession);
-    bool expiredShown = false;
     mtd.ExecuteVATRequest(TVATRequestKind::vrkSubmitReturn, AVrn, BuildReturnBody(APeriodKey, ABoxes),
-                          QString(), QString(), AAccessToken, ARefreshToken, expiredShown, true);
-    if (mtd.RelayFailed() || mtd.StatusCode() != 201) {
-        mtd.ReportFailure(origin, expiredShown);
-        return false;
-    }
+                          QString(), QString(), AAccessToken, ARefreshToken, true);
+    if (mtd.RelayFailed() || mtd.StatusCode() != 201)
+        return mtd.Failure(QStringLiteral("Submit Return"));
     // 201 means filed, whatever the body holds: values it lacks stay empty.
-    ACorrelationId = mtd.HmrcHeader(QStringLiteral("X-Correlationid"));
-    AReceiptId = mtd.HmrcHeader(QStringLiteral("Receipt-ID"));
-    AReceiptTimestamp = mtd.HmrcHeader(QStringLiteral("Receipt-Timestamp"));
-    AProcessingDate = mtd.BodyValue(QStringLiteral("processingDate"));
-    APaymentIndicator = mtd.BodyValue(QStringLiteral("paymentIndicator"));
-    AFormBundleNumber = mtd.BodyValue(QStringLiteral("formBundleNumber"));
-    AChargeRefNumber = mtd.BodyValue(QStringLiteral("chargeRefNumber"));
-    StoreReceipt(ASession, APeriodKey, AReceiptId, AReceiptTimestamp, AProcessingDate, APaymentIndicator,
-                 AFormBundleNumber, AChargeRefNumber);
-    return true;
+    TFiledReturn filed;
+    filed.correlationId = mtd.HmrcHeader(QStringLiteral("X-Correlationid"));
+    TWWW_Receipt& receipt = filed.receipt;
+    receipt.receiptId = mtd.HmrcHeader(QStringLiteral("Receipt-ID"));
+    receipt.receiptTimestamp = mtd.HmrcHeader(QStringLiteral("Receipt-Timestamp"));
+    receipt.processingDate = mtd.BodyValue(QStringLiteral("processingDate"));
+    receipt.paymentIndicator = mtd.BodyValue(QStringLiteral("paymentIndicator"));
+    receipt.formBundleNumber = mtd.BodyValue(QStringLiteral("formBundleNumber"));
+    receipt.chargeReferenceNumber = mtd.BodyValue(QStringLiteral("chargeRefNumber"));
+    // HMRC has the return by now, so a receipt that cannot be kept must not look like a failed filing.
+    try {
+        ASession.Store().AddSubmissionReceipt(receipt.chargeReferenceNumber, receipt.formBundleNumber,
+                                              receipt.paymentIndicator, APeriodKey, receipt.processingDate,
+                                              receipt.receiptId, receipt.receiptTimestamp);
+    } catch (const EQuillonError& error) {
+        filed.receiptNotSaved = error.message();
+    }
+    return filed;
+}
+
+void ShowReceiptNotSaved(const TFiledReturn& AFiled)
+{
+    ShowMessageBox(
+        QStringLiteral("The VAT return was submitted to HMRC, but its receipt could not be "
+                       "saved with the business:\r%1\rPlease note the receipt ID %2 and the "
+                       "form bundle number %3.")
+            .arg(AFiled.receiptNotSaved, AFiled.receipt.receiptId, AFiled.receipt.formBundleNumber),
+        TMsgKind::Warning, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(),
+        QStringLiteral(" Receipt Not Saved"));
 }

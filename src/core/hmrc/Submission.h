@@ -1,6 +1,8 @@
 #pragma once
 
+#include "net/RequestResult.h"
 #include "records/Session.h"
+#include "vendor/WWWQuillon.h"
 
 #include <QString>
 #include <array>
@@ -14,14 +16,23 @@
 // sent as it is ("#001" stays "#001").
 QString BuildReturnBody(const QString& APeriodKey, const std::array<QString, 9>& ABoxes);
 
-// Files the return. True for HMRC's 201, with the receipt (correlation id, receipt id and time
+// A return HMRC accepted: its correlation id and receipt, and why the receipt could not be stored
+// with the business (empty when it was).
+struct TFiledReturn
+{
+    QString correlationId;
+    TWWW_Receipt receipt;
+    QString receiptNotSaved;
+};
+
+// Files the return. A success for HMRC's 201, with the receipt (correlation id, receipt id and time
 // stamp from the headers or the relay's envelope; the rest from the body), which is then stored
 // with the selected business. The return is filed once HMRC accepted it: a receipt that cannot be
-// stored is told to the user and the result stays true. Otherwise false after the
-// service-unavailable box or the error window ("MTD Submit Return"), unless the authority-expired
-// window was shown instead; nothing is stored. Transport failures raise EQuillonError.
-bool SubmitReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
-                  const QString& AAccessToken, const QString& ARefreshToken,
-                  const std::array<QString, 9>& ABoxes, QString& ACorrelationId, QString& AReceiptId,
-                  QString& AReceiptTimestamp, QString& AProcessingDate, QString& APaymentIndicator,
-                  QString& AFormBundleNumber, QString& AChargeRefNumber);
+// stored stays a success, with the reason for ShowReceiptNotSaved. Otherwise the answer fails
+// ("MTD Submit Return") and nothing is stored. Transport failures raise EQuillonError.
+TOutcome<TFiledReturn> SubmitReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,
+                                    const QString& AAccessToken, const QString& ARefreshToken,
+                                    const std::array<QString, 9>& ABoxes);
+
+// Tells the user that HMRC has the return but its receipt was not stored, with what to note down.
+void ShowReceiptNotSaved(const TFiledReturn& AFiled);

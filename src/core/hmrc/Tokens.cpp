@@ -1,6 +1,5 @@
 #include "Tokens.h"
 
-#include "AuthorityWindows.h"
 #include "MTDVAT.h"
 #include "app/Config.h"
 #include "app/Global.h"
@@ -27,9 +26,8 @@ QString AuthoritySubject(TSession& ASession)
     return QStringLiteral("agent \"%1\"").arg(client->AgentRef);
 }
 
-bool RefreshTokens(TSession& ASession, QString& AAccessToken, QString& ARefreshToken, bool& AExpired)
+TOutcome<TTokenPair> RefreshTokens(TSession& ASession, const QString& ARefreshToken)
 {
-    AExpired = false;
     const QString origin = QStringLiteral("Refresh Tokens");
     TMTDVAT mtd(ASession);
     mtd.SetTarget(TRESTRequestMethod::Post, QStringLiteral("/oauth/token"));
@@ -43,24 +41,23 @@ bool RefreshTokens(TSession& ASession, QString& AAccessToken, QString& ARefreshT
         mtd.Execute();
     }
 
+    TRequestFailure failure = mtd.Failure(origin);
     if (!mtd.RelayFailed() && mtd.StatusCode() == 200) {
-        const QString accessToken = mtd.BodyValue(QStringLiteral("access_token"));
-        const QString refreshToken = mtd.BodyValue(QStringLiteral("refresh_token"));
+        TTokenPair tokens{mtd.BodyValue(QStringLiteral("access_token")),
+                          mtd.BodyValue(QStringLiteral("refresh_token"))};
         // An answer without both tokens is a failure without a message; the caller's tokens stay.
-        if (accessToken.isEmpty() || refreshToken.isEmpty())
-            return false;
-        AAccessToken = accessToken;
-        ARefreshToken = refreshToken;
-        ASession.Store().UpdateTokens(AAccessToken, ARefreshToken);
-        return true;
+        if (tokens.accessToken.isEmpty() || tokens.refreshToken.isEmpty()) {
+            failure.kind = TFailureKind::Untold;
+            return failure;
+        }
+        ASession.Store().UpdateTokens(tokens.accessToken, tokens.refreshToken);
+        return tokens;
     }
     if (!mtd.RelayFailed() && mtd.StatusCode() == 400 &&
         mtd.BodyValue(QStringLiteral("error")).compare(QLatin1String("invalid_grant"), Qt::CaseInsensitive) ==
             0) {
-        ShowAuthorityExpired(AuthoritySubject(ASession));
-        AExpired = true;
-        return false;
+        failure.kind = TFailureKind::AuthorityExpired;
+        failure.code = mtd.BodyValue(QStringLiteral("error"));
     }
-    mtd.ReportFailure(origin);
-    return false;
+    return failure;
 }

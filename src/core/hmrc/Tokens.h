@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/RequestResult.h"
 #include "records/Session.h"
 
 #include <QString>
@@ -17,7 +18,13 @@ QString GetClientSecret(const TAppContext& AContext);
 // business acts through an agent.
 QString AuthoritySubject(TSession& ASession);
 
-// Asks HMRC for new tokens with the refresh token. On success both tokens are replaced, stored in
-// the business store and true is given. "invalid_grant" shows the authority-expired window and sets
-// AExpired; other failures show their message or the error window. Transport failures raise.
-bool RefreshTokens(TSession& ASession, QString& AAccessToken, QString& ARefreshToken, bool& AExpired);
+struct TTokenPair
+{
+    QString accessToken;
+    QString refreshToken;
+};
+
+// Asks HMRC for new tokens with the refresh token. On success both are stored in the business
+// store and given. "invalid_grant" fails as AuthorityExpired, an answer without both tokens as
+// Untold, anything else as the answer ("MTD Refresh Tokens"). Transport failures raise.
+TOutcome<TTokenPair> RefreshTokens(TSession& ASession, const QString& ARefreshToken);

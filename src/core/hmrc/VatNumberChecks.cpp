@@ -7,18 +7,11 @@
 
 namespace {
 
-// What became of a lookup.
-struct TLookup
-{
-    bool ok = false;
-    int status = 0; // HMRC's; 0 when the relay failed
-};
-
-// One lookup: GET the path with the values in it, Accept 2.0, the access token as it is. The
-// success is reported to the caller; 404 (and for a verified lookup 403) gives the not-found box
-// unless quiet; everything else is reported here.
-TLookup Lookup(TMTDVAT& AMTDVAT, const QString& APath, const TURLSegments& ASegments,
-               const QString& AAccessToken, bool ANotFoundFor403, bool AQuiet, const QString& AOrigin)
+// One lookup: GET the path with the values in it, Accept 2.0, the access token as it is. Gives
+// the looked-up business for a readable 200; 404 (and for a verified lookup 403) fails as
+// VrnNotFound.
+TOutcome<TVrnDetails> Lookup(TMTDVAT& AMTDVAT, const QString& APath, const TURLSegments& ASegments,
+                             const QString& AAccessToken, bool ANotFoundFor403, const QString& AOrigin)
 {
     AMTDVAT.RESTRequest.accept = QStringLiteral("application/vnd.hmrc.2.0+json");
     AMTDVAT.SetTarget(TRESTRequestMethod::Get, APath, ASegments);
@@ -27,25 +20,17 @@ TLookup Lookup(TMTDVAT& AMTDVAT, const QString& APath, const TURLSegments& ASegm
         const TBusyCursor busy;
         AMTDVAT.Execute();
     }
-    TLookup lookup;
-    if (AMTDVAT.RelayFailed()) {
-        AMTDVAT.ReportFailure(AOrigin);
-        return lookup;
-    }
-    lookup.status = AMTDVAT.StatusCode();
+    TRequestFailure failure = AMTDVAT.Failure(AOrigin);
+    if (AMTDVAT.RelayFailed())
+        return failure;
+    const int status = AMTDVAT.StatusCode();
     const TJsonValue* json = AMTDVAT.ContentJson();
     // An answer that cannot be read would fill the windows with nothing: report it instead.
-    if (lookup.status == 200 && json && json->isObject()) {
-        lookup.ok = true;
-        return lookup;
-    }
-    if (lookup.status == 404 || (ANotFoundFor403 && lookup.status == 403)) {
-        if (!AQuiet)
-            ShowVrnNotFound();
-        return lookup;
-    }
-    AMTDVAT.ReportFailure(AOrigin);
-    return lookup;
+    if (status == 200 && json && json->isObject())
+        return GetTargetDetails(AMTDVAT);
+    if (status == 404 || (ANotFoundFor403 && status == 403))
+        failure.kind = TFailureKind::VrnNotFound;
+    return failure;
 }
 
 QString BodyPath(const TMTDVAT& AMTDVAT, const QString& APath)
@@ -55,75 +40,55 @@ QString BodyPath(const TMTDVAT& AMTDVAT, const QString& APath)
 
 } // namespace
 
-bool IsValidVrn(const QString& AText, bool AQuiet)
+bool IsValidVrn(const QString& AText)
 {
     // Digits only: the entry boxes take nothing else, and a stored number with other characters
     // would only reach HMRC to be refused.
     bool valid = AText.size() == 9 || AText.size() == 12;
     for (const QChar c : AText)
         valid = valid && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (!valid && !AQuiet)
-        ShowMessageBox(QStringLiteral("The VAT registration number is invalid.\rIt must be 9 or 12 digits."),
-                       TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(),
-                       QStringLiteral(" Invalid VAT Registration Number"));
     return valid;
 }
 
-void ShowVrnNotFound()
+void ShowInvalidVrn()
 {
-    ShowMessageBox(
-        QStringLiteral("The VAT registration number does not match any UK-VAT registered business."),
-        TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(),
-        QStringLiteral(" VAT Registration Number Not Found"));
+    ShowMessageBox(QStringLiteral("The VAT registration number is invalid.\rIt must be 9 or 12 digits."),
+                   TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, ActiveWindow(),
+                   QStringLiteral(" Invalid VAT Registration Number"));
 }
 
-void GetTargetDetails(const TMTDVAT& AMTDVAT, QString& AName, QString& ALine1, QString& ALine2,
-                      QString& ALine3, QString& APostcode, QString& ACountryCode)
+TVrnDetails GetTargetDetails(const TMTDVAT& AMTDVAT)
 {
-    AName = BodyPath(AMTDVAT, QStringLiteral("target.name"));
-    ALine1 = BodyPath(AMTDVAT, QStringLiteral("target.address.line1"));
-    ALine2 = BodyPath(AMTDVAT, QStringLiteral("target.address.line2"));
-    ALine3 = BodyPath(AMTDVAT, QStringLiteral("target.address.line3"));
-    APostcode = BodyPath(AMTDVAT, QStringLiteral("target.address.postcode"));
-    ACountryCode = BodyPath(AMTDVAT, QStringLiteral("target.address.countryCode"));
+    TVrnDetails details;
+    details.name = BodyPath(AMTDVAT, QStringLiteral("target.name"));
+    details.line1 = BodyPath(AMTDVAT, QStringLiteral("target.address.line1"));
+    details.line2 = BodyPath(AMTDVAT, QStringLiteral("target.address.line2"));
+    details.line3 = BodyPath(AMTDVAT, QStringLiteral("target.address.line3"));
+    details.postcode = BodyPath(AMTDVAT, QStringLiteral("target.address.postcode"));
+    details.countryCode = BodyPath(AMTDVAT, QStringLiteral("target.address.countryCode"));
+    details.processingDate = BodyPath(AMTDVAT, QStringLiteral("processingDate"));
+    return details;
 }
 
-bool CheckVrnSimple(TSession& ASession, const QString& ATargetVrn, const QString& AAccessToken,
-                    QString& AName, QString& ALine1, QString& ALine2, QString& ALine3, QString& APostcode,
-                    QString& ACountryCode, QString& AProcessingDate, bool AQuiet)
+TOutcome<TVrnDetails> CheckVrnSimple(TSession& ASession, const QString& ATargetVrn,
+                                     const QString& AAccessToken)
 {
-    for (QString* out : {&AName, &ALine1, &ALine2, &ALine3, &APostcode, &ACountryCode, &AProcessingDate})
-        out->clear();
     TMTDVAT mtd(ASession);
-    if (!Lookup(mtd, QStringLiteral("/organisations/vat/check-vat-number/lookup/{targetVrn}"),
-                {{QStringLiteral("targetVrn"), PercentEncode(ATargetVrn)}}, AAccessToken, false, AQuiet,
-                QStringLiteral("Check VRN Simple"))
-             .ok)
-        return false;
-    GetTargetDetails(mtd, AName, ALine1, ALine2, ALine3, APostcode, ACountryCode);
-    AProcessingDate = BodyPath(mtd, QStringLiteral("processingDate"));
-    return true;
+    return Lookup(mtd, QStringLiteral("/organisations/vat/check-vat-number/lookup/{targetVrn}"),
+                  {{QStringLiteral("targetVrn"), PercentEncode(ATargetVrn)}}, AAccessToken, false,
+                  QStringLiteral("Check VRN Simple"));
 }
 
-bool CheckVrnVerified(TSession& ASession, const QString& ATargetVrn, const QString& ARequesterVrn,
-                      const QString& AAccessToken, QString& AName, QString& ALine1, QString& ALine2,
-                      QString& ALine3, QString& APostcode, QString& ACountryCode,
-                      QString& AConsultationNumber, QString& AProcessingDate, bool& ANotFound, bool AQuiet)
+TOutcome<TVrnDetails> CheckVrnVerified(TSession& ASession, const QString& ATargetVrn,
+                                       const QString& ARequesterVrn, const QString& AAccessToken)
 {
-    for (QString* out : {&AName, &ALine1, &ALine2, &ALine3, &APostcode, &ACountryCode, &AConsultationNumber,
-                         &AProcessingDate})
-        out->clear();
     TMTDVAT mtd(ASession);
-    const TLookup lookup =
+    TOutcome<TVrnDetails> found =
         Lookup(mtd, QStringLiteral("/organisations/vat/check-vat-number/lookup/{targetVrn}/{requesterVrn}"),
                {{QStringLiteral("targetVrn"), PercentEncode(ATargetVrn)},
                 {QStringLiteral("requesterVrn"), PercentEncode(ARequesterVrn)}},
-               AAccessToken, true, AQuiet, QStringLiteral("Check VRN Verified"));
-    ANotFound = lookup.status == 404;
-    if (!lookup.ok)
-        return false;
-    GetTargetDetails(mtd, AName, ALine1, ALine2, ALine3, APostcode, ACountryCode);
-    AConsultationNumber = BodyPath(mtd, QStringLiteral("consultationNumber"));
-    AProcessingDate = BodyPath(mtd, QStringLiteral("processingDate"));
-    return true;
+               AAccessToken, true, QStringLiteral("Check VRN Verified"));
+    if (found)
+        found.Value().consultationNumber = BodyPath(mtd, QStringLiteral("consultationNumber"));
+    return found;
 }

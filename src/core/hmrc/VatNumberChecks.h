@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/RequestResult.h"
 #include "records/Session.h"
 
 #include <QString>
@@ -7,30 +8,39 @@
 class TMTDVAT;
 
 // The VAT registration number checks: the local form check and HMRC's two lookups (Accept 2.0).
-// The lookups never refresh tokens and never retry: a 401 ends in the error window.
+// The lookups never refresh tokens and never retry: a 401 fails as the answer.
 
-// True for 9 or 12 digits. Otherwise false, with the invalid-number box unless AQuiet.
-bool IsValidVrn(const QString& AText, bool AQuiet);
+// True for 9 or 12 digits.
+bool IsValidVrn(const QString& AText);
 
-// The box for a number HMRC does not know.
-void ShowVrnNotFound();
+// The box for a number that is not 9 or 12 digits.
+void ShowInvalidVrn();
 
-// The looked-up business of a lookup's answer: "target.name" and the "target.address.…" values.
-void GetTargetDetails(const TMTDVAT& AMTDVAT, QString& AName, QString& ALine1, QString& ALine2,
-                      QString& ALine3, QString& APostcode, QString& ACountryCode);
+// The business a lookup found: "target.name" and the "target.address.…" values, and what HMRC
+// added to the answer (the consultation number only for a verified lookup).
+struct TVrnDetails
+{
+    QString name;
+    QString line1;
+    QString line2;
+    QString line3;
+    QString postcode;
+    QString countryCode;
+    QString consultationNumber;
+    QString processingDate;
+};
 
-// The business registered under ATargetVrn. True for 200 with its details and HMRC's processing
-// date. False for 404 (the not-found box unless AQuiet), otherwise after the service-unavailable
-// box or the error window ("MTD Check VRN Simple"). Transport failures raise EQuillonError.
-bool CheckVrnSimple(TSession& ASession, const QString& ATargetVrn, const QString& AAccessToken,
-                    QString& AName, QString& ALine1, QString& ALine2, QString& ALine3, QString& APostcode,
-                    QString& ACountryCode, QString& AProcessingDate, bool AQuiet);
+// The looked-up business of a lookup's answer: its name, address and HMRC's processing date.
+TVrnDetails GetTargetDetails(const TMTDVAT& AMTDVAT);
+
+// The business registered under ATargetVrn: a success for 200 with its details and HMRC's
+// processing date. 404 fails as VrnNotFound, anything else as the answer ("MTD Check VRN Simple").
+// Transport failures raise EQuillonError.
+TOutcome<TVrnDetails> CheckVrnSimple(TSession& ASession, const QString& ATargetVrn,
+                                     const QString& AAccessToken);
 
 // The same asked by the business ARequesterVrn, which also gives a consultation number: the proof
-// that the check was made. 403 (the requester is not known) and 404 (the target is not) both give
-// the not-found box unless AQuiet; ANotFound tells which (true for 404). Other failures as above,
-// origin "MTD Check VRN Verified".
-bool CheckVrnVerified(TSession& ASession, const QString& ATargetVrn, const QString& ARequesterVrn,
-                      const QString& AAccessToken, QString& AName, QString& ALine1, QString& ALine2,
-                      QString& ALine3, QString& APostcode, QString& ACountryCode,
-                      QString& AConsultationNumber, QString& AProcessingDate, bool& ANotFound, bool AQuiet);
+// that the check was made. 403 (the requester is not known) and 404 (the target is not) both fail
+// as VrnNotFound, with their status. Other failures as above, origin "MTD Check VRN Verified".
+TOutcome<TVrnDetails> CheckVrnVerified(TSession& ASession, const QString& ATargetVrn,
+                                       const QString& ARequesterVrn, const QString& AAccessToken);

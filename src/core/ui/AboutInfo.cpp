@@ -1,6 +1,7 @@
 #include "AboutInfo.h"
 
 #include "app/Settings.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/SandboxUtilities.h"
 #include "vendor/WWWQuillon.h"
 
@@ -12,10 +13,13 @@ QString AboutEmailText(TSession& ASession)
 
 bool FraudHeadersReport(TSession& ASession, QString& AReport, const TFraudPreventionSources& ASources)
 {
-    QString headers;
-    QString response;
-    if (!CheckConnection(ASession) || !ValidateFraudHeaders(ASession, headers, response, ASources))
+    if (!CheckConnection(ASession))
         return false;
-    AReport = headers + QStringLiteral("\r\n") + response;
+    const TOutcome<TFraudHeadersVerdict> verdict = ValidateFraudHeaders(ASession, ASources);
+    if (!verdict) {
+        ReportFailure(ASession, verdict.Failure());
+        return false;
+    }
+    AReport = verdict->headers + QStringLiteral("\r\n") + verdict->response;
     return true;
 }

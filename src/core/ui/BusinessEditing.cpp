@@ -1,6 +1,7 @@
 #include "BusinessEditing.h"
 
 #include "base/Error.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/VatNumberChecks.h"
 #include "records/Session.h"
 #include "text/AsciiText.h"
@@ -95,22 +96,29 @@ QStringList TestOrganisationAddressLines(const QString& ALine1, const QString& A
 QString FetchCheckProof(TSession& ASession, const QString& AVrn, const QString& AAgentText,
                         bool AWithFirstLookup)
 {
-    QString name, line1, line2, line3, postcode, countryCode, processingDate;
+    // The proof is fetched on the way: a number nobody knows just leaves it empty.
+    const auto reportUnlessNotFound = [&ASession](const TRequestFailure& failure) {
+        if (failure.kind != TFailureKind::VrnNotFound)
+            ReportFailure(ASession, failure);
+    };
     if (AWithFirstLookup) {
-        if (!IsValidVrn(AVrn, true) ||
-            !CheckVrnSimple(ASession, AVrn, AccessToken(ASession), name, line1, line2, line3, postcode,
-                            countryCode, processingDate, true))
+        if (!IsValidVrn(AVrn))
             return QString();
+        if (const TOutcome<TVrnDetails> found = CheckVrnSimple(ASession, AVrn, AccessToken(ASession));
+            !found) {
+            reportUnlessNotFound(found.Failure());
+            return QString();
+        }
     }
     const TNamedAgent agent = NamedAgent(ASession, AAgentText);
-    if (!agent.Found || !IsValidVrn(agent.Vrn, true))
+    if (!agent.Found || !IsValidVrn(agent.Vrn))
         return QString();
-    QString consultationNumber;
-    bool notFound = false;
-    if (!CheckVrnVerified(ASession, AVrn, agent.Vrn, AccessToken(ASession), name, line1, line2, line3,
-                          postcode, countryCode, consultationNumber, processingDate, notFound, true))
+    const TOutcome<TVrnDetails> verified = CheckVrnVerified(ASession, AVrn, agent.Vrn, AccessToken(ASession));
+    if (!verified) {
+        reportUnlessNotFound(verified.Failure());
         return QString();
-    return consultationNumber;
+    }
+    return verified->consultationNumber;
 }
 
 QString ProofAfterAgentChange(TSession& ASession, const QString& AVrn, const QString& AAgentText,
@@ -121,7 +129,7 @@ QString ProofAfterAgentChange(TSession& ASession, const QString& AVrn, const QSt
     if (!agent.Found || agent.GUID != AGUID)
         proof.clear();
     AGUID = agent.Found ? agent.GUID : QString();
-    if (proof.isEmpty() && agent.Found && IsValidVrn(agent.Vrn, true))
+    if (proof.isEmpty() && agent.Found && IsValidVrn(agent.Vrn))
         proof = FetchCheckProof(ASession, AVrn, AAgentText, true);
     return proof;
 }

@@ -34,7 +34,8 @@ QStringList TestOrganisationAddressLines(const QString& ALine1, const QString& A
 
 // The proof that the number was checked on behalf of the agent the box names: the consultation
 // number of the agent's verified lookup, or empty. AWithFirstLookup first makes sure, quietly,
-// that the number is well formed and known to HMRC. Every lookup here is quiet.
+// that the number is well formed and known to HMRC. A number HMRC does not know leaves the proof
+// empty without a word; other failures of the lookups are reported.
 QString FetchCheckProof(TSession& ASession, const QString& AVrn, const QString& AAgentText,
                         bool AWithFirstLookup);
 

@@ -59,22 +59,32 @@ void DeleteCurrentClient(TSession& ASession)
     ASession.Store().WriteBackClient();
 }
 
-TSubmitCheck CheckSubmitAllowed(TSession& ASession, const QString& AEnd, QObject* ACentreOn)
+TSubmitCheck CheckSubmitAllowed(TSession& ASession, const QString& AEnd)
 {
     const QDate serverDate = GetServerDate(ASession);
     // A period can be filed from the day after it ends.
-    if (!(ApiDateToDate(AEnd) < serverDate)) {
+    if (!(ApiDateToDate(AEnd) < serverDate))
+        return TSubmitCheck::PeriodNotEnded;
+    if (ASession.Settings().ReadSetting(TSettingKey::Email).isEmpty() ||
+        ASession.Settings().ReadSetting(TSettingKey::Password).isEmpty())
+        return TSubmitCheck::AccountNotSpecified;
+    return TSubmitCheck::Allowed;
+}
+
+void ShowSubmitRefused(TSubmitCheck ACheck, QObject* ACentreOn)
+{
+    switch (ACheck) {
+    case TSubmitCheck::Allowed:
+        return;
+    case TSubmitCheck::PeriodNotEnded:
         ShowMessageBox(QStringLiteral("The period for the selected open obligation has not yet ended."),
                        TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, ACentreOn,
                        QStringLiteral(" Period Not Ended"));
-        return TSubmitCheck::PeriodNotEnded;
-    }
-    if (ASession.Settings().ReadSetting(TSettingKey::Email).isEmpty() ||
-        ASession.Settings().ReadSetting(TSettingKey::Password).isEmpty()) {
+        return;
+    case TSubmitCheck::AccountNotSpecified:
         ShowMessageBox(QStringLiteral("A Brindle Software account has not been specified."),
                        TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, ACentreOn,
                        QStringLiteral(" Account Not Specified"));
-        return TSubmitCheck::AccountNotSpecified;
+        return;
     }
-    return TSubmitCheck::Allowed;
 }

@@ -23,11 +23,15 @@ void DeleteCurrentClient(TSession& ASession);
 
 enum class TSubmitCheck {
     Allowed,
-    PeriodNotEnded,     // " Period Not Ended" was shown
-    AccountNotSpecified // " Account Not Specified" was shown; the account window comes next
+    PeriodNotEnded,     // the period has not ended yet
+    AccountNotSpecified // no vendor account: the account window comes after the box
 };
 
 // The main window's checks before the submit window: the obligation's period (its "end", an HMRC
 // date) must have ended before the vendor's server date, and a vendor account must be set.
 // Transport failures of the server-date request raise EQuillonError.
-TSubmitCheck CheckSubmitAllowed(TSession& ASession, const QString& AEnd, QObject* ACentreOn);
+TSubmitCheck CheckSubmitAllowed(TSession& ASession, const QString& AEnd);
+
+// The box that tells why the submit window does not open (" Period Not Ended", " Account Not
+// Specified"), centred on ACentreOn; nothing for Allowed.
+void ShowSubmitRefused(TSubmitCheck ACheck, QObject* ACentreOn);

@@ -2,6 +2,7 @@
 
 #include "MainDataModule.h"
 #include "hmrc/AuthorityWindows.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/Retrieval.h"
 #include "hmrc/Tokens.h"
 #include "records/JsonLiabilities.h"
@@ -12,23 +13,24 @@
 
 namespace {
 
-// One retrieval into one table: false when it failed (and was reported). 404 leaves the table empty.
-bool Retrieve(TSession& ASession, TVATRequestKind AKind, const QDate& AFrom, const QDate& ATo,
-              TJsonDataSet* ADataSet)
+// One retrieval into one table: Completed, or how it stopped once the failure was reported. 404
+// leaves the table empty.
+TVatDetailsResult Retrieve(TSession& ASession, TVATRequestKind AKind, const QDate& AFrom, const QDate& ATo,
+                           TJsonDataSet* ADataSet)
 {
     const TJSON_Client* client = ASession.Store().Client();
     const QString vrn = client ? client->Vrn : QString();
-    QString correlationId;
-    QString content;
-    int status = 0;
-    bool notAuthorised = false;
-    if (!RestrictedRetrieve(ASession, AKind, vrn, ASession.Store().GetToken(TClientIO_Token::ciotAccess),
-                            AFrom, ATo, ASession.Store().GetToken(TClientIO_Token::ciotRefresh),
-                            correlationId, content, status, false, notAuthorised))
-        return false;
-    if (status == 404) {
+    const TOutcome<TRetrievedList> retrieved =
+        RestrictedRetrieve(ASession, AKind, vrn, ASession.Store().GetToken(TClientIO_Token::ciotAccess),
+                           AFrom, ATo, ASession.Store().GetToken(TClientIO_Token::ciotRefresh));
+    if (!retrieved)
+        return ReportFailure(ASession, retrieved.Failure()) == TFailureAnswer::GrantAuthority
+                   ? TVatDetailsResult::GrantAuthority
+                   : TVatDetailsResult::Stopped;
+    QString content = retrieved->content;
+    if (retrieved->statusCode == 404) {
         ADataSet->MarkFetched(); // HMRC found nothing
-        return true;
+        return TVatDetailsResult::Completed;
     }
     if (AKind == TVATRequestKind::vrkLiabilities) {
         // Liabilities are given their fixed shape first.
@@ -41,7 +43,7 @@ bool Retrieve(TSession& ASession, TVATRequestKind AKind, const QDate& AFrom, con
     else
         ADataSet->Clear();
     ADataSet->MarkFetched();
-    return true;
+    return TVatDetailsResult::Completed;
 }
 
 } // namespace
@@ -55,8 +57,9 @@ TVatDetailsResult GetVatDetails(TSession& ASession, TMainDataModule& AData, QDat
                                 const std::function<void(const QDate&)>& AYearToChanged)
 {
     if (ASession.Store().GetToken(TClientIO_Token::ciotAccess).isEmpty()) {
-        ShowAuthorityRequired(AuthoritySubject(ASession));
-        return TVatDetailsResult::NoAuthority;
+        return ShowAuthorityRequired(AuthoritySubject(ASession)) == TModalResult::Yes
+                   ? TVatDetailsResult::GrantAuthority
+                   : TVatDetailsResult::NoAuthority;
     }
     const QDate serverDate = GetServerDate(ASession);
     if (AYearTo > serverDate) {
@@ -76,14 +79,18 @@ TVatDetailsResult GetVatDetails(TSession& ASession, TMainDataModule& AData, QDat
     if (!CheckConnection(ASession))
         return TVatDetailsResult::NoConnection;
 
-    if (!Retrieve(ASession, TVATRequestKind::vrkOpenObligations, from, to, AData.OpenObligationsDataSet) ||
-        !Retrieve(ASession, TVATRequestKind::vrkFulfilledObligations, from, to,
-                  AData.FulfilledObligationsDataSet))
-        return TVatDetailsResult::Stopped;
-    if (!AAll)
-        return TVatDetailsResult::Completed;
-    if (!Retrieve(ASession, TVATRequestKind::vrkPayments, from, to, AData.PaymentsDataSet) ||
-        !Retrieve(ASession, TVATRequestKind::vrkLiabilities, from, to, AData.LiabilitiesDataSet))
-        return TVatDetailsResult::Stopped;
+    const std::pair<TVATRequestKind, TJsonDataSet*> tables[] = {
+        {TVATRequestKind::vrkOpenObligations, AData.OpenObligationsDataSet},
+        {TVATRequestKind::vrkFulfilledObligations, AData.FulfilledObligationsDataSet},
+        {TVATRequestKind::vrkPayments, AData.PaymentsDataSet},
+        {TVATRequestKind::vrkLiabilities, AData.LiabilitiesDataSet},
+    };
+    for (const auto& [kind, dataSet] : tables) {
+        if (!AAll && kind == TVATRequestKind::vrkPayments)
+            break;
+        if (const TVatDetailsResult result = Retrieve(ASession, kind, from, to, dataSet);
+            result != TVatDetailsResult::Completed)
+            return result;
+    }
     return TVatDetailsResult::Completed;
 }

@@ -12,9 +12,11 @@ class TMainDataModule;
 QDate VatYearFrom(const QDate& ATo);
 
 enum class TVatDetailsResult {
-    NoAuthority,  // no access token: the authority-required window was shown
-    NoConnection, // the connection check failed and said so
-    Stopped,      // a retrieval failed and was reported
+    NoAuthority,    // no access token: the authority-required window was shown
+    NoConnection,   // the connection check failed and said so
+    Stopped,        // a retrieval failed and was reported
+    GrantAuthority, // the user chose to grant authority in the window that told why the details
+                    // could not be had: the caller starts the grant
     Completed,
 };
 

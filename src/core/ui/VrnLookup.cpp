@@ -1,18 +1,25 @@
 #include "VrnLookup.h"
 
+#include "hmrc/FailureReport.h"
 #include "hmrc/VatNumberChecks.h"
 #include "records/Session.h"
 
 bool LookUpVrn(TSession& ASession, const QString& AVrn, TVrnLookup& AResult)
 {
-    if (!IsValidVrn(AVrn, false))
+    if (!IsValidVrn(AVrn)) {
+        ShowInvalidVrn();
         return false;
-    QString name, line1, line2, line3, postcode, countryCode, processingDate;
-    if (!CheckVrnSimple(ASession, AVrn, ASession.Store().GetToken(TClientIO_Token::ciotAccess), name, line1,
-                        line2, line3, postcode, countryCode, processingDate, false))
+    }
+    const TOutcome<TVrnDetails> found =
+        CheckVrnSimple(ASession, AVrn, ASession.Store().GetToken(TClientIO_Token::ciotAccess));
+    if (!found) {
+        // A lookup asks for no grant: nothing follows the report.
+        ReportFailure(ASession, found.Failure());
         return false;
-    AResult.Name = name;
-    AResult.AddressLines = LookupAddressLines(name, line1, line2, line3, postcode, countryCode);
+    }
+    AResult.Name = found->name;
+    AResult.AddressLines = LookupAddressLines(found->name, found->line1, found->line2, found->line3,
+                                              found->postcode, found->countryCode);
     return true;
 }
 

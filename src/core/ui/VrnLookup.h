@@ -19,7 +19,6 @@ QStringList LookupAddressLines(const QString& AName, const QString& ALine1, cons
                                const QString& ALine3, const QString& APostcode, const QString& ACountryCode);
 
 // Checks the number's form and looks it up with HMRC using the access token of the business
-// selected in the main window, whichever business or agent is being edited. Both steps report
-// their own failures (invalid number, not found, service unavailable, error window) and give
-// false. Transport failures raise EQuillonError.
+// selected in the main window, whichever business or agent is being edited. A failure of either
+// step is told (invalid number, or ReportFailure) and gives false. Transport failures raise EQuillonError.
 bool LookUpVrn(TSession& ASession, const QString& AVrn, TVrnLookup& AResult);

@@ -48,8 +48,7 @@ bool IsUserInput(QEvent::Type type)
 
 bool IsWindowMessage(QEvent::Type type)
 {
-    return type == static_cast<QEvent::Type>(WM_FORM_STARTUP) ||
-           type == static_cast<QEvent::Type>(WM_GRANT_AUTHORITY);
+    return type == static_cast<QEvent::Type>(WM_FORM_STARTUP);
 }
 
 // A window the user or the system can close: menus and tooltips come and go as they always do.

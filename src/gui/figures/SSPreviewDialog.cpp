@@ -2,8 +2,8 @@
 
 #include "app/ErrorDisplay.h"
 #include "app/Settings.h"
-#include "app/WindowMessages.h"
 #include "figures/SheetPreview.h"
+#include "gui/app/DeferredStartup.h"
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
 #include "gui/figures/SSPreviewInfoDialog.h"
@@ -69,6 +69,7 @@ TSSPreviewDialog::TSSPreviewDialog(TSession& ASession, QWidget* owner, TSSSelect
     FollowMainWindowHints(this);
     resize(564, 441);
     CentreForm(this, owner ? owner->window() : nullptr);
+    new TDeferredStartup(this, [this] { FormStartup(); });
 }
 
 // The grids go before the workbook their models read.
@@ -166,24 +167,6 @@ void TSSPreviewDialog::Box1Click(int ABox)
     const QString reference =
         CellReference(cell.isValid() ? cell.row() : 0, cell.isValid() ? cell.column() : 0);
     RunEvent([&] { FSSSelect(ABox, sheet->SheetName(), reference); });
-}
-
-void TSSPreviewDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!m_startupPosted) {
-        m_startupPosted = true;
-        QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(WM_FORM_STARTUP)));
-    }
-}
-
-bool TSSPreviewDialog::event(QEvent* event)
-{
-    if (event->type() == static_cast<QEvent::Type>(WM_FORM_STARTUP)) {
-        FormStartup();
-        return true;
-    }
-    return QDialog::event(event);
 }
 
 void TSSPreviewDialog::FormStartup()

@@ -31,10 +31,6 @@ public:
     // The grid of a page.
     QTableView* Grid(int page) const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
     TSession& m_session;
     QTableView* NewGrid();
@@ -45,7 +41,6 @@ private:
 
     std::shared_ptr<const TWorkbook> FXls;
     TSSSelect FSSSelect;
-    bool m_startupPosted = false;
 
     QTabWidget* Sheets = nullptr;
     QMenu* PopupMenu = nullptr;

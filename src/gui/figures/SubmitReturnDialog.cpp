@@ -14,6 +14,7 @@
 #include "gui/figures/LegendBox.h"
 #include "gui/figures/SSPreviewDialog.h"
 #include "gui/figures/SubmitReturnDeclarationDialog.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/Retrieval.h"
 #include "records/Session.h"
 
@@ -450,9 +451,18 @@ void TSubmitReturnDialog::ButtonSubmitClick()
     for (int i = 0; i < kBoxCount; ++i)
         shown[i] = BoxFiguresFrame->ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))->text();
     bool filed = false;
+    bool grant = false;
     RunEvent([&] {
-        filed = FileReturn(m_session, FObligation, shown, PeriodFrom->text(), PeriodTo->text(), this);
+        const TOutcome<TFiledReturn> outcome =
+            FileReturn(m_session, FObligation, shown, PeriodFrom->text(), PeriodTo->text());
+        filed = static_cast<bool>(outcome);
+        if (filed)
+            ShowReturnSubmitted(this);
+        else
+            grant = ReportFailure(m_session, outcome.Failure()) == TFailureAnswer::GrantAuthority;
     });
+    if (grant)
+        emit GrantAuthorityAsked();
     if (!filed)
         return;
     m_state.SubmissionAccepted();

@@ -39,6 +39,10 @@ public:
 
     void done(int result) override;
 
+signals:
+    // HMRC's answer was told in a window whose button asked to grant authority now.
+    void GrantAuthorityAsked();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -3,12 +3,13 @@
 #include "app/ErrorDisplay.h"
 #include "app/Hints.h"
 #include "app/Prompts.h"
-#include "app/WindowMessages.h"
+#include "gui/app/DeferredStartup.h"
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
 #include "gui/figures/BoxFiguresFrame.h"
 #include "gui/figures/BusinessHeading.h"
 #include "gui/figures/ReturnPagePrinter.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/Retrieval.h"
 #include "records/JsonClient.h"
 #include "records/Session.h"
@@ -64,6 +65,7 @@ TViewReturnDialog::TViewReturnDialog(TSession& ASession, QWidget* owner, const Q
     FollowMainWindowHints(this);
     setFixedSize(654, 681);
     CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
+    new TDeferredStartup(this, [this] { FormStartup(); });
 }
 
 void TViewReturnDialog::BuildControls(const QString& AStart, const QString& AEnd)
@@ -145,55 +147,46 @@ void TViewReturnDialog::SetOutputsEnabled(bool enabled)
 void TViewReturnDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!FStartupPosted) {
-        FStartupPosted = true;
-        QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(WM_FORM_STARTUP)));
-    }
     FitFormToWorkArea(this);
-}
-
-bool TViewReturnDialog::event(QEvent* event)
-{
-    if (event->type() == static_cast<QEvent::Type>(WM_FORM_STARTUP)) {
-        FormStartup();
-        return true;
-    }
-    return QDialog::event(event);
 }
 
 void TViewReturnDialog::FormStartup()
 {
     repaint();
+    bool grant = false;
     // A figure that is not a number ends the fetch here, as any other event error would.
-    if (!RunEvent([this] { FetchFigures(); }))
-        return;
-    repaint();
-    const TJSON_Client* client = m_session.Store().Client();
-    TWWW_Receipt receipt;
-    RunEvent([&] {
-        LookUpReceipt(m_session, client ? client->Vrn : QString(), FPeriodKey, receipt);
-        ShowReceipt(receipt);
-    });
+    if (RunEvent([&] { grant = FetchFigures(); })) {
+        repaint();
+        const TJSON_Client* client = m_session.Store().Client();
+        TWWW_Receipt receipt;
+        RunEvent([&] {
+            LookUpReceipt(m_session, client ? client->Vrn : QString(), FPeriodKey, receipt);
+            ShowReceipt(receipt);
+        });
+    }
+    if (grant)
+        emit GrantAuthorityAsked();
 }
 
-void TViewReturnDialog::FetchFigures()
+bool TViewReturnDialog::FetchFigures()
 {
     const TJSON_Client* client = m_session.Store().Client();
     if (!client)
-        return;
+        return false;
     const QString refreshToken = m_session.Store().GetToken(TClientIO_Token::ciotRefresh);
     const QString accessToken = m_session.Store().GetToken(TClientIO_Token::ciotAccess);
-    QString correlationId;
-    TVatReturnBoxes boxes;
-    if (!ViewReturn(m_session, client->Vrn, FPeriodKey, accessToken, refreshToken, correlationId, boxes))
-        return;
+    const TOutcome<TReturnFigures> figures =
+        ViewReturn(m_session, client->Vrn, FPeriodKey, accessToken, refreshToken);
+    if (!figures)
+        return ReportFailure(m_session, figures.Failure()) == TFailureAnswer::GrantAuthority;
     for (int i = 0; i < kBoxCount; ++i) {
         const auto box = static_cast<TBoxFiguresFrame_Box>(i);
-        BoxFiguresFrame->Figures().SetValueText(box, ShownReturnFigure(box, boxes[i]));
+        BoxFiguresFrame->Figures().SetValueText(box, ShownReturnFigure(box, figures->boxes[i]));
         if (box == bfBox4)
             BoxFiguresFrame->SetPayReclaimLabel();
     }
     SetOutputsEnabled(true);
+    return false;
 }
 
 void TViewReturnDialog::ShowReceipt(const TWWW_Receipt& AReceipt)

@@ -29,16 +29,20 @@ public:
     // Shows the print dialog for the printer; false when it is cancelled. Tests replace it.
     std::function<bool(QPrinter&)> ChoosePrinter;
 
+signals:
+    // HMRC's answer was told in a window whose button asked to grant authority now.
+    void GrantAuthorityAsked();
+
 protected:
     void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     TSession& m_session;
     void BuildControls(const QString& AStart, const QString& AEnd);
     QGroupBox* BuildReceipt();
     void FormStartup();
-    void FetchFigures();
+    // The return's figures into the boxes; true when the user asked to grant authority instead.
+    bool FetchFigures();
     void ShowReceipt(const TWWW_Receipt& AReceipt);
     void ButtonPrintClick();
     void ButtonEmailClick();
@@ -46,7 +50,6 @@ private:
     void SetOutputsEnabled(bool enabled);
 
     QString FPeriodKey;
-    bool FStartupPosted = false;
 
     QGroupBox* ClientGroupBox = nullptr;
     QLabel* ClientLabel = nullptr;

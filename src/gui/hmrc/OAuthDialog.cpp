@@ -164,12 +164,18 @@ void TMTDVAT_OAuthDialog::ButtonGrantAuthorityClick()
         break;
     case TGrantResult::StayOpen:
         break;
+    case TGrantResult::GrantAsked:
+        if (GrantAgain)
+            GrantAgain();
+        break;
     }
 }
 
-bool GrantAuthority(TSession& ASession, QString& AAccessToken, QString& ARefreshToken)
+bool GrantAuthority(TSession& ASession, QString& AAccessToken, QString& ARefreshToken,
+                    std::function<void()> AGrantAgain)
 {
     TMTDVAT_OAuthDialog dialog(ASession, qobject_cast<QWidget*>(MainWindowOrActive()));
+    dialog.GrantAgain = std::move(AGrantAgain);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     AAccessToken = dialog.FAccessToken;

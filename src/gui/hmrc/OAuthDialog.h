@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -17,6 +18,9 @@ class TMTDVAT_OAuthDialog : public QDialog
     Q_OBJECT
 public:
     explicit TMTDVAT_OAuthDialog(TSession& ASession, QWidget* owner = nullptr);
+
+    // Starts another grant when a failure was told in a window whose button asked for one.
+    std::function<void()> GrantAgain;
 
     QString FAccessToken;
     QString FRefreshToken;
@@ -40,5 +44,7 @@ private:
 };
 
 // Shows the grant window modally over the main window; true with both tokens when it closed with
-// OK, otherwise false with the arguments untouched.
-bool GrantAuthority(TSession& ASession, QString& AAccessToken, QString& ARefreshToken);
+// OK, otherwise false with the arguments untouched. AGrantAgain starts another grant when the user
+// asks for one from inside this one (a failure of the trial request told in an authority window).
+bool GrantAuthority(TSession& ASession, QString& AAccessToken, QString& ARefreshToken,
+                    std::function<void()> AGrantAgain = {});

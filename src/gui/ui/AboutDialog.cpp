@@ -5,6 +5,7 @@
 #include "app/Global.h"
 #include "app/Hints.h"
 #include "app/WindowMessages.h"
+#include "gui/app/DeferredStartup.h"
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
 #include "gui/ui/InformationForm.h"
@@ -76,30 +77,12 @@ TAboutDialog::TAboutDialog(TSession& ASession, QWidget* owner)
     FollowMainWindowHints(this);
     adjustSize();
     CentreForm(this, qobject_cast<const QWidget*>(MainWindow()));
+    new TDeferredStartup(this, [this] { FormStartup(); });
     ButtonClose->setFocus();
-}
-
-void TAboutDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (FApplicationStartup)
-        QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(WM_FORM_STARTUP)));
-}
-
-bool TAboutDialog::event(QEvent* event)
-{
-    if (event->type() == static_cast<QEvent::Type>(WM_FORM_STARTUP)) {
-        FormStartup();
-        return true;
-    }
-    return QDialog::event(event);
 }
 
 void TAboutDialog::FormStartup()
 {
-    // A second show may have posted again before the first was handled.
-    if (!FApplicationStartup)
-        return;
     FApplicationStartup = false;
     EmailLabel->setText(AboutEmailText(m_session));
 }

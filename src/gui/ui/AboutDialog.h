@@ -21,10 +21,6 @@ public:
     // Where "Fraud Headers" takes the machine's facts from: this machine unless a test says otherwise.
     TFraudPreventionSources FraudSources;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-
 private:
     TSession& m_session;
     void FormStartup();

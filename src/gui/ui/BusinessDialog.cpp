@@ -9,6 +9,7 @@
 #include "gui/app/HintDisplay.h"
 #include "gui/ui/AgentsDialog.h"
 #include "gui/ui/RecordBoxes.h"
+#include "hmrc/FailureReport.h"
 #include "hmrc/SandboxUtilities.h"
 #include "hmrc/VatNumberChecks.h"
 #include "records/Session.h"
@@ -262,15 +263,20 @@ void TBusinessDialog::AgentManageClick()
 
 void TBusinessDialog::ButtonCreateClick()
 {
-    QString vrn, name, line1, line2, line3, postcode, userId, password;
-    if (!CreateTestUser(m_session, vrn, name, line1, line2, line3, postcode, userId, password))
+    const TOutcome<TTestOrganisation> created = CreateTestUser(m_session);
+    if (!created) {
+        ReportFailure(m_session, created.Failure());
         return;
-    VrnEdit->setText(vrn);
+    }
+    const TTestOrganisation& organisation = created.Value();
+    VrnEdit->setText(organisation.vrn);
     CheckProofEdit->clear();
-    NameEdit->setText(name);
+    NameEdit->setText(organisation.name);
     // The sign-in details of the test organisation are kept with the business.
-    SetMemoLines(AddressMemo, MemoLines(AddressMemo) + TestOrganisationAddressLines(
-                                                           line1, line2, line3, postcode, userId, password));
+    SetMemoLines(AddressMemo, MemoLines(AddressMemo) +
+                                  TestOrganisationAddressLines(organisation.line1, organisation.line2,
+                                                               organisation.line3, organisation.postcode,
+                                                               organisation.userId, organisation.password));
 }
 
 void TBusinessDialog::ButtonSaveClick()
@@ -278,7 +284,8 @@ void TBusinessDialog::ButtonSaveClick()
     if (!RequireEditText(VrnEdit, QStringLiteral(" Missing VAT Registration Number"),
                          QStringLiteral("Please specify a valid VAT Registration Number.")))
         return;
-    if (!IsValidVrn(VrnEdit->text(), false)) {
+    if (!IsValidVrn(VrnEdit->text())) {
+        ShowInvalidVrn();
         VrnEdit->setFocus();
         return;
     }

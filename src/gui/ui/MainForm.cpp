@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "app/StartupTrace.h"
 #include "gui/app/AccessibleNames.h"
+#include "gui/app/DeferredStartup.h"
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
 #include "gui/figures/SubmitReturnDialog.h"
@@ -126,6 +127,9 @@ TMainForm::TMainForm(TSession& ASession, TMainDataModule* dataModule, QWidget* p
     resize(1100, 720);
     SetMainWindow(this);
     ConnectControls();
+    // A window shown twice before its start-up ran starts up once.
+    new TDeferredStartup(
+        this, [this] { FormStartup(); }, [this] { return m_mainSession.ApplicationStartup(); });
     TraceStartup(QStringLiteral("controls built"));
     FormCreate();
     TraceStartup(QStringLiteral("window created"));
@@ -467,23 +471,6 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     TraceStartup(QStringLiteral("window shown"));
-    if (m_mainSession.ApplicationStartup())
-        QCoreApplication::postEvent(this, new QEvent(static_cast<QEvent::Type>(WM_FORM_STARTUP)));
-}
-
-bool TMainForm::event(QEvent* event)
-{
-    if (event->type() == static_cast<QEvent::Type>(WM_FORM_STARTUP)) {
-        // A window shown twice before the message arrives posts it twice; it runs once.
-        if (m_mainSession.ApplicationStartup())
-            FormStartup();
-        return true;
-    }
-    if (event->type() == static_cast<QEvent::Type>(WM_GRANT_AUTHORITY)) {
-        ClientAuthority->click(); // does nothing while no business is selected
-        return true;
-    }
-    return QMainWindow::event(event);
 }
 
 void TMainForm::FormStartup()
@@ -606,8 +593,8 @@ void TMainForm::ClientAuthorityClick()
 {
     QString accessToken;
     QString refreshToken;
-    if (!GrantAuthority(m_session, accessToken, refreshToken) || accessToken.isEmpty() ||
-        refreshToken.isEmpty())
+    if (!GrantAuthority(m_session, accessToken, refreshToken, [this] { ClientAuthority->click(); }) ||
+        accessToken.isEmpty() || refreshToken.isEmpty())
         return;
     if (!RunEvent([&] { m_session.Store().UpdateTokens(accessToken, refreshToken); }))
         return;
@@ -640,10 +627,13 @@ void TMainForm::VATYearResetClick()
 void TMainForm::VATYearGetClick(bool AAll)
 {
     QDate yearTo = VATYearTo->date();
+    TVatDetailsResult result = TVatDetailsResult::Stopped;
     RunEvent([&] {
-        GetVatDetails(m_session, *m_dataModule, yearTo, AAll,
-                      [this](const QDate& date) { VATYearTo->setDate(date); });
+        result = GetVatDetails(m_session, *m_dataModule, yearTo, AAll,
+                               [this](const QDate& date) { VATYearTo->setDate(date); });
     });
+    if (result == TVatDetailsResult::GrantAuthority)
+        ClientAuthority->click(); // does nothing while no business is selected
 }
 
 void TMainForm::VATSubmitClick()
@@ -651,9 +641,10 @@ void TMainForm::VATSubmitClick()
     TSubmitCheck check = TSubmitCheck::PeriodNotEnded;
     if (!RunEvent([&] {
             check = CheckSubmitAllowed(
-                m_session, m_dataModule->OpenObligationsDataSet->CurrentValue(QStringLiteral("end")), this);
+                m_session, m_dataModule->OpenObligationsDataSet->CurrentValue(QStringLiteral("end")));
         }))
         return;
+    ShowSubmitRefused(check, this);
     if (check == TSubmitCheck::AccountNotSpecified) {
         SettingsAccountClick();
         return;
@@ -665,6 +656,7 @@ void TMainForm::VATSubmitClick()
                                {open->CurrentValue(QStringLiteral("periodKey")),
                                 open->CurrentValue(QStringLiteral("start")),
                                 open->CurrentValue(QStringLiteral("end"))});
+    connect(&dialog, &TSubmitReturnDialog::GrantAuthorityAsked, ClientAuthority, &QPushButton::click);
     dialog.exec();
     if (dialog.SubmissionCompleted()) {
         VATYearGetClick(false);
@@ -678,6 +670,7 @@ void TMainForm::VATViewClick()
     TViewReturnDialog dialog(m_session, this, fulfilled->CurrentValue(QStringLiteral("periodKey")),
                              fulfilled->CurrentValue(QStringLiteral("start")),
                              fulfilled->CurrentValue(QStringLiteral("end")));
+    connect(&dialog, &TViewReturnDialog::GrantAuthorityAsked, ClientAuthority, &QPushButton::click);
     dialog.exec();
 }
 

@@ -1,46 +1,23 @@
 #include "hmrc/AuthorityWindows.h"
 
-#include "app/WindowMessages.h"
 #include "support/ScriptedPrompts.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Counts the grant-authority messages that reach it.
-class TGrantCounter : public QObject
-{
-public:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == static_cast<QEvent::Type>(WM_GRANT_AUTHORITY))
-            ++grants;
-        return QObject::event(event);
-    }
-    int grants = 0;
-};
-
 class AuthorityWindowsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetMainWindow(&main); }
-    void TearDown() override { SetMainWindow(nullptr); }
-    int grantsAfterEvents()
-    {
-        QCoreApplication::processEvents();
-        return main.grants;
-    }
-    TGrantCounter main;
     TScriptedPrompts prompts;
 };
 
 } // namespace
 
-TEST_F(AuthorityWindowsTest, ExpiredWindowStartsTheGrantOnYes)
+TEST_F(AuthorityWindowsTest, ExpiredWindowAsksForTheGrantOnYes)
 {
-    EXPECT_EQ(ShowAuthorityExpired(QStringLiteral("agent \"Smith & Co\"")), TModalResult::No);
+    EXPECT_EQ(ShowAuthorityExpired(QStringLiteral("agent \"Smith & Co\"")), TModalResult::Yes)
+        << "the caller starts the grant";
     ASSERT_EQ(prompts.prompts.size(), 1);
     const TPromptRequest& shown = prompts.prompts[0];
     EXPECT_EQ(shown.caption, QStringLiteral(" Authority Expired"));
@@ -51,13 +28,11 @@ TEST_F(AuthorityWindowsTest, ExpiredWindowStartsTheGrantOnYes)
               (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Learn More")}));
     EXPECT_EQ(shown.defaultButton, 0);
     EXPECT_TRUE(shown.data.value(QStringLiteral("learnMore")).toString().endsWith(QStringLiteral("?id=78")));
-    EXPECT_EQ(grantsAfterEvents(), 1) << "the grant starts from the main window's queue";
 
     prompts.answers = {1};
     EXPECT_EQ(ShowAuthorityExpired(QStringLiteral("selected business")), TModalResult::Cancel);
     prompts.answers = {-1};
     EXPECT_EQ(ShowAuthorityRequired(QStringLiteral("selected business")), TModalResult::Cancel);
-    EXPECT_EQ(grantsAfterEvents(), 1);
     EXPECT_EQ(prompts.prompts[2].text,
               QStringLiteral("Authority needs to be granted for Quillon to\rinteract with HMRC "
                              "for the selected business.\r\rDo you want to grant authority now?"));
@@ -66,10 +41,8 @@ TEST_F(AuthorityWindowsTest, ExpiredWindowStartsTheGrantOnYes)
 TEST_F(AuthorityWindowsTest, NotAuthorisedWindow)
 {
     EXPECT_EQ(ShowClientOrAgentNotAuthorised(), TModalResult::Cancel) << "Close is the default";
-    EXPECT_EQ(grantsAfterEvents(), 0);
     prompts.answers = {0};
-    EXPECT_EQ(ShowClientOrAgentNotAuthorised(), TModalResult::Close);
-    EXPECT_EQ(grantsAfterEvents(), 1);
+    EXPECT_EQ(ShowClientOrAgentNotAuthorised(), TModalResult::Yes) << "Authority asks for the grant";
     const TPromptRequest& shown = prompts.prompts[0];
     EXPECT_EQ(shown.caption, QStringLiteral(" Business and/or Agent Not Authorised"));
     EXPECT_TRUE(

@@ -12,6 +12,7 @@
 #include "records/ClientIO.h"
 #include "support/LocalPort.h"
 #include "support/ProgramState.h"
+#include "support/ReportedOutcome.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -61,6 +62,7 @@ struct TRetrieved
     int status = -1;
     QString correlationId;
     QString content;
+    QString code; // HMRC's code of a failure
     bool notAuthorised = false;
 };
 
@@ -140,9 +142,21 @@ protected:
                                QDate to = QDate::currentDate(), QString accessToken = Access())
     {
         TRetrieved r;
-        r.ok =
-            RestrictedRetrieve(TestSession(), kind, TestSession().Store().Client()->Vrn, accessToken, from,
-                               to, Refresh(), r.correlationId, r.content, r.status, quiet, r.notAuthorised);
+        const TOutcome<TRetrievedList> got = RestrictedRetrieve(
+            TestSession(), kind, TestSession().Store().Client()->Vrn, accessToken, from, to, Refresh());
+        r.ok = static_cast<bool>(got);
+        if (got) {
+            r.status = got->statusCode;
+            r.correlationId = got->correlationId;
+            r.content = got->content;
+            return r;
+        }
+        r.status = got.Failure().statusCode;
+        r.code = got.Failure().code;
+        r.notAuthorised = got.Failure().kind == TFailureKind::NotAuthorised;
+        // A quiet caller tells the not-authorised failure its own way.
+        if (!quiet || !r.notAuthorised)
+            ReportFailure(TestSession(), got.Failure());
         return r;
     }
 
@@ -365,10 +379,8 @@ TEST_P(MtdFrame, InvalidGrantShowsOnlyTheExpiredWindow)
     // The same for a return, with the business's own subject.
     prompts.prompts.clear();
     TestSession().Store().Client()->AgentRef.clear();
-    QString correlationId;
-    TVatReturnBoxes boxes;
-    EXPECT_FALSE(ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), QStringLiteral("stale"),
-                            QStringLiteral("stale"), correlationId, boxes));
+    EXPECT_FALSE(Reported(ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), QStringLiteral("stale"),
+                                     QStringLiteral("stale"))));
     ASSERT_EQ(Kinds(), QStringList{QStringLiteral("authorityExpired")});
     EXPECT_TRUE(prompts.prompts[0].text.contains(QStringLiteral("for the selected business has expired")));
 }
@@ -425,7 +437,7 @@ TEST_P(MtdFrame, NotAuthorisedQuietAndNot)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.status, 403);
         EXPECT_TRUE(r.notAuthorised);
-        EXPECT_EQ(r.content, QStringLiteral("CLIENT_OR_AGENT_NOT_AUTHORISED"));
+        EXPECT_EQ(r.code, QStringLiteral("CLIENT_OR_AGENT_NOT_AUTHORISED"));
         EXPECT_EQ(Kinds(), quiet ? QStringList() : QStringList{QStringLiteral("clientOrAgentNotAuthorised")});
     }
 
@@ -435,7 +447,7 @@ TEST_P(MtdFrame, NotAuthorisedQuietAndNot)
     const TRetrieved r = Retrieve(TVATRequestKind::vrkPayments, true);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.notAuthorised);
-    EXPECT_EQ(r.content, QStringLiteral("FORBIDDEN"));
+    EXPECT_EQ(r.code, QStringLiteral("FORBIDDEN"));
     ASSERT_EQ(ErrorWindows().size(), 1);
     EXPECT_EQ(ErrorWindows()[0].statusCode, 403);
 }
@@ -502,10 +514,7 @@ TEST_P(MtdFrame, AnEmptyAccessTokenSendsNothing)
     EXPECT_EQ(ErrorWindows()[0].calledFrom, QStringLiteral("MTD Restricted Retrieve"));
 
     prompts.prompts.clear();
-    QString correlationId;
-    TVatReturnBoxes boxes;
-    EXPECT_FALSE(ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), QString(), Refresh(),
-                            correlationId, boxes));
+    EXPECT_FALSE(Reported(ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), QString(), Refresh())));
     ASSERT_EQ(ErrorWindows().size(), 1);
     EXPECT_EQ(ErrorWindows()[0].statusCode, 0);
     EXPECT_EQ(ErrorWindows()[0].calledFrom, QStringLiteral("MTD View Return"));
@@ -560,10 +569,7 @@ TEST_P(MtdFrame, TransportFailuresReachTheCaller)
                      : "^/organisations/vat/",
              drop);
         EXPECT_THROW(Retrieve(TVATRequestKind::vrkOpenObligations), EQuillonError);
-        QString correlationId;
-        TVatReturnBoxes boxes;
-        EXPECT_THROW(ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), Access(), Refresh(),
-                                correlationId, boxes),
+        EXPECT_THROW(Reported(ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), Access(), Refresh())),
                      EQuillonError);
         EXPECT_TRUE(prompts.prompts.isEmpty());
         EXPECT_FALSE(prompts.busy) << "the busy cursor is restored";
@@ -597,11 +603,9 @@ TEST_P(MtdFrame, ServersThatNeverAnswerOrAreNotThere)
     Service().AddOverride(slow);
     TMTDVAT mtd(TestSession());
     mtd.RESTClient.readTimeoutMs = 1000;
-    bool expired = false;
     try {
         mtd.ExecuteVATRequest(TVATRequestKind::vrkOpenObligations, Q(vrn), QStringLiteral("2024-01-01"),
-                              QStringLiteral("2024-03-31"), QStringLiteral("O"), Access(), Refresh(), expired,
-                              true);
+                              QStringLiteral("2024-03-31"), QStringLiteral("O"), Access(), Refresh(), true);
         ADD_FAILURE() << "no time-out";
     } catch (const EQuillonError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("did not answer in time"))) << S(error.message());
@@ -617,7 +621,7 @@ TEST_P(MtdFrame, ServersThatNeverAnswerOrAreNotThere)
     nowhere.RESTClient.baseUrl = QStringLiteral("https://127.0.0.1:%1").arg(closedPort);
     EXPECT_THROW(nowhere.ExecuteVATRequest(TVATRequestKind::vrkPayments, Q(vrn), QStringLiteral("2024-01-01"),
                                            QStringLiteral("2024-03-31"), QString(), Access(), Refresh(),
-                                           expired, true),
+                                           true),
                  EQuillonError);
     EXPECT_TRUE(prompts.prompts.isEmpty());
 }
@@ -647,9 +651,8 @@ TEST_P(MtdFrame, SubmissionAndViewOfAReturn)
             .arg(periodKey);
     {
         TMTDVAT mtd(TestSession());
-        bool expired = false;
         mtd.ExecuteVATRequest(TVATRequestKind::vrkSubmitReturn, Q(vrn), body, QString(), QString(), Access(),
-                              Refresh(), expired, true);
+                              Refresh(), true);
         EXPECT_EQ(mtd.StatusCode(), 201) << S(mtd.Content());
         EXPECT_FALSE(mtd.RelayFailed());
         EXPECT_EQ(mtd.HmrcHeader(QStringLiteral("Receipt-ID")).size(), 36);
@@ -665,15 +668,15 @@ TEST_P(MtdFrame, SubmissionAndViewOfAReturn)
 
     // The return as filed, numbers as sent; the period key travels percent-encoded.
     Service().ExpireAccessTokens(); // and the view refreshes on its way
-    QString correlationId;
-    TVatReturnBoxes boxes;
-    ASSERT_TRUE(ViewReturn(TestSession(), Q(vrn), periodKey, Access(), Refresh(), correlationId, boxes));
-    EXPECT_EQ(correlationId.size(), 36);
+    const TOutcome<TReturnFigures> viewed =
+        Reported(ViewReturn(TestSession(), Q(vrn), periodKey, Access(), Refresh()));
+    ASSERT_TRUE(viewed);
+    EXPECT_EQ(viewed->correlationId.size(), 36);
     const TVatReturnBoxes expected = {
         QStringLiteral("100.10"), QStringLiteral("0"),      QStringLiteral("100.10"),
         QStringLiteral("0.00"),   QStringLiteral("100.10"), QStringLiteral("500"),
         QStringLiteral("0"),      QStringLiteral("0"),      QStringLiteral("0")};
-    EXPECT_EQ(boxes, expected);
+    EXPECT_EQ(viewed->boxes, expected);
     const std::vector<TRecordedRequest> views = AtHmrc("/organisations/vat/" + vrn + "/returns/");
     ASSERT_FALSE(views.empty());
     EXPECT_EQ(views.back().target, "/organisations/vat/" + vrn + "/returns/" + S(PercentEncode(periodKey)));
@@ -683,11 +686,8 @@ TEST_P(MtdFrame, SubmissionAndViewOfAReturn)
 
 TEST_P(MtdFrame, ViewReturnFailures)
 {
-    QString correlationId;
-    TVatReturnBoxes boxes;
     // Not filed: HMRC's 404 is an error here.
-    EXPECT_FALSE(
-        ViewReturn(TestSession(), Q(vrn), QStringLiteral("#001"), Access(), Refresh(), correlationId, boxes));
+    EXPECT_FALSE(Reported(ViewReturn(TestSession(), Q(vrn), QStringLiteral("#001"), Access(), Refresh())));
     ASSERT_EQ(ErrorWindows().size(), 1);
     EXPECT_EQ(ErrorWindows()[0].statusCode, 404);
     EXPECT_EQ(ErrorWindows()[0].calledFrom, QStringLiteral("MTD View Return"));
@@ -695,18 +695,15 @@ TEST_P(MtdFrame, ViewReturnFailures)
 
     prompts.prompts.clear();
     Answer("/returns/", 503, "{}");
-    EXPECT_FALSE(
-        ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), Access(), Refresh(), correlationId, boxes));
+    EXPECT_FALSE(Reported(ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), Access(), Refresh())));
     EXPECT_EQ(Kinds(), QStringList{QStringLiteral("information")});
 
     prompts.prompts.clear();
     Service().ClearOverrides();
     Answer("/returns/", 200, "Service Temporarily Unavailable", "text/plain");
-    EXPECT_FALSE(
-        ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), Access(), Refresh(), correlationId, boxes));
+    EXPECT_FALSE(Reported(ViewReturn(TestSession(), Q(vrn), QStringLiteral("18A1"), Access(), Refresh())));
     ASSERT_EQ(ErrorWindows().size(), 1);
     EXPECT_EQ(ErrorWindows()[0].calledFrom, QStringLiteral("MTD View Return"));
-    EXPECT_EQ(boxes, TVatReturnBoxes());
 }
 
 TEST_P(MtdFrame, EarlyCasesOfTheRelay)

@@ -7,6 +7,7 @@
 #include "hmrc/Retrieval.h"
 #include "hmrc/Submission.h"
 #include "records/ClientIO.h"
+#include "support/ReportedOutcome.h"
 #include "support/ScriptedPrompts.h"
 
 #include "json/JsonValue.h"
@@ -85,8 +86,8 @@ TEST(ReturnBody, ExactText)
 struct TSubmitted
 {
     bool ok = false;
-    QString correlationId = QStringLiteral("untouched"), receiptId, receiptTimestamp, processingDate,
-            paymentIndicator, formBundleNumber, chargeRefNumber;
+    QString correlationId, receiptId, receiptTimestamp, processingDate, paymentIndicator, formBundleNumber,
+        chargeRefNumber;
 };
 
 class Submission : public THmrcModesTest
@@ -109,21 +110,33 @@ protected:
     TSubmitted Submit(const QString& periodKey, const TBoxes& boxes) const
     {
         TSubmitted s;
-        s.ok = SubmitReturn(TestSession(), QString::fromStdString(vrn), periodKey, Access(), Refresh(), boxes,
-                            s.correlationId, s.receiptId, s.receiptTimestamp, s.processingDate,
-                            s.paymentIndicator, s.formBundleNumber, s.chargeRefNumber);
+        const TOutcome<TFiledReturn> filed = Reported(
+            SubmitReturn(TestSession(), QString::fromStdString(vrn), periodKey, Access(), Refresh(), boxes));
+        s.ok = static_cast<bool>(filed);
+        if (!filed)
+            return s;
+        // As the submit window tells it.
+        if (!filed->receiptNotSaved.isEmpty())
+            ShowReceiptNotSaved(filed.Value());
+        const TWWW_Receipt& receipt = filed->receipt;
+        s.correlationId = filed->correlationId;
+        s.receiptId = receipt.receiptId;
+        s.receiptTimestamp = receipt.receiptTimestamp;
+        s.processingDate = receipt.processingDate;
+        s.paymentIndicator = receipt.paymentIndicator;
+        s.formBundleNumber = receipt.formBundleNumber;
+        s.chargeRefNumber = receipt.chargeReferenceNumber;
         return s;
     }
 
     // The list a retrieval gives under its root member, for the last year.
     static TJsonValue Retrieved(TVATRequestKind kind, const char* root)
     {
-        QString correlationId, content;
-        int status = 0;
-        bool notAuthorised = false;
-        EXPECT_TRUE(RestrictedRetrieve(TestSession(), kind, TestSession().Store().Client()->Vrn, Access(),
-                                       QDate::currentDate().addYears(-1).addDays(1), QDate::currentDate(),
-                                       Refresh(), correlationId, content, status, false, notAuthorised));
+        const TOutcome<TRetrievedList> retrieved = Reported(RestrictedRetrieve(
+            TestSession(), kind, TestSession().Store().Client()->Vrn, Access(),
+            QDate::currentDate().addYears(-1).addDays(1), QDate::currentDate(), Refresh()));
+        EXPECT_TRUE(retrieved);
+        const QString content = retrieved ? retrieved->content : QString();
         TJsonValue json;
         EXPECT_TRUE(ParseJson(QStringView(content), json)) << content.toStdString();
         const TJsonValue* list = json.member(QString::fromLatin1(root));

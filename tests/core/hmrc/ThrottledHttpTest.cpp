@@ -8,6 +8,7 @@
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
 #include "support/ProgramState.h"
+#include "support/ReportedOutcome.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -46,11 +47,11 @@ protected:
 
     static bool Retrieve(TVATRequestKind kind, int& status)
     {
-        QString correlationId, content;
-        bool notAuthorised = false;
-        return RestrictedRetrieve(TestSession(), kind, TestSession().Store().Client()->Vrn, Access(),
-                                  QDate::currentDate().addYears(-1).addDays(1), QDate::currentDate(),
-                                  Refresh(), correlationId, content, status, false, notAuthorised);
+        const TOutcome<TRetrievedList> retrieved = Reported(RestrictedRetrieve(
+            TestSession(), kind, TestSession().Store().Client()->Vrn, Access(),
+            QDate::currentDate().addYears(-1).addDays(1), QDate::currentDate(), Refresh()));
+        status = retrieved ? retrieved->statusCode : retrieved.Failure().statusCode;
+        return static_cast<bool>(retrieved);
     }
 
     TScriptedPrompts prompts;
@@ -71,10 +72,8 @@ TEST_P(Throttled, ACallOverTheLimitShowsHmrcsAnswerInTheErrorWindow)
     int status = 0;
     EXPECT_FALSE(Retrieve(TVATRequestKind::vrkLiabilities, status));
     EXPECT_EQ(status, 429);
-    QString correlationId;
-    TVatReturnBoxes boxes;
-    EXPECT_FALSE(ViewReturn(TestSession(), TestSession().Store().Client()->Vrn, QStringLiteral("18A1"),
-                            Access(), Refresh(), correlationId, boxes));
+    EXPECT_FALSE(Reported(ViewReturn(TestSession(), TestSession().Store().Client()->Vrn,
+                                     QStringLiteral("18A1"), Access(), Refresh())));
 
     // One error window each, naming the operation, the status and HMRC's code and reason.
     ASSERT_EQ(prompts.prompts.size(), 2);

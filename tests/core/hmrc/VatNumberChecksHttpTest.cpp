@@ -6,6 +6,7 @@
 #include "app/Global.h"
 #include "hmrc/SandboxUtilities.h"
 #include "hmrc/VatNumberChecks.h"
+#include "support/ReportedOutcome.h"
 #include "support/ScriptedPrompts.h"
 
 #include "json/JsonValue.h"
@@ -28,7 +29,10 @@ TEST(VrnForm, NineOrTwelveDigits)
         for (const bool quiet : {true, false}) {
             SCOPED_TRACE(std::string(c.text) + (quiet ? " quiet" : ""));
             TScriptedPrompts prompts;
-            EXPECT_EQ(IsValidVrn(QString::fromLatin1(c.text), quiet), c.valid);
+            const bool valid = IsValidVrn(QString::fromLatin1(c.text));
+            if (!valid && !quiet)
+                ShowInvalidVrn();
+            EXPECT_EQ(valid, c.valid);
             if (c.valid || quiet) {
                 EXPECT_TRUE(prompts.prompts.isEmpty());
                 continue;
@@ -65,14 +69,29 @@ protected:
     TLooked Look(const QString& target, const QString& requester, const QString& token, bool quiet) const
     {
         TLooked r;
-        if (requester.isEmpty()) {
-            r.ok = CheckVrnSimple(TestSession(), target, token, r.name, r.line1, r.line2, r.line3, r.postcode,
-                                  r.countryCode, r.processingDate, quiet);
-        } else {
-            r.ok = CheckVrnVerified(TestSession(), target, requester, token, r.name, r.line1, r.line2,
-                                    r.line3, r.postcode, r.countryCode, r.consultationNumber,
-                                    r.processingDate, r.notFound, quiet);
+        const TOutcome<TVrnDetails> found = requester.isEmpty()
+                                                ? CheckVrnSimple(TestSession(), target, token)
+                                                : CheckVrnVerified(TestSession(), target, requester, token);
+        r.ok = static_cast<bool>(found);
+        if (found) {
+            const TVrnDetails& d = found.Value();
+            r.name = d.name;
+            r.line1 = d.line1;
+            r.line2 = d.line2;
+            r.line3 = d.line3;
+            r.postcode = d.postcode;
+            r.countryCode = d.countryCode;
+            r.consultationNumber = d.consultationNumber;
+            r.processingDate = d.processingDate;
+            return r;
         }
+        const TRequestFailure& failure = found.Failure();
+        const bool unknown = failure.kind == TFailureKind::VrnNotFound;
+        // Only the verified lookup tells the unknown target (404) from the unknown requester (403).
+        r.notFound = !requester.isEmpty() && unknown && failure.statusCode == 404;
+        // A quiet caller says nothing of a number HMRC does not know.
+        if (!quiet || !unknown)
+            ReportFailure(TestSession(), failure);
         return r;
     }
 
@@ -185,8 +204,9 @@ TEST_P(HmrcChecks, Lookups)
 
 TEST_P(HmrcChecks, CreateTestUserGivesAnOrganisationHmrcKnows)
 {
-    QString vrn, name, line1, line2, line3, postcode, userId, password;
-    ASSERT_TRUE(CreateTestUser(TestSession(), vrn, name, line1, line2, line3, postcode, userId, password));
+    const TOutcome<TTestOrganisation> created = Reported(CreateTestUser(TestSession()));
+    ASSERT_TRUE(created);
+    const auto& [vrn, name, line1, line2, line3, postcode, userId, password] = created.Value();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{9}$")).match(vrn).hasMatch()) << vrn.toStdString();
     EXPECT_EQ(userId.size(), 12);
     EXPECT_FALSE(password.isEmpty());
@@ -212,9 +232,11 @@ TEST_P(HmrcChecks, CreateTestUserGivesAnOrganisationHmrcKnows)
 
 TEST_P(HmrcChecks, ValidateFraudHeadersListsOnlyTheClientHeaders)
 {
-    QString headers = QStringLiteral("untouched"), response = QStringLiteral("untouched");
-    ASSERT_TRUE(ValidateFraudHeaders(TestSession(), headers, response,
-                                     TFraudPreventionSources::system(TestSession().Settings())));
+    const TOutcome<TFraudHeadersVerdict> verdict = Reported(
+        ValidateFraudHeaders(TestSession(), TFraudPreventionSources::system(TestSession().Settings())));
+    ASSERT_TRUE(verdict);
+    const QString& headers = verdict->headers;
+    const QString& response = verdict->response;
     EXPECT_TRUE(prompts.prompts.isEmpty());
 
     const std::vector<sandbox::TRecordedRequest> sent =
@@ -258,15 +280,11 @@ TEST_P(HmrcChecks, SandboxUtilityFailures)
         TestSandboxService().ClearOverrides();
         prompts.prompts.clear();
         AnswerAtHmrc(c.path, c.status, c.status == 201 ? "created" : R"({"code":"CHOSEN"})");
-        QString a = QStringLiteral("untouched"), b = a, line1 = a, line2 = a, line3 = a, postcode = a,
-                userId = a, password = a;
-        const bool ok =
-            std::string(c.path).find("create") != std::string::npos
-                ? CreateTestUser(TestSession(), a, b, line1, line2, line3, postcode, userId, password)
-                : ValidateFraudHeaders(TestSession(), a, b,
-                                       TFraudPreventionSources::system(TestSession().Settings()));
+        const bool ok = std::string(c.path).find("create") != std::string::npos
+                            ? static_cast<bool>(Reported(CreateTestUser(TestSession())))
+                            : static_cast<bool>(Reported(ValidateFraudHeaders(
+                                  TestSession(), TFraudPreventionSources::system(TestSession().Settings()))));
         EXPECT_FALSE(ok);
-        EXPECT_TRUE(a.isEmpty() && b.isEmpty());
         ASSERT_EQ(prompts.prompts.size(), 1);
         if (!c.origin) {
             EXPECT_EQ(prompts.prompts[0].caption, QStringLiteral(" Service Unavailable"));

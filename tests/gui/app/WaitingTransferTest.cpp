@@ -188,9 +188,8 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("nested");
-        QTest::newRow("grant authority") << WM_GRANT_AUTHORITY << false;
         QTest::newRow("form start-up") << WM_FORM_STARTUP << false;
-        QTest::newRow("grant authority, request of a timer inside the wait") << WM_GRANT_AUTHORITY << true;
+        QTest::newRow("form start-up, request of a timer inside the wait") << WM_FORM_STARTUP << true;
     }
     void windowMessagesWaitForTheEnd()
     {
@@ -201,10 +200,7 @@ private slots:
         bool postedWhileWaiting = false;
         const auto post = [&window, &postedWhileWaiting, type] {
             postedWhileWaiting = window.waiting;
-            if (type == WM_GRANT_AUTHORITY)
-                PostGrantAuthority();
-            else
-                QCoreApplication::postEvent(&window, new QEvent(static_cast<QEvent::Type>(type)));
+            QCoreApplication::postEvent(&window, new QEvent(static_cast<QEvent::Type>(type)));
         };
 
         AnswerLate(800);

@@ -150,16 +150,12 @@ class ViewReturnDialogTest : public QObject
         UseSandboxAccount();
 
         const QDate today = TestSandboxService().Today();
-        QString correlationId;
-        QString content;
-        int status = 0;
-        bool notAuthorised = false;
-        QVERIFY(RestrictedRetrieve(TestSession(), TVATRequestKind::vrkOpenObligations, Q(vrn),
-                                   TestSession().Store().GetToken(TClientIO_Token::ciotAccess),
-                                   today.addYears(-1), today,
-                                   TestSession().Store().GetToken(TClientIO_Token::ciotRefresh),
-                                   correlationId, content, status, true, notAuthorised));
-        const QJsonObject first = QJsonDocument::fromJson(content.toUtf8())
+        const TOutcome<TRetrievedList> open = RestrictedRetrieve(
+            TestSession(), TVATRequestKind::vrkOpenObligations, Q(vrn),
+            TestSession().Store().GetToken(TClientIO_Token::ciotAccess), today.addYears(-1), today,
+            TestSession().Store().GetToken(TClientIO_Token::ciotRefresh));
+        QVERIFY(open);
+        const QJsonObject first = QJsonDocument::fromJson(open->content.toUtf8())
                                       .object()
                                       .value(QStringLiteral("obligations"))
                                       .toArray()
@@ -174,7 +170,7 @@ class ViewReturnDialogTest : public QObject
                            {QStringLiteral("1234.50"), QStringLiteral("0.00"), QStringLiteral("1234.50"),
                             QStringLiteral("2000.00"), QStringLiteral("765.50"), QStringLiteral("12345"),
                             QStringLiteral("7000"), QStringLiteral("0"), QStringLiteral("0")},
-                           QStringLiteral("a"), QStringLiteral("b"), nullptr));
+                           QStringLiteral("a"), QStringLiteral("b")));
     }
 
 private slots:
