@@ -88,13 +88,22 @@ QString ShownReturnFigure(TBoxFiguresFrame_Box ABox, const QString& AHmrcText)
     return FormatFigure(::ParseFigure(AHmrcText.trimmed()), ABox <= bfBox5 ? 2 : 0);
 }
 
+std::optional<TWWW_Receipt> KeptReceipt(const TSession& ASession, const QString& APeriodKey)
+{
+    const auto stored = ASession.Store().GetLocalReceipt(APeriodKey);
+    if (!stored)
+        return std::nullopt;
+    return TWWW_Receipt{stored->ChargeRefNumber, stored->FormBundleNumber, stored->PaymentIndicator,
+                        stored->ProcessingDate,  stored->ReceiptID,        stored->ReceiptTimeStamp};
+}
+
 bool LookUpReceipt(TSession& ASession, const QString& AVrn, const QString& APeriodKey, TWWW_Receipt& AReceipt)
 {
     AReceipt = {};
-    if (ASession.Store().GetLocalReceipt(
-            APeriodKey, AReceipt.chargeReferenceNumber, AReceipt.formBundleNumber, AReceipt.paymentIndicator,
-            AReceipt.processingDate, AReceipt.receiptId, AReceipt.receiptTimestamp))
+    if (const auto kept = KeptReceipt(ASession, APeriodKey)) {
+        AReceipt = *kept;
         return true;
+    }
     TWWW_Receipt archived;
     if (QuerySubmissionReceipt(ASession, ASession.Settings().ReadSetting(TSettingKey::Email),
                                ASession.Settings().ReadSetting(TSettingKey::Password), AVrn, APeriodKey,

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 // What the submitted-return view shows, as the texts of its labels; the print, e-mail and copy
 // outputs are built from these alone.
@@ -39,6 +40,9 @@ QString BuildReturnMailAddress(const TViewedReturn& AReturn);
 // A box figure as HMRC wrote it, shown with thousands separators: 2 decimals for boxes 1 to 5,
 // none for boxes 6 to 9. A text that is not a number raises EQuillonError.
 QString ShownReturnFigure(TBoxFiguresFrame_Box ABox, const QString& AHmrcText);
+
+// The receipt of one filed return as the business store keeps it, if it does.
+std::optional<TWWW_Receipt> KeptReceipt(const TSession& ASession, const QString& APeriodKey);
 
 // The receipt of one filed return: the business store's copy, else the vendor's archive (with the
 // account of the settings), else the no-receipt window and false with `AReceipt` left blank.

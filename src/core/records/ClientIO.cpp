@@ -326,25 +326,15 @@ void TClientIO::AddSubmissionReceipt(const QString& AChargeRefNumber, const QStr
     WriteBackClient();
 }
 
-bool TClientIO::GetLocalReceipt(const QString& APeriodKey, QString& AChargeRefNumber,
-                                QString& AFormBundleNumber, QString& APaymentIndicator,
-                                QString& AProcessingDate, QString& AReceiptID,
-                                QString& AReceiptTimeStamp) const
+std::optional<TJSON_ClientSubmissionReceipt> TClientIO::GetLocalReceipt(const QString& APeriodKey) const
 {
     if (!FClient)
-        return false;
+        return std::nullopt;
     for (const TJSON_ClientSubmissionReceipt& receipt : FClient->SubmissionReceipts) {
-        if (SameText(receipt.PeriodKey, APeriodKey)) {
-            AChargeRefNumber = receipt.ChargeRefNumber;
-            AFormBundleNumber = receipt.FormBundleNumber;
-            APaymentIndicator = receipt.PaymentIndicator;
-            AProcessingDate = receipt.ProcessingDate;
-            AReceiptID = receipt.ReceiptID;
-            AReceiptTimeStamp = receipt.ReceiptTimeStamp;
-            return true;
-        }
+        if (SameText(receipt.PeriodKey, APeriodKey))
+            return receipt;
     }
-    return false;
+    return std::nullopt;
 }
 
 int TClientIO::GetAgentIndex(const QString& ASearchRef) const

@@ -74,9 +74,8 @@ public:
                               const QString& APaymentIndicator, const QString& APeriodKey,
                               const QString& AProcessingDate, const QString& AReceiptID,
                               const QString& AReceiptTimeStamp);
-    bool GetLocalReceipt(const QString& APeriodKey, QString& AChargeRefNumber, QString& AFormBundleNumber,
-                         QString& APaymentIndicator, QString& AProcessingDate, QString& AReceiptID,
-                         QString& AReceiptTimeStamp) const;
+    // The selected business's oldest receipt for the period key (any letter case), if it has one.
+    std::optional<TJSON_ClientSubmissionReceipt> GetLocalReceipt(const QString& APeriodKey) const;
 
     int GetAgentIndex(const QString& ASearchRef) const;
     bool GetAgentDetails(const QString& ASearchRef, QString& AReference, QString& AVrn, QString& AAddress,

@@ -101,6 +101,9 @@ QString FetchCheckProof(TSession& ASession, const QString& AVrn, const QString& 
         if (failure.kind != TFailureKind::VrnNotFound)
             ReportFailure(ASession, failure);
     };
+    // Without authority HMRC could only refuse the lookups: the proof stays empty, as when one fails.
+    if (AccessToken(ASession).isEmpty())
+        return QString();
     if (AWithFirstLookup) {
         if (!IsValidVrn(AVrn))
             return QString();

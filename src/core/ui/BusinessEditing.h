@@ -35,7 +35,8 @@ QStringList TestOrganisationAddressLines(const QString& ALine1, const QString& A
 // The proof that the number was checked on behalf of the agent the box names: the consultation
 // number of the agent's verified lookup, or empty. AWithFirstLookup first makes sure, quietly,
 // that the number is well formed and known to HMRC. A number HMRC does not know leaves the proof
-// empty without a word; other failures of the lookups are reported.
+// empty without a word; other failures of the lookups are reported. Without an access token
+// nothing is asked and the proof is empty.
 QString FetchCheckProof(TSession& ASession, const QString& AVrn, const QString& AAgentText,
                         bool AWithFirstLookup);
 

@@ -34,7 +34,8 @@ void TMainSession::SetShowHints(bool AShow) const
     FSession.Settings().WriteBoolSetting(TSettingKey::ShowHints, AShow);
 }
 
-TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AControlsReady)
+TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AControlsReady,
+                                             const std::function<void()>& AStoreLoaded)
 {
     FApplicationStartup = false;
     if (!FInitialised) {
@@ -64,6 +65,7 @@ TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AContr
                        MainWindowOrActive());
         return TStartup::Stopped;
     }
+    AStoreLoaded();
     // An unreachable service has been reported; the start-up goes on without it.
     FConnected = CheckConnection(FSession);
     if (FConnected) {

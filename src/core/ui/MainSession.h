@@ -29,8 +29,9 @@ public:
         Completed,
     };
     // The deferred start-up, once: AControlsReady is called when the window's controls may be
-    // enabled (the data lock is held), before the business store is read.
-    TStartup Startup(const std::function<void()>& AControlsReady);
+    // enabled (the data lock is held), before the business store is read; AStoreLoaded once it is
+    // read, before the service is asked for its notice and updates.
+    TStartup Startup(const std::function<void()>& AControlsReady, const std::function<void()>& AStoreLoaded);
 
     // Close: the data lock is released when start-up took it; the selected business (the business
     // list's text, empty when none is selected) is remembered for the next start.

@@ -155,15 +155,19 @@ void TViewReturnDialog::FormStartup()
     repaint();
     bool grant = false;
     // A figure that is not a number ends the fetch here, as any other event error would.
-    if (RunEvent([&] { grant = FetchFigures(); })) {
-        repaint();
-        const TJSON_Client* client = m_session.Store().Client();
+    const bool fetched = RunEvent([&] { grant = FetchFigures(); });
+    repaint();
+    const TJSON_Client* client = m_session.Store().Client();
+    RunEvent([&] {
+        // After a failed connection only the receipt kept here is shown: asking the vendor's
+        // archive over the same network would only tell the failure a second time.
         TWWW_Receipt receipt;
-        RunEvent([&] {
+        if (fetched)
             LookUpReceipt(m_session, client ? client->Vrn : QString(), FPeriodKey, receipt);
-            ShowReceipt(receipt);
-        });
-    }
+        else if (const auto kept = KeptReceipt(m_session, FPeriodKey))
+            receipt = *kept;
+        ShowReceipt(receipt);
+    });
     if (grant)
         emit GrantAuthorityAsked();
 }

@@ -475,12 +475,15 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::FormStartup()
 {
-    const auto result = m_mainSession.Startup([this] {
-        SetControlsEnabled(centralWidget(), true, false,
-                           {ClientAuthority, ClientModify, ClientDelete, VATYearTo, VATYearReset, VATYearGet,
-                            VATOpenObligationsGrid, VATFulfilledObligationsGrid, VATPaymentsGrid,
-                            VATLiabilitiesGrid, VATSubmit, VATView});
-    });
+    const auto result = m_mainSession.Startup(
+        [this] {
+            SetControlsEnabled(centralWidget(), true, false,
+                               {ClientAuthority, ClientModify, ClientDelete, VATYearTo, VATYearReset,
+                                VATYearGet, VATOpenObligationsGrid, VATFulfilledObligationsGrid,
+                                VATPaymentsGrid, VATLiabilitiesGrid, VATSubmit, VATView});
+        },
+        // The list is filled before a notice or an update window can sit over the main window.
+        [this] { LoadBusinesses(); });
     // Ends the run without the close events, so the lock is left as it is.
     if (result == TMainSession::TStartup::Terminate) {
         QCoreApplication::exit(0);
@@ -490,7 +493,6 @@ void TMainForm::FormStartup()
         return;
     if (m_mainSession.Connected())
         RefreshAccountLabel();
-    LoadBusinesses();
     RestoreSelection();
     TraceStartup(QStringLiteral("start-up finished"));
     // A store without a single record (deleted ones count) starts with adding a business.

@@ -197,16 +197,14 @@ TEST_P(Submission, FiledReturnIsStoredWithItsReceiptAndShowsInTheAccount)
     // Stored in Clients.dat with the selected business.
     TestSession().Store().LoadData();
     TestSession().Store().SetClientIndex(0);
-    TSubmitted stored;
-    ASSERT_TRUE(TestSession().Store().GetLocalReceipt(
-        periodKey, stored.chargeRefNumber, stored.formBundleNumber, stored.paymentIndicator,
-        stored.processingDate, stored.receiptId, stored.receiptTimestamp));
-    EXPECT_EQ(stored.chargeRefNumber, s.chargeRefNumber);
-    EXPECT_EQ(stored.formBundleNumber, s.formBundleNumber);
-    EXPECT_EQ(stored.paymentIndicator, s.paymentIndicator);
-    EXPECT_EQ(stored.processingDate, s.processingDate);
-    EXPECT_EQ(stored.receiptId, s.receiptId);
-    EXPECT_EQ(stored.receiptTimestamp, s.receiptTimestamp);
+    const auto stored = TestSession().Store().GetLocalReceipt(periodKey);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->ChargeRefNumber, s.chargeRefNumber);
+    EXPECT_EQ(stored->FormBundleNumber, s.formBundleNumber);
+    EXPECT_EQ(stored->PaymentIndicator, s.paymentIndicator);
+    EXPECT_EQ(stored->ProcessingDate, s.processingDate);
+    EXPECT_EQ(stored->ReceiptID, s.receiptId);
+    EXPECT_EQ(stored->ReceiptTimeStamp, s.receiptTimestamp);
 
     // HMRC's account of the business: the period fulfilled, the charge raised and paid when due.
     const TJsonValue fulfilled = Retrieved(TVATRequestKind::vrkFulfilledObligations, "obligations");

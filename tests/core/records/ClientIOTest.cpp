@@ -295,10 +295,7 @@ TEST_F(ClientIOTest, ReceiptsAreKeptAndTheOldestFound)
 {
     Load({ClientLine(QStringLiteral("A")), ClientLine(QStringLiteral("B"))}, {});
     store.SetClientIndex(1);
-    QString charge = QStringLiteral("untouched"), bundle, indicator, processing, receiptId, stamp;
-    EXPECT_FALSE(store.GetLocalReceipt(QStringLiteral("18A1"), charge, bundle, indicator, processing,
-                                       receiptId, stamp));
-    EXPECT_EQ(charge, QStringLiteral("untouched"));
+    EXPECT_FALSE(store.GetLocalReceipt(QStringLiteral("18A1")));
 
     store.AddSubmissionReceipt(QStringLiteral("C1"), QStringLiteral("F1"), QStringLiteral("DD"),
                                QStringLiteral("18a1"), QStringLiteral("P1"), QStringLiteral("R1"),
@@ -306,9 +303,10 @@ TEST_F(ClientIOTest, ReceiptsAreKeptAndTheOldestFound)
     store.AddSubmissionReceipt(QStringLiteral("C2"), QStringLiteral("F2"), QStringLiteral("BANK"),
                                QStringLiteral("18A1"), QStringLiteral("P2"), QStringLiteral("R2"),
                                QStringLiteral("T2"));
-    ASSERT_TRUE(store.GetLocalReceipt(QStringLiteral("18A1"), charge, bundle, indicator, processing,
-                                      receiptId, stamp));
-    EXPECT_EQ(QStringList({charge, bundle, indicator, processing, receiptId, stamp}),
+    const auto found = store.GetLocalReceipt(QStringLiteral("18A1"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(QStringList({found->ChargeRefNumber, found->FormBundleNumber, found->PaymentIndicator,
+                           found->ProcessingDate, found->ReceiptID, found->ReceiptTimeStamp}),
               QStringList({QStringLiteral("C1"), QStringLiteral("F1"), QStringLiteral("DD"),
                            QStringLiteral("P1"), QStringLiteral("R1"), QStringLiteral("T1")}));
 

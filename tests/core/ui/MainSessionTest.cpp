@@ -23,10 +23,12 @@ protected:
     // Runs the deferred start-up, noting whether the lock was held when the controls were enabled.
     TMainSession::TStartup Startup()
     {
-        return session.Startup([this] {
-            ++controlsReady;
-            lockHeldWhenReady = QFileInfo::exists(DataLockFile(TestSession().DataFolder()));
-        });
+        return session.Startup(
+            [this] {
+                ++controlsReady;
+                lockHeldWhenReady = QFileInfo::exists(DataLockFile(TestSession().DataFolder()));
+            },
+            [this] { ++storeLoaded; });
     }
 
     TScriptedPrompts prompts;
@@ -34,6 +36,7 @@ protected:
     QString folder = ResetProgramState();
     TMainSession session{TestSession()};
     int controlsReady = 0;
+    int storeLoaded = 0;
     bool lockHeldWhenReady = false;
 };
 
@@ -50,6 +53,7 @@ TEST_F(MainSession, StartsTakesTheLockAndReleasesItAtClose)
 
     EXPECT_EQ(Startup(), TMainSession::TStartup::Completed);
     EXPECT_EQ(controlsReady, 1);
+    EXPECT_EQ(storeLoaded, 1);
     EXPECT_TRUE(lockHeldWhenReady);
     EXPECT_FALSE(session.ApplicationStartup());
     EXPECT_TRUE(prompts.prompts.isEmpty()) << qPrintable(prompts.texts().join(QLatin1Char('\n')));

@@ -334,14 +334,25 @@ private slots:
         }
     }
 
-    // HMRC cannot be reached for the figures: they stay blank, the outputs stay off, the receipt shows.
+    void receiptWithoutFigures_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("HMRC unavailable") << false;
+        QTest::newRow("connection dropped") << true;
+    }
+
+    // HMRC cannot be reached for the figures: they stay blank, the outputs stay off, the receipt
+    // kept on this machine shows, whether HMRC answered 503 or the connection failed.
     void receiptWithoutFigures()
     {
+        QFETCH(bool, dropped);
         sandbox::TSandboxOverride unavailable;
         unavailable.method = "GET";
         unavailable.pathRegex = "/returns/";
         unavailable.status = 503;
         unavailable.body = "{}";
+        if (dropped)
+            unavailable.drop = sandbox::TSandboxReply::TDrop::Close;
         TestSandboxService().AddOverride(unavailable);
         TScriptedPrompts prompts;
         TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);

@@ -193,6 +193,21 @@ private slots:
         QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QStringLiteral("123456789012"));
     }
 
+    // Without authority there is no token to look with: picking an agent asks HMRC nothing and
+    // opens no window; the proof stays empty.
+    void choosingAnAgentWithoutAuthorityAsksNothing()
+    {
+        TScriptedPrompts prompts;
+        TBusinessDialog dialog(TestSession(), nullptr, true);
+        Open(dialog);
+        TypeInto(&Child<QLineEdit>(dialog, "VrnEdit"), kKnown);
+        TestSandboxService().ClearRequests();
+        Choose(&Child<QComboBox>(dialog, "AgentCombo"), kBeta);
+        QVERIFY2(prompts.prompts.isEmpty(), qPrintable(prompts.texts().join(QLatin1Char('|'))));
+        QCOMPARE(VatNumberLookups(), QStringList());
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), QString());
+    }
+
     void createFillsATestOrganisationThatSaveAdds()
     {
         SelectBusiness(false);

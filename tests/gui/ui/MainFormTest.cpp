@@ -182,6 +182,44 @@ private slots:
         QVERIFY(form.close());
     }
 
+    // A start-up notice comes after the business list is filled, so it never sits over an empty
+    // main window.
+    void theBusinessListIsFilledBeforeTheNotice()
+    {
+        TestSession().Store().LoadData();
+        for (const char* name : {"Alpha Ltd", "Beta Ltd"}) {
+            TJSON_Client business;
+            business.SearchRef = QString::fromLatin1(name);
+            TestSession().Store().AddClient(business);
+        }
+        sandbox::TVendorSettings vendor = TestSandboxService().Vendor();
+        const sandbox::TVendorSettings saved = vendor;
+        vendor.notification = "Service window tonight";
+        TestSandboxService().SetVendor(vendor);
+
+        // Records how many businesses the list held when each prompt came.
+        struct TListWatcher final : TPromptHandler
+        {
+            QComboBox* list = nullptr;
+            QList<QPair<QString, int>> seen;
+            int prompt(const TPromptRequest& request) override
+            {
+                seen.append({request.text, list ? list->count() : -1});
+                return request.defaultButton;
+            }
+            void openUrl(const QString&) override {}
+        } watcher;
+        SetPromptHandler(&watcher);
+        TMainDataModule data;
+        TMainForm form(TestSession(), &data);
+        watcher.list = &Child<QComboBox>(form, "ClientCombo");
+        Start(form);
+        SetPromptHandler(nullptr);
+        TestSandboxService().SetVendor(saved);
+        QCOMPARE(watcher.seen, (QList<QPair<QString, int>>{{QStringLiteral("Service window tonight"), 2}}));
+        QVERIFY(form.close());
+    }
+
     void anEmptyStoreStartsWithAddingABusiness()
     {
         TScriptedPrompts prompts;
