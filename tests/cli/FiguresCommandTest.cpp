@@ -1,9 +1,8 @@
 #include "CliRun.h"
-#include "platform/SafeFile.h"
+#include "support/Files.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
@@ -11,8 +10,8 @@ namespace {
 
 QString WriteFile(const QString& name, const QByteArray& content)
 {
-    const QString path = QDir(TestRoot()).filePath(name);
-    EXPECT_TRUE(WriteFileAtomically(path, content));
+    const QString path = WriteFileIn(TestRoot(), name, content);
+    EXPECT_FALSE(path.isEmpty());
     return path;
 }
 

@@ -1,5 +1,6 @@
 #include "SandboxTestSupport.h"
 #include "app/Config.h"
+#include "support/Files.h"
 #include "support/SandboxSignIn.h"
 #include "support/TestEnvironment.h"
 
@@ -55,10 +56,7 @@ protected:
     // A value of Quillon.conf as written: the line "Name=value" in its section.
     static std::string ConfigEntry(const std::string& path, TConfigKey key)
     {
-        QFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const std::string text = file.readAll().toStdString();
+        const std::string text = ReadAll(QString::fromStdString(path)).toStdString();
         const std::string section = "[" + ConfigSection(key).toStdString() + "]\n";
         const std::string line = "\n" + ConfigName(key).toStdString() + "=";
         const std::size_t start = text.find(line, text.find(section));
@@ -69,8 +67,7 @@ protected:
 
     static QByteArray FileBytes(const std::string& path)
     {
-        QFile file(QString::fromStdString(path));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+        return ReadAll(QString::fromStdString(path), "(missing)");
     }
 };
 
@@ -246,10 +243,8 @@ TEST_F(KeepStateTest, AStateThatCannotBeTakenUpStopsTheStartAndIsLeftAsItWas)
         EXPECT_NE(text, good.toStdString());
         const std::string folder = NewFolder();
         QDir().mkpath(QString::fromStdString(folder));
-        QFile file(QString::fromStdString(folder + "/state.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        file.close();
+        ASSERT_TRUE(
+            WriteAll(QString::fromStdString(folder + "/state.json"), QByteArray::fromStdString(text)));
 
         sandbox::TSandboxServer server(folder);
         server.KeepState(true);

@@ -3,7 +3,6 @@
 #include "TestSandbox.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QThread>
 #include <csignal>
 
@@ -55,16 +54,4 @@ bool WaitFor(const std::function<bool()>& condition, int ms)
         QThread::msleep(50);
     }
     return true;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -30,8 +29,3 @@ private:
 
 // Polls every 50 ms until the condition holds; false when `ms` passed first.
 bool WaitFor(const std::function<bool()>& condition, int ms = 60000);
-
-// The whole file; empty when it cannot be read.
-QByteArray ReadAll(const QString& path);
-// Replaces the file's content; false when it cannot be written.
-bool WriteAll(const QString& path, const QByteArray& bytes);

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "Files.h"
 #include "app/Config.h"
 #include "app/FormatSettings.h"
 #include "app/Global.h"
@@ -31,7 +32,7 @@ void SetUpTestEnvironment()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/runtime")));
     qputenv("TMPDIR", QFile::encodeName(root + QStringLiteral("/tmp")));
     const QString config = root + QStringLiteral("/Quillon.conf");
-    QFile(config).open(QIODevice::WriteOnly);
+    WriteAll(config, {});
     qputenv("QUILLON_CONFIG", QFile::encodeName(config));
     ApplyFormatSettings();
     FreshDataFolder();
@@ -39,16 +40,13 @@ void SetUpTestEnvironment()
 
 TTestConfig::TTestConfig(const QByteArray& text)
 {
-    QFile file(ConfigFilePath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(text);
-    file.close();
+    WriteAll(ConfigFilePath(), text);
     TestSession().Config().Reload();
 }
 
 TTestConfig::~TTestConfig()
 {
-    QFile(ConfigFilePath()).open(QIODevice::WriteOnly | QIODevice::Truncate);
+    WriteAll(ConfigFilePath(), {});
     TestSession().Config().Reload();
 }
 

@@ -4,26 +4,18 @@
 #include "app/Global.h"
 #include "app/IniAccess.h"
 #include "app/Settings.h"
-#include "platform/SafeFile.h"
 #include "platform/UserName.h"
+#include "support/Files.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "text/AsciiText.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray LockBytes()
-{
-    QByteArray bytes;
-    ReadWholeFile(DataLockFile(TestSession().DataFolder()), bytes);
-    return bytes;
-}
 
 class DataLockTest : public ::testing::Test
 {
@@ -38,7 +30,8 @@ TEST_F(DataLockTest, NoLockThenCreatedWithTheUserNameOnly)
 {
     EXPECT_FALSE(DataLockedByOther(TestSession().DataFolder()));
     EXPECT_TRUE(CreateDataLock(TestSession().DataFolder()));
-    EXPECT_EQ(LockBytes(), GetWindowsUserName().toUtf8()) << "no mark, no line break";
+    EXPECT_EQ(ReadAll(DataLockFile(TestSession().DataFolder())), GetWindowsUserName().toUtf8())
+        << "no mark, no line break";
     EXPECT_TRUE(prompts.prompts.isEmpty());
     EXPECT_TRUE(DeleteDataLock(TestSession().DataFolder()));
     EXPECT_FALSE(QFileInfo::exists(DataLockFile(TestSession().DataFolder())));
@@ -48,13 +41,12 @@ TEST_F(DataLockTest, NoLockThenCreatedWithTheUserNameOnly)
 TEST_F(DataLockTest, TheSameUserInOtherLetterCaseIsNotLocked)
 {
     const QString user = GetWindowsUserName();
-    ASSERT_TRUE(WriteFileAtomically(DataLockFile(TestSession().DataFolder()), user.toUpper().toUtf8()));
+    ASSERT_TRUE(WriteAll(DataLockFile(TestSession().DataFolder()), user.toUpper().toUtf8()));
     EXPECT_FALSE(DataLockedByOther(TestSession().DataFolder()));
     EXPECT_TRUE(CreateDataLock(TestSession().DataFolder()));
-    EXPECT_EQ(LockBytes(), user.toUtf8());
+    EXPECT_EQ(ReadAll(DataLockFile(TestSession().DataFolder())), user.toUtf8());
     // A byte-order mark decides the encoding of what is read.
-    ASSERT_TRUE(
-        WriteFileAtomically(DataLockFile(TestSession().DataFolder()), "\xEF\xBB\xBF" + user.toUtf8()));
+    ASSERT_TRUE(WriteAll(DataLockFile(TestSession().DataFolder()), "\xEF\xBB\xBF" + user.toUtf8()));
     EXPECT_FALSE(DataLockedByOther(TestSession().DataFolder()));
     EXPECT_TRUE(prompts.prompts.isEmpty());
 }
@@ -73,7 +65,7 @@ TEST_F(DataLockTest, OtherLockTextsShowTheLockedDataWindow)
         {"Zo\xC3\xAB", QStringLiteral("Zoë")},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(WriteFileAtomically(DataLockFile(TestSession().DataFolder()), c.stored));
+        ASSERT_TRUE(WriteAll(DataLockFile(TestSession().DataFolder()), c.stored));
         prompts.prompts.clear();
         EXPECT_TRUE(DataLockedByOther(TestSession().DataFolder())) << c.stored.constData();
         ASSERT_EQ(prompts.prompts.size(), 1);
@@ -83,7 +75,8 @@ TEST_F(DataLockTest, OtherLockTextsShowTheLockedDataWindow)
         EXPECT_EQ(shown.text,
                   QStringLiteral("The Quillon data is locked and in use by \"%1\".").arg(c.shown));
         EXPECT_EQ(shown.data.value(QStringLiteral("user")).toString(), c.shown);
-        EXPECT_EQ(LockBytes(), c.stored) << "a foreign lock is left untouched";
+        EXPECT_EQ(ReadAll(DataLockFile(TestSession().DataFolder())), c.stored)
+            << "a foreign lock is left untouched";
     }
 }
 

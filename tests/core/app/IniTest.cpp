@@ -2,6 +2,7 @@
 #include "app/IniAccess.h"
 #include "app/IniFile.h"
 #include "platform/SafeFile.h"
+#include "support/Files.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
@@ -13,13 +14,7 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path)
-{
-    QByteArray bytes;
-    ReadWholeFile(path, bytes);
-    return bytes;
-}
-
+// Puts a new file in the old one's place, as the program saves.
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
     ASSERT_TRUE(WriteFileAtomically(path, bytes));
@@ -73,7 +68,7 @@ TEST_F(IniAccessTest, FirstAccessCreatesTheFolderAndFirstWriteTheFile)
     EXPECT_FALSE(QFileInfo::exists(TestSession().Paths().AppIniFile));
     IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"),
                    QStringLiteral("a@b.uk"), true);
-    EXPECT_EQ(ReadBytes(TestSession().Paths().AppIniFile), QByteArray("[Application]\r\nEmail=a@b.uk\r\n"));
+    EXPECT_EQ(ReadAll(TestSession().Paths().AppIniFile), QByteArray("[Application]\r\nEmail=a@b.uk\r\n"));
 }
 
 TEST_F(IniAccessTest, BooleansAreOneAndZero)
@@ -123,12 +118,12 @@ TEST_F(IniAccessTest, AWindowsFileKeepsEverythingItHolds)
                    QStringLiteral("new@example.com"), true);
     QByteArray expected = original;
     expected.replace("Email=old@example.com", "Email=new@example.com");
-    EXPECT_EQ(ReadBytes(TestSession().Paths().AppIniFile), expected);
+    EXPECT_EQ(ReadAll(TestSession().Paths().AppIniFile), expected);
 
     IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Client"),
                    QStringLiteral("Acme"), true);
     expected.replace("Email=new@example.com\r\n", "Email=new@example.com\r\nClient=Acme\r\n");
-    EXPECT_EQ(ReadBytes(TestSession().Paths().AppIniFile), expected)
+    EXPECT_EQ(ReadAll(TestSession().Paths().AppIniFile), expected)
         << "a new key goes after the section's last entry";
 }
 
@@ -143,7 +138,7 @@ TEST_F(IniAccessTest, EncodingAndLineEndsOfAnExistingFileAreKept)
     EXPECT_EQ(read(QStringLiteral("Client")), QStringLiteral("Zoë"));
     IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Client"),
                    QStringLiteral("Zoë Ltd"), true);
-    EXPECT_TRUE(ReadBytes(TestSession().Paths().AppIniFile).startsWith(QByteArray("\xFF\xFE[\0A\0", 6)));
+    EXPECT_TRUE(ReadAll(TestSession().Paths().AppIniFile).startsWith(QByteArray("\xFF\xFE[\0A\0", 6)));
     EXPECT_EQ(read(QStringLiteral("Client")), QStringLiteral("Zoë Ltd"));
 
     // A Windows code page file: "£" is the single byte A3.
@@ -151,7 +146,7 @@ TEST_F(IniAccessTest, EncodingAndLineEndsOfAnExistingFileAreKept)
     EXPECT_EQ(read(QStringLiteral("Client")), QStringLiteral("£ Traders"));
     IniWriteString(TestSession().Paths().AppIniFile, IniSection, QStringLiteral("Email"),
                    QStringLiteral("x@y.uk"), true);
-    EXPECT_EQ(ReadBytes(TestSession().Paths().AppIniFile),
+    EXPECT_EQ(ReadAll(TestSession().Paths().AppIniFile),
               QByteArray("[Application]\nClient=\xA3 Traders\nEmail=x@y.uk\n"));
 }
 
@@ -171,9 +166,7 @@ TEST_F(IniAccessTest, ChangesByOtherProgramsAreSeenAtOnce)
     const QByteArray head = "[" + IniSection.toLatin1() + "]\r\nEmail=";
     const auto rewriteInPlace = [&](const char* email) {
         // The same inode and length, within the same timestamp tick.
-        QFile file(TestSession().Paths().AppIniFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(head + email + "\r\n");
+        ASSERT_TRUE(WriteAll(TestSession().Paths().AppIniFile, head + email + "\r\n"));
     };
     WriteBytes(TestSession().Paths().AppIniFile, head + "a@example.com\r\n");
     EXPECT_EQ(read(QStringLiteral("Email")), QStringLiteral("a@example.com"));
@@ -222,7 +215,7 @@ TEST_F(IniAccessTest, AllKindsOfAccess)
     EXPECT_TRUE(out.boolean);
     IniAccess(TestSession().Paths().AppIniFile, QStringLiteral("Second"), QString(), QString(), false,
               TIniKind::EraseSection, out, true);
-    EXPECT_EQ(ReadBytes(TestSession().Paths().AppIniFile),
+    EXPECT_EQ(ReadAll(TestSession().Paths().AppIniFile),
               QByteArray("[Application]\r\nA=1\r\nB=two\r\nN=42\r\n"));
     IniAccess(TestSession().Paths().AppIniFile, QStringLiteral("Second"), QString(), QString(), true,
               TIniKind::SectionExists, out, false);

@@ -1,9 +1,9 @@
 #include "app/PromptLog.h"
 
 #include "app/Messages.h"
+#include "support/Files.h"
 #include "support/TestEnvironment.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 TEST(PromptLog, EveryPromptIsOneJsonLineAnsweredWithItsDefault)
@@ -23,9 +23,7 @@ TEST(PromptLog, EveryPromptIsOneJsonLineAnsweredWithItsDefault)
         Prompts().openUrl(QStringLiteral("https://example.test/a?b=c&d"));
         SetPromptHandler(nullptr);
     }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = ReadAll(path, "<unreadable>").split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(
         lines[0],

@@ -1,13 +1,12 @@
 #include "FiguresText.h"
 #include "base/Error.h"
 #include "figures/BoxFigures.h"
-#include "platform/SafeFile.h"
 #include "platform/TextEncoding.h"
+#include "support/Files.h"
 #include "support/QStringPrinting.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -25,8 +24,8 @@ const QStringList kValidOuts = {"1,000.00", "0.00",  "1,000.00", "250.00", "750.
 
 QString WriteFile(const QString& name, const QByteArray& content)
 {
-    const QString path = QDir(TestRoot()).filePath(name);
-    EXPECT_TRUE(WriteFileAtomically(path, content));
+    const QString path = WriteFileIn(TestRoot(), name, content);
+    EXPECT_FALSE(path.isEmpty());
     return path;
 }
 

@@ -1,8 +1,8 @@
 #include "FiguresText.h"
 #include "PackageBuilder.h"
 #include "figures/BoxFigures.h"
-#include "platform/SafeFile.h"
 #include "spreadsheet/Workbook.h"
+#include "support/Files.h"
 #include "support/QStringPrinting.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -121,7 +121,7 @@ TEST(SpreadsheetFiguresFailure, AWorkbookThatCannotBeOpenedShowsOneMessage)
 {
     TScriptedPrompts prompts;
     const QString notAWorkbook = QDir(TestRoot()).filePath(QStringLiteral("figures.xlsx"));
-    ASSERT_TRUE(WriteFileAtomically(notAWorkbook, "100\n0\n100\n"));
+    ASSERT_TRUE(WriteAll(notAWorkbook, "100\n0\n100\n"));
     for (const QString& path : {notAWorkbook, QDir(TestRoot()).filePath(QStringLiteral("absent.xls"))}) {
         prompts.prompts.clear();
         TBoxFigures figures;
@@ -141,7 +141,7 @@ TEST(SpreadsheetFiguresFailure, ADamagedSheetFailsTheImportOnlyWhenABoxNamesIt)
 {
     TScriptedPrompts prompts;
     const QString path = QDir(TestRoot()).filePath(QStringLiteral("two sheets.xlsx"));
-    ASSERT_TRUE(WriteFileAtomically(
+    ASSERT_TRUE(WriteAll(
         path,
         XlsxWithSheets({{kSheet, "<row r=\"1\"><c r=\"A1\"><v>100</v></c><c r=\"B1\"><v>20</v></c></row>"},
                         {QStringLiteral("Notes"), "<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>"}})));

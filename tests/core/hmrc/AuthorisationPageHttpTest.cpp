@@ -10,7 +10,6 @@
 
 TEST(AuthorisationPageHttp, TheBrowserSignsInOnPlainHttpAndTheProgramsExchangeOfTheCodeSucceeds)
 {
-    UseTestSandbox();
     const auto& user = TestSandbox().TestUser();
     StartWithOneBusiness(QString::fromStdString(user.vrn));
     TestSession().SetCommandLine({QStringLiteral("-sandbox")});

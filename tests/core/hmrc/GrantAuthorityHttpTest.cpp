@@ -52,18 +52,17 @@ struct TGranted
 class GrantAuthority : public ::testing::TestWithParam<bool>
 {
 protected:
-    static void SetUpTestSuite() { UseTestSandbox(); }
     static void TearDownTestSuite() { TestSession().SetCommandLine({}); }
 
     void SetUp() override
     {
+        vrn = NewVrn();
+        StartWithOneBusiness(Q(vrn));
         // Sandbox mode: the sandbox's own credentials, for which it issues codes.
         QStringList arguments{QStringLiteral("/SANDBOX")};
         if (GetParam())
             arguments << QStringLiteral("-ss");
         TestSession().SetCommandLine(arguments);
-        vrn = NewVrn();
-        StartWithOneBusiness(Q(vrn));
     }
 
     static sandbox::TSandboxService& Service() { return TestSandboxService(); }

@@ -6,6 +6,7 @@
 #include "SandboxService.h"
 #include "app/Global.h"
 #include "records/ClientIO.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -17,14 +18,11 @@
 #include <string>
 #include <vector>
 
-// A sandbox without chosen answers or recorded requests, and a new data folder whose store holds
-// one business with this VAT number, selected.
+// The program's state reset (so a plain command line: set the test's own afterwards), with one
+// business with this VAT number in the store, selected.
 inline void StartWithOneBusiness(const QString& vrn)
 {
-    TestSandboxService().ClearOverrides();
-    TestSandboxService().ClearRequests();
-    FreshDataFolder();
-    TestSession().Store().LoadData();
+    ResetProgramState();
     TJSON_Client business;
     business.SearchRef = QStringLiteral("Test Business");
     business.Vrn = vrn;
@@ -83,7 +81,6 @@ inline QList<TUnhandledError> ErrorWindowsShown(const TScriptedPrompts& prompts)
 class THmrcModesTest : public ::testing::TestWithParam<bool>
 {
 protected:
-    static void SetUpTestSuite() { UseTestSandbox(); }
     static void TearDownTestSuite() { TestSession().SetCommandLine({}); }
     void TearDown() override { TestSession().SetCommandLine({}); }
 

@@ -11,6 +11,7 @@
 #include "hmrc/Tokens.h"
 #include "records/ClientIO.h"
 #include "support/LocalPort.h"
+#include "support/ProgramState.h"
 #include "support/ReportedOutcome.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -68,14 +69,13 @@ struct TRetrieved
 class MtdFrame : public ::testing::TestWithParam<bool>
 {
 protected:
-    static void SetUpTestSuite() { UseTestSandbox(); }
     static void TearDownTestSuite() { TestSession().SetCommandLine({}); }
 
     void SetUp() override
     {
-        SetMode(false);
         vrn = NewVrn();
         StartWithOneBusiness(Q(vrn));
+        SetMode(false);
         const sandbox::TTokenPair tokens = Service().IssueTokens({vrn});
         TestSession().Store().UpdateTokens(Q(tokens.accessToken), Q(tokens.refreshToken));
     }
@@ -856,8 +856,7 @@ TEST(MtdFrameLocal, ApiDates)
 
 TEST(MtdFrameLocal, AuthoritySubjectFollowsTheAgent)
 {
-    FreshDataFolder();
-    TestSession().Store().LoadData();
+    ResetProgramState();
     EXPECT_EQ(AuthoritySubject(TestSession()), QStringLiteral("selected business"));
     TJSON_Client business;
     business.Vrn = QStringLiteral("123456789");

@@ -95,10 +95,10 @@ class Submission : public THmrcModesTest
 protected:
     void SetUp() override
     {
-        SetModes(false);
         static std::atomic<int> next{500000000};
         vrn = std::to_string(++next);
         StartWithOneBusiness(QString::fromStdString(vrn));
+        SetModes(false);
         const sandbox::TTokenPair tokens = TestSandboxService().IssueTokens({vrn});
         TestSession().Store().UpdateTokens(QString::fromStdString(tokens.accessToken),
                                            QString::fromStdString(tokens.refreshToken));

@@ -7,6 +7,7 @@
 #include "app/Global.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
+#include "support/ProgramState.h"
 #include "support/ReportedOutcome.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -20,13 +21,10 @@ namespace {
 class Throttled : public ::testing::TestWithParam<bool>
 {
 protected:
-    static void SetUpTestSuite() { UseTestSandbox(); }
-
     void SetUp() override
     {
+        ResetProgramState();
         TestSession().SetCommandLine(GetParam() ? QStringList{QStringLiteral("-ss")} : QStringList());
-        FreshDataFolder();
-        TestSession().Store().LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Busy Business");
         business.Vrn = QStringLiteral("400000001");

@@ -64,8 +64,8 @@ class HmrcChecks : public THmrcModesTest
 protected:
     void SetUp() override
     {
-        SetModes(true);
         StartWithOneBusiness(QStringLiteral("600000001"));
+        SetModes(true);
         access = QString::fromStdString(TestSandboxService().IssueTokens({"600000001"}).accessToken);
     }
 

@@ -6,6 +6,7 @@
 #include "net/ProxySettings.h"
 #include "net/RestClient.h"
 #include "support/LocalPort.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -33,8 +34,7 @@ protected:
 
     void SetUp() override
     {
-        TestSandboxService().ClearOverrides();
-        TestSandboxService().ClearRequests();
+        ResetProgramState();
         client.caBundle = Q(TestSandbox().CaPath());
     }
 
@@ -278,7 +278,6 @@ TEST_F(RestClientHttp, CertificatesAreAlwaysVerified)
 
 TEST_F(RestClientHttp, ThroughTheStoredProxyWithOneConnectionForSeveralClients)
 {
-    FreshDataFolder();
     TScriptedPrompts prompts;
     const TConnectProxy proxy("jo", "p@ss:word");
     ASSERT_GT(proxy.port(), 0);
@@ -335,7 +334,7 @@ TEST_F(RestClientHttp, ProxiesOfTheEnvironmentAreNotUsed)
 
 TEST(RestClientWire, HeadersGoOutExactlyAsBuiltAndInOrder)
 {
-    FreshDataFolder();
+    ResetProgramState();
     const QString folder = TestRoot() + QStringLiteral("/wire");
     QDir().mkpath(folder);
     TWireCapture capture(folder.toStdString());

@@ -1,5 +1,6 @@
 #include "platform/SafeFile.h"
 
+#include "support/Files.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -18,8 +19,7 @@ namespace {
 
 QByteArray Read(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    return ReadAll(path, "<unreadable>");
 }
 
 // Lowers the largest file this process may write, as a full disk would stop a write half-way.

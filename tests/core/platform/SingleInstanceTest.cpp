@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "support/Files.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -59,9 +60,7 @@ class TProtectedRegular
 public:
     TProtectedRegular()
     {
-        QFile file(kPath);
-        if (file.open(QIODevice::ReadOnly))
-            m_old = file.readAll().trimmed();
+        m_old = ReadAll(QLatin1String(kPath)).trimmed();
         if (m_old.toInt() < 2 && Write("2"))
             m_raised = true;
     }
@@ -74,11 +73,7 @@ public:
     TProtectedRegular& operator=(const TProtectedRegular&) = delete;
 
 private:
-    static bool Write(const QByteArray& value)
-    {
-        QFile file(kPath);
-        return file.open(QIODevice::WriteOnly) && file.write(value + '\n') > 0 && file.flush();
-    }
+    static bool Write(const QByteArray& value) { return WriteAll(QLatin1String(kPath), value + '\n'); }
     static constexpr const char* kPath = "/proc/sys/fs/protected_regular";
     QByteArray m_old;
     bool m_raised = false;

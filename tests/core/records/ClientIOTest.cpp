@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "base/Error.h"
 #include "platform/TextEncoding.h"
+#include "support/Files.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -19,17 +20,12 @@ namespace {
 
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    ASSERT_TRUE(WriteAll(path, bytes));
 }
 
 QByteArray ReadBytes(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<absent>");
-    return file.readAll();
+    return ReadAll(path, "<absent>");
 }
 
 QString ClientLine(const QString& name, const QString& agent = QString(), bool deleted = false,

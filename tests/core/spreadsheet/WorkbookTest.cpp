@@ -2,6 +2,7 @@
 
 #include "PackageBuilder.h"
 #include "base/Error.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,10 +19,8 @@ QString Fixture(const char* name)
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
 {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    const QString path = WriteFileIn(dir.path(), name, content);
+    EXPECT_FALSE(path.isEmpty());
     return path;
 }
 
@@ -100,9 +99,9 @@ TEST(CellReferences, WritesA1)
 TEST(OpenWorkbook, PicksTheReaderByContentNotExtension)
 {
     QTemporaryDir dir;
-    QFile xls(Fixture("figures.xls"));
-    ASSERT_TRUE(xls.open(QIODevice::ReadOnly));
-    const auto book = OpenWorkbook(WriteFile(dir, "really-an-xls.xlsx", xls.readAll()));
+    const QByteArray xls = ReadAll(Fixture("figures.xls"));
+    ASSERT_FALSE(xls.isEmpty());
+    const auto book = OpenWorkbook(WriteFile(dir, "really-an-xls.xlsx", xls));
     EXPECT_EQ(book->sheetNames(), QStringList({"Summary", "VAT Return", "Empty"}));
     EXPECT_EQ(book->maxRows(), 65536);
     const auto other = OpenWorkbook(WriteFile(dir, "no-extension", SimpleXlsx("<row r=\"1\"/>")));
@@ -127,12 +126,10 @@ TEST(OpenWorkbook, SheetIndexIgnoresCase)
 TEST(OpenWorkbook, BadFilesGiveOneClearMessage)
 {
     QTemporaryDir dir;
-    QFile good(Fixture("figures.xlsx"));
-    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
-    const QByteArray xlsx = good.readAll();
-    QFile goodXls(Fixture("figures.xls"));
-    ASSERT_TRUE(goodXls.open(QIODevice::ReadOnly));
-    const QByteArray xls = goodXls.readAll();
+    const QByteArray xlsx = ReadAll(Fixture("figures.xlsx"));
+    ASSERT_FALSE(xlsx.isEmpty());
+    const QByteArray xls = ReadAll(Fixture("figures.xls"));
+    ASSERT_FALSE(xls.isEmpty());
 
     const QByteArray oldBof = BiffRecord(0x0809, U16(0x0500) + U16(0x0005) + U16(0) + U16(0));
     const QByteArray filePass = BiffRecord(0x002F, U16(1) + QByteArray(52, '\x11'));

@@ -2,8 +2,8 @@
 
 #include "PackageBuilder.h"
 #include "base/Error.h"
+#include "support/Files.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -370,11 +370,11 @@ TEST(XlsxReader, LimitsBoundWhatAFileMayTake)
 
 TEST(XlsxReader, ZipWhoseHeadersUnderstateTheSizeStopsAtTheCap)
 {
-    QFile file(QStringLiteral(QUILLON_SPREADSHEET_FIXTURES "/bomb-lying.xlsx"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bomb = ReadAll(QStringLiteral(QUILLON_SPREADSHEET_FIXTURES "/bomb-lying.xlsx"));
+    ASSERT_FALSE(bomb.isEmpty());
     TWorkbookLimits small;
     small.maxPartBytes = 1 << 20;
-    const QString message = ReadBookError(kBook, file.readAll(), small);
+    const QString message = ReadBookError(kBook, bomb, small);
     EXPECT_TRUE(message.startsWith(QStringLiteral("The workbook \"t.xlsx\" is "))) << message.toStdString();
 }
 

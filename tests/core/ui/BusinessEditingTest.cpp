@@ -4,6 +4,7 @@
 #include "SandboxService.h"
 #include "app/Global.h"
 #include "records/ClientIO.h"
+#include "support/ProgramState.h"
 #include "support/QStringPrinting.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -29,11 +30,7 @@ class BusinessEditing : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TestSession().SetCommandLine({});
-        FreshDataFolder();
-        UseTestSandbox();
-        TestSandboxService().ClearOverrides();
-        TestSession().Store().LoadData();
+        ResetProgramState();
         TestSession().Store().UpdateAgentReference(QString(), kAcme, kRequester, QString(), QString());
         TestSession().Store().UpdateAgentReference(QString(), kNoNumber, QString(), QString(), QString());
         TestSession().Store().UpdateAgentReference(QString(), kStranger, kUnknown, QString(), QString());

@@ -3,9 +3,10 @@
 #include "app/DataLock.h"
 #include "app/Global.h"
 #include "app/Settings.h"
-#include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 
@@ -36,7 +37,7 @@ class DataFolderSwitchTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        first = FreshDataFolder();
+        first = ResetProgramState();
         second = QFileInfo(first).absolutePath() + QStringLiteral("/Shared");
         ASSERT_TRUE(QDir().mkpath(second));
         AddBusiness(second, QStringLiteral("Beta"));
@@ -106,8 +107,8 @@ TEST_F(DataFolderSwitchTest, AFolderThatCannotBeLockedLeavesEverythingAsItWas)
         QString otherLock; // the second folder's lock afterwards
     } cases[] = {
         {"locked by another user", second,
-         [this] { ASSERT_TRUE(WriteFileAtomically(DataLockFile(second), "someone-else")); },
-         QStringLiteral("warning"), QStringLiteral(" Locked Data"),
+         [this] { ASSERT_TRUE(WriteAll(DataLockFile(second), "someone-else")); }, QStringLiteral("warning"),
+         QStringLiteral(" Locked Data"),
          QStringLiteral("The Quillon data in this folder is locked and in use by \"someone-else\"."),
          QStringLiteral("someone-else")},
         {"lock unreadable", second, [this] { ASSERT_TRUE(QDir().mkpath(DataLockFile(second))); },
@@ -139,7 +140,7 @@ TEST_F(DataFolderSwitchTest, AFolderThatCannotBeLockedLeavesEverythingAsItWas)
 
 TEST(DataFolderText, EmptyOrAnExistingFolderAsTyped)
 {
-    const QString folder = FreshDataFolder();
+    const QString folder = ResetProgramState();
     EXPECT_TRUE(DataFolderTextAcceptable(QString()));
     EXPECT_TRUE(DataFolderTextAcceptable(folder));
     EXPECT_TRUE(DataFolderTextAcceptable(folder + QLatin1Char('/')));

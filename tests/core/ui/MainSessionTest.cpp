@@ -5,7 +5,8 @@
 #include "app/Global.h"
 #include "app/Settings.h"
 #include "platform/SafeFile.h"
-#include "support/ProgramRun.h"
+#include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -19,8 +20,6 @@ namespace {
 class MainSession : public ::testing::Test
 {
 protected:
-    void SetUp() override { UseTestSandbox(); }
-
     // Runs the deferred start-up, noting whether the lock was held when the controls were enabled.
     TMainSession::TStartup Startup()
     {
@@ -34,7 +33,7 @@ protected:
 
     TScriptedPrompts prompts;
     // Made first, so that the main window's session below is this test's.
-    QString folder = FreshDataFolder();
+    QString folder = ResetProgramState();
     TMainSession session{TestSession()};
     int controlsReady = 0;
     int storeLoaded = 0;

@@ -2,6 +2,7 @@
 #include "app/FormatSettings.h"
 #include "records/ClientIO.h"
 #include "records/JsonLiabilities.h"
+#include "support/ProgramState.h"
 #include "support/QStringPrinting.h"
 #include "support/TestEnvironment.h"
 #include "ui/BusinessList.h"
@@ -162,8 +163,7 @@ TEST(MainTables, TwelveMonthsEndingOnTheYearToDate)
 
 TEST(MainTables, BusinessListIsSortedIgnoringCaseAndKeepsStorePositions)
 {
-    FreshDataFolder();
-    TestSession().Store().LoadData();
+    ResetProgramState();
     for (const char* name : {"beta", "Alpha", "gamma", "alpha", "Émile", "eagle", "éclair", "Zeta"}) {
         TJSON_Client business;
         business.SearchRef = QString::fromUtf8(name);

@@ -3,6 +3,7 @@
 #include "SandboxServer.h"
 #include "app/Config.h"
 #include "app/DataLock.h"
+#include "support/ProgramState.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
@@ -30,12 +31,7 @@ TEST(CompareVersion, FirstDifferingPartDecides)
 class UpdateCheck : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        FreshDataFolder();
-        UseTestSandbox();
-        TestSandboxService().ClearOverrides();
-    }
+    void SetUp() override { ResetProgramState(); }
     void TearDown() override { Vendor("3.3.10.0", "0", "null"); }
 
     static void Vendor(const char* version, const char* force, const char* notification)

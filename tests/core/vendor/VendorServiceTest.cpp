@@ -4,6 +4,8 @@
 #include "app/IniAccess.h"
 #include "app/Settings.h"
 #include "base/Error.h"
+#include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/ReportedOutcome.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -13,7 +15,6 @@
 #include "vendor/WWWQuillon.h"
 
 #include <QDir>
-#include <QFile>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <memory>
@@ -54,10 +55,7 @@ protected:
 
     void SetUp() override
     {
-        FreshDataFolder();
-        UseTestSandbox();
-        Service().ClearOverrides();
-        Service().ClearRequests();
+        ResetProgramState();
         SetForm("json");
     }
     void TearDown() override { UseTestSandbox(); }
@@ -440,11 +438,9 @@ TEST_F(VendorService, CheckConnection)
     ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
     ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
     const QString config = TestRoot() + QStringLiteral("/NoServer.conf");
-    QFile file(config);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(
-        QStringLiteral("[Vendor]\nSiteUrl=https://127.0.0.1:%1\n").arg(ntohs(address.sin_port)).toUtf8());
-    file.close();
+    ASSERT_TRUE(WriteAll(
+        config,
+        QStringLiteral("[Vendor]\nSiteUrl=https://127.0.0.1:%1\n").arg(ntohs(address.sin_port)).toUtf8()));
     UseConfig(config);
     prompts.prompts.clear();
     EXPECT_FALSE(VendorReachable(TestSession()));

@@ -1,9 +1,9 @@
 // The real program loading a data folder at start-up, driven through its prompt log.
+#include "support/Files.h"
 #include "support/ProgramRun.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // restores the selection, fetches the business's VAT details by itself and has nothing to report.
 #include "SandboxServer.h"
 #include "records/JsonClient.h"
+#include "support/Files.h"
 #include "support/ProgramRun.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"

@@ -1,10 +1,10 @@
 // The real program, started as a user would start it, driven through its prompt log.
 #include "platform/UserName.h"
+#include "support/Files.h"
 #include "support/ProgramRun.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -58,10 +58,7 @@ TEST_F(StartupTest, DataLockedByAnotherUserEndsTheRun)
     const QString data = folder(QStringLiteral("data"));
     QDir().mkpath(data + QStringLiteral("/Quillon"));
     const QString lock = data + QStringLiteral("/Quillon/Lock.dat");
-    QFile file(lock);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("someone.else");
-    file.close();
+    ASSERT_TRUE(WriteAll(lock, "someone.else"));
 
     TProgramRun program(QStringLiteral(QUILLON_BIN), data, folder(QStringLiteral("tmp")),
                         m_root + QStringLiteral("/log.jsonl"));

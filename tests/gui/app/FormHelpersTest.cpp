@@ -2,6 +2,7 @@
 
 #include "gui/app/GuiPrompts.h"
 #include "gui/app/LockedDataDialog.h"
+#include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/WindowChildren.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 class FormHelpersTest : public QObject
@@ -186,21 +186,19 @@ private slots:
         TGuiPrompts windows;
         SetPromptHandler(&windows);
         QStringList seen;
-        auto answer = [&seen] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen << box->windowTitle() << box->text();
-                box->defaultButton()->click();
-            }
+        const auto answer = [&seen](QMessageBox& box) {
+            seen << box.windowTitle() << box.text();
+            box.defaultButton()->click();
         };
-        QTimer::singleShot(0, answer);
+        OnModal<QMessageBox>(this, answer);
         QCOMPARE(ShowMessageBox(QStringLiteral("Line one\rLine two"), TMsgKind::Information, TMsgButtons::Ok,
                                 TModalResult::Ok),
                  TModalResult::Ok);
-        QTimer::singleShot(0, answer);
+        OnModal<QMessageBox>(this, answer);
         QCOMPARE(ShowMessageBox(QStringLiteral("a\r\nb\nc\rd"), TMsgKind::Information, TMsgButtons::Ok,
                                 TModalResult::Ok),
                  TModalResult::Ok);
-        QTimer::singleShot(0, answer);
+        OnModal<QMessageBox>(this, answer);
         QCOMPARE(ShowMessageBox(QStringLiteral("Sure?"), TMsgKind::Confirmation, TMsgButtons::YesNo,
                                 TModalResult::No, nullptr, QStringLiteral(" Confirm Delete")),
                  TModalResult::No);
@@ -228,9 +226,9 @@ private slots:
         QCOMPARE(prompts.opened.size(), 1);
         QVERIFY(prompts.opened[0].endsWith(QStringLiteral("/support/knowledgebase-article?id=97")));
         QVERIFY(!dialog.isVisible() || dialog.result() == 0);
-        QTimer::singleShot(0, &dialog, [exit] { exit->click(); });
+        OnModal<TLockedDataDialog>(this, [exit](TLockedDataDialog&) { exit->click(); });
         QCOMPARE(dialog.exec(), 0);
-        QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+        OnModal<TLockedDataDialog>(this, [](TLockedDataDialog& window) { window.reject(); });
         QCOMPARE(dialog.exec(), 0); // closing the window is Exit too
     }
 };

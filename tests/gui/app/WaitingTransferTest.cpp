@@ -7,6 +7,8 @@
 #include "gui/app/SignalCloser.h"
 #include "net/RestClient.h"
 #include "support/LocalPort.h"
+#include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/TestSandbox.h"
 #include "vendor/WWWQuillon.h"
@@ -139,18 +141,12 @@ class WaitingTransferTest : public QObject
 private slots:
     void initTestCase()
     {
-        UseTestSandbox();
         sandbox::TVendorSettings vendor = TestSandboxService().Vendor();
         vendor.serverDate = "01-02-2027";
         TestSandboxService().SetVendor(vendor);
     }
 
-    void init()
-    {
-        FreshDataFolder();
-        TestSandboxService().ClearOverrides();
-        TestSandboxService().ClearRequests();
-    }
+    void init() { ResetProgramState(); }
 
     void windowPaintsButTakesNoInputWhileWaiting()
     {
@@ -281,9 +277,10 @@ private slots:
             QDialog dialog;
             auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
             connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-            QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
-            // Ends the dialog should the click not reach it.
-            QTimer::singleShot(5000, &dialog, &QDialog::reject);
+            OnModal<QDialog>(&dialog, [ok](QDialog& window) {
+                QTest::mouseClick(ok, Qt::LeftButton);
+                QVERIFY2(!window.isVisible(), "the click did not reach the window");
+            });
             result = dialog.exec();
         });
         QCOMPARE(GetServerDate(TestSession()).ValueOr(QDate()), kServerDate);

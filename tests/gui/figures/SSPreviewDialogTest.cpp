@@ -7,7 +7,8 @@
 #include "figures/SheetPreview.h"
 #include "gui/figures/SSPreviewInfoDialog.h"
 #include "gui/figures/SheetCellDelegate.h"
-#include "platform/SafeFile.h"
+#include "support/Files.h"
+#include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 
 namespace {
 
@@ -191,29 +191,24 @@ private slots:
         QCOMPARE(grid->selectionMode(), QAbstractItemView::SingleSelection);
     }
 
-    void instructionsUnlessSwitchedOff()
+    void instructionsShownUntilSwitchedOff()
     {
         TestSession().Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, false);
         QStringList seen;
         QList<bool> written;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&seen, &written] {
-            auto* info = qobject_cast<TSSPreviewInfoDialog*>(QApplication::activeModalWidget());
-            if (!info)
-                return;
-            seen << info->windowTitle() << Child<QGroupBox>(*info, "InstructionsGroup").title()
-                 << Child<QCheckBox>(*info, "DoNotShowAgain").text();
-            QVERIFY(Child<QLabel>(*info, "Instructions")
+        const TOnModal<TSSPreviewInfoDialog> watch([&seen, &written](TSSPreviewInfoDialog& info) {
+            seen << info.windowTitle() << Child<QGroupBox>(info, "InstructionsGroup").title()
+                 << Child<QCheckBox>(info, "DoNotShowAgain").text();
+            QVERIFY(Child<QLabel>(info, "Instructions")
                         .text()
                         .startsWith(QStringLiteral("Right-click a VAT figure")));
-            QVERIFY(Child<QPushButton>(*info, "ButtonOk").isDefault());
+            QVERIFY(Child<QPushButton>(info, "ButtonOk").isDefault());
             for (int click = 0; click < 3; ++click) {
-                QTest::mouseClick(&Child<QCheckBox>(*info, "DoNotShowAgain"), Qt::LeftButton);
+                QTest::mouseClick(&Child<QCheckBox>(info, "DoNotShowAgain"), Qt::LeftButton);
                 written << TestSession().Settings().ReadBoolSetting(TSettingKey::NoSSPreviewInfo);
             }
-            QTest::mouseClick(&Child<QPushButton>(*info, "ButtonOk"), Qt::LeftButton);
+            QTest::mouseClick(&Child<QPushButton>(info, "ButtonOk"), Qt::LeftButton);
         });
-        watch.start(10);
 
         {
             TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
@@ -224,9 +219,17 @@ private slots:
         QCOMPARE(seen, QStringList({" View", " Instructions ", " Do Not Show Again "}));
         QCOMPARE(written, QList<bool>({true, false, true}));
         QVERIFY(TestSession().Settings().ReadBoolSetting(TSettingKey::NoSSPreviewInfo));
+    }
 
-        // Switched off: the preview opens alone.
-        seen.clear();
+    // Switched off: the preview opens alone.
+    void noInstructionsWhenSwitchedOff()
+    {
+        TestSession().Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
+        QStringList seen;
+        const TOnModal<TSSPreviewInfoDialog> watch([&seen](TSSPreviewInfoDialog& info) {
+            seen << info.windowTitle();
+            info.close();
+        });
         TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         dialog.Preview(kWorkbook);
         dialog.show();
@@ -251,7 +254,7 @@ private slots:
         const QString path = QDir(TestRoot()).filePath(QStringLiteral("unreadable.xlsx"));
         QFile::remove(path);
         if (!content.isEmpty())
-            QVERIFY(WriteFileAtomically(path, content));
+            QVERIFY(WriteAll(path, content));
         TSSPreviewDialog dialog(TestSession(), nullptr, [](int, const QString&, const QString&) {});
         QVERIFY_THROWS_EXCEPTION(EQuillonError, dialog.Preview(path));
         QVERIFY(!dialog.isVisible());
@@ -262,7 +265,7 @@ private slots:
     {
         TScriptedPrompts prompts;
         const QString path = QDir(TestRoot()).filePath(QStringLiteral("later sheet damaged.xlsx"));
-        QVERIFY(WriteFileAtomically(
+        QVERIFY(WriteAll(
             path,
             XlsxWithSheets({{QStringLiteral("Ledger"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
                             {QStringLiteral("Notes"), "<row r=\"1\"><c r=\"A1\"><v>12abc</v></c></row>"}})));

@@ -10,6 +10,8 @@
 #include "gui/figures/SubmitReturnDeclarationDialog.h"
 #include "platform/SafeFile.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
@@ -33,21 +35,10 @@ namespace {
 
 const QString kReturnXlsx = QStringLiteral(QUILLON_FIXTURES "/figures/return.xlsx");
 
-QString WriteFile(const QString& name, const QByteArray& bytes)
-{
-    const QString path = TestRoot() + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    file.write(bytes);
-    return path;
-}
-
 // A business of its own, selected, with the settings of a return from two sheets.
 void SelectBusiness(const QString& agent = {})
 {
-    FreshDataFolder();
-    TestSession().Store().LoadData();
+    ResetProgramState();
     TJSON_Client business;
     business.SearchRef = QStringLiteral("Figures Ltd");
     business.Vrn = QStringLiteral("123456789");
@@ -159,8 +150,8 @@ private slots:
         TScriptedPrompts prompts;
         const QString longName = QStringLiteral("Quarterly VAT Return Summary 24");
         const QByteArray sheet = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
-        const QString book = WriteFile(QStringLiteral("long-names.xlsx"),
-                                       XlsxWithSheets({{QStringLiteral("Sum"), sheet}, {longName, sheet}}));
+        const QString book = WriteFileIn(TestRoot(), QStringLiteral("long-names.xlsx"),
+                                         XlsxWithSheets({{QStringLiteral("Sum"), sheet}, {longName, sheet}}));
         TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         dialog.ChooseFiguresFile = [&book](const QString&) { return book; };
         dialog.show();
@@ -181,8 +172,9 @@ private slots:
         TScriptedPrompts prompts;
         TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         const TBoxFiguresFrame& frame = Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame");
-        const QString csv = WriteFile(QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\n100\n0\n0\n");
-        const QString docx = WriteFile(QStringLiteral("letter.docx"), "not figures");
+        const QString csv =
+            WriteFileIn(TestRoot(), QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\n100\n0\n0\n");
+        const QString docx = WriteFileIn(TestRoot(), QStringLiteral("letter.docx"), "not figures");
         QString chosen = csv;
         dialog.ChooseFiguresFile = [&chosen](const QString&) { return chosen; };
         Child<QPushButton>(dialog, "FileFind").click();
@@ -199,14 +191,18 @@ private slots:
         QCOMPARE(Child<QLineEdit>(dialog, "FileName").text(), csv);
 
         // The same file again, changed since: read afresh.
-        QVERIFY(!WriteFile(QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\nabc\n0\n0\n").isEmpty());
+        QVERIFY(
+            !WriteFileIn(TestRoot(), QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\nabc\n0\n0\n")
+                 .isEmpty());
         chosen = csv.toUpper().replace(TestRoot().toUpper(), TestRoot());
         Child<QPushButton>(dialog, "FileFind").click();
         QCOMPARE(frame.ValueLabel(bfBox7)->text(), QStringLiteral("abc"));
         QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
 
         // Gone between Find and Reload: its error, empty boxes, no Submit.
-        QVERIFY(!WriteFile(QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\n100\n0\n0\n").isEmpty());
+        QVERIFY(
+            !WriteFileIn(TestRoot(), QStringLiteral("figures.csv"), "100\n0\n100\n20\n80\n500\n100\n0\n0\n")
+                 .isEmpty());
         Child<QToolButton>(dialog, "FileImport").click();
         QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         QFile::remove(csv);
@@ -222,7 +218,7 @@ private slots:
         Child<QPushButton>(dialog, "FileFind").click();
         QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         const int before = static_cast<int>(prompts.prompts.size());
-        QVERIFY(!WriteFile(QStringLiteral("damaged.xlsx"), "PK\x03\x04 broken").isEmpty());
+        QVERIFY(!WriteFileIn(TestRoot(), QStringLiteral("damaged.xlsx"), "PK\x03\x04 broken").isEmpty());
         Child<QToolButton>(dialog, "FileImport").click();
         QVERIFY(!Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         QVERIFY(prompts.prompts.size() > before);
@@ -255,8 +251,9 @@ private slots:
         TScriptedPrompts prompts;
         TSubmitReturnDialog dialog(TestSession(), nullptr, kObligation);
         dialog.show(); // takes drops once shown
-        QVERIFY(!WriteFile(QStringLiteral("drop.csv"), "1\n0\n1\n0\n1\n1\n1\n0\n0\n").isEmpty());
-        QVERIFY(!WriteFile(QStringLiteral("letter.docx"), "not figures").isEmpty());
+        QVERIFY(
+            !WriteFileIn(TestRoot(), QStringLiteral("drop.csv"), "1\n0\n1\n0\n1\n1\n1\n0\n0\n").isEmpty());
+        QVERIFY(!WriteFileIn(TestRoot(), QStringLiteral("letter.docx"), "not figures").isEmpty());
         QDir().mkpath(TestRoot() + QStringLiteral("/folder.csv"));
         QList<QUrl> urls;
         QStringList paths;

@@ -10,6 +10,8 @@
 #include "gui/figures/BoxFiguresFrame.h"
 #include "hmrc/Retrieval.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
@@ -116,11 +118,9 @@ public:
         const double mmPerPixel = 25.4 / printer.resolution();
         FLineHeight = metrics.height() * mmPerPixel;
         FSpaceWidth = metrics.horizontalAdvance(QLatin1Char(' ')) * mmPerPixel;
-        QFile file(pdf);
-        file.open(QIODevice::ReadOnly);
         static const QRegularExpression ascent(QStringLiteral(R"(/Ascent (\d+))"));
         const double descriptorAscent =
-            ascent.match(QString::fromLatin1(file.readAll())).captured(1).toDouble() / 1000.0 * 11.0 * 25.4 /
+            ascent.match(QString::fromLatin1(ReadAll(pdf))).captured(1).toDouble() / 1000.0 * 11.0 * 25.4 /
             72.0;
         FShift = metrics.ascent() * mmPerPixel - descriptorAscent;
     }
@@ -147,7 +147,6 @@ class ViewReturnDialogTest : public QObject
     // A business with authority and a vendor account, with one return filed for its first open period.
     void FileOneReturn()
     {
-        FreshDataFolder();
         vrn = AddAuthorisedBusiness(QStringLiteral("Viewing & Co"));
         UseSandboxAccount();
 
@@ -176,15 +175,9 @@ class ViewReturnDialogTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        UseTestSandbox();
-        TestSession().SetCommandLine({});
-    }
-
     void init()
     {
-        TestSandboxService().ClearOverrides();
+        ResetProgramState();
         FileOneReturn();
     }
 

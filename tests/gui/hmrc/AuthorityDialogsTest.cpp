@@ -1,9 +1,9 @@
 // The authority windows as the program shows them, closed without a button.
 #include "gui/app/GuiPrompts.h"
 #include "hmrc/AuthorityWindows.h"
+#include "support/ModalWindows.h"
 #include "support/QtTestMain.h"
 
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -12,20 +12,6 @@ Q_DECLARE_METATYPE(std::function<TModalResult()>)
 class AuthorityDialogsTest : public QObject
 {
     Q_OBJECT
-
-    // Does `close` to the modal window once it is up.
-    static void WhenShown(const std::function<void(QWidget*)>& close)
-    {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, close] {
-            if (QWidget* window = QApplication::activeModalWidget()) {
-                poll->stop();
-                poll->deleteLater();
-                close(window);
-            }
-        });
-        poll->start(10);
-    }
 
 private slots:
     void closingWithoutAButtonGivesTheCancelButtonsResult_data()
@@ -58,11 +44,11 @@ private slots:
         QFETCH(int, expected);
         TGuiPrompts windows;
         SetPromptHandler(&windows);
-        WhenShown([escape](QWidget* window) {
+        OnModal<QWidget>(this, [escape](QWidget& window) {
             if (escape)
-                QTest::keyClick(window, Qt::Key_Escape);
+                QTest::keyClick(&window, Qt::Key_Escape);
             else
-                window->close();
+                window.close();
         });
         const TModalResult result = show();
         SetPromptHandler(nullptr);

@@ -7,6 +7,8 @@
 #include "app/Global.h"
 #include "hmrc/AuthorisationPage.h"
 #include "records/ClientIO.h"
+#include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxSignIn.h"
 #include "support/ScriptedPrompts.h"
@@ -17,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 class OAuthDialogTest : public QObject
 {
@@ -28,8 +29,6 @@ class OAuthDialogTest : public QObject
     // A selected business: the test organisation itself, or one it may not act for.
     static void SelectBusiness(bool testOrganisation)
     {
-        FreshDataFolder();
-        TestSession().Store().LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Test Business");
         business.Vrn = testOrganisation ? QString::fromStdString(TestSandbox().TestUser().vrn)
@@ -61,14 +60,14 @@ class OAuthDialogTest : public QObject
     }
 
 private slots:
-    void initTestCase()
+    void cleanupTestCase() { TestSession().SetCommandLine({}); }
+    void init()
     {
-        UseTestSandbox();
+        ResetProgramState();
         // The sandbox's own credentials, which its sign-in page accepts.
         TestSession().SetCommandLine({QStringLiteral("/SANDBOX")});
+        prompts = std::make_unique<TScriptedPrompts>();
     }
-    void cleanupTestCase() { TestSession().SetCommandLine({}); }
-    void init() { prompts = std::make_unique<TScriptedPrompts>(); }
     void cleanup() { prompts.reset(); }
 
     void grantsFromStartToFinish()
@@ -76,12 +75,10 @@ private slots:
         SelectBusiness(true);
         QString access = QStringLiteral("untouched");
         QString refresh = QStringLiteral("untouched");
-        QTimer::singleShot(0, this, [this] {
-            auto* window = qobject_cast<TMTDVAT_OAuthDialog*>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            GrantWithThePagesCode(*window);
-            if (window->isVisible())
-                window->reject(); // a check above failed: end the window's loop
+        OnModal<TMTDVAT_OAuthDialog>(this, [this](TMTDVAT_OAuthDialog& window) {
+            GrantWithThePagesCode(window);
+            if (window.isVisible())
+                window.reject(); // the grant did not close it: end the window's loop
         });
         QVERIFY(GrantAuthority(TestSession(), access, refresh));
         QVERIFY(prompts->prompts.isEmpty());
@@ -95,10 +92,8 @@ private slots:
         SelectBusiness(true);
         QString access = QStringLiteral("untouched");
         QString refresh = QStringLiteral("untouched");
-        QTimer::singleShot(0, this, [] {
-            auto* window = qobject_cast<TMTDVAT_OAuthDialog*>(QApplication::activeModalWidget());
-            QVERIFY(window);
-            QTest::mouseClick(&Child<QPushButton>(*window, "ButtonCancel"), Qt::LeftButton);
+        OnModal<TMTDVAT_OAuthDialog>(this, [](TMTDVAT_OAuthDialog& window) {
+            QTest::mouseClick(&Child<QPushButton>(window, "ButtonCancel"), Qt::LeftButton);
         });
         QVERIFY(!GrantAuthority(TestSession(), access, refresh));
         QCOMPARE(access, QStringLiteral("untouched"));

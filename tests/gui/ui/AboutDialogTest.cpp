@@ -10,6 +10,7 @@
 #include "gui/app/QtDisplayFacts.h"
 #include "gui/ui/InformationForm.h"
 #include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -34,40 +35,36 @@ class AboutDialogTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        FreshDataFolder();
-        UseTestSandbox();
-        TestSandboxService().ClearOverrides();
-    }
+    void init() { ResetProgramState(); }
     void cleanup() { TestSession().SetCommandLine({}); }
 
     // The version, the e-mail once the window is up, and "Fraud Headers" only in sandbox mode.
+    void showsVersionAccountAndModeButton_data()
+    {
+        QTest::addColumn<bool>("sandbox");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("production, no account") << false << QString() << QStringLiteral("Not specified.");
+        QTest::newRow("sandbox, an account")
+            << true << QStringLiteral("ann@example.com") << QStringLiteral("ann@example.com");
+    }
     void showsVersionAccountAndModeButton()
     {
-        const struct
-        {
-            bool sandbox;
-            QString email;
-            QString shown;
-        } cases[] = {
-            {false, QString(), QStringLiteral("Not specified.")},
-            {true, QStringLiteral("ann@example.com"), QStringLiteral("ann@example.com")},
-        };
-        for (const auto& c : cases) {
-            TestSession().SetCommandLine(c.sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
-            TestSession().Settings().WriteSetting(TSettingKey::Email, c.email);
-            TAboutDialog about(TestSession());
-            QCOMPARE(about.windowTitle(), QStringLiteral(" About"));
-            QCOMPARE(Child<QLabel>(about, "VersionLabel").text(), GetFileVersion().text());
-            QCOMPARE(Child<QPushButton>(about, "ButtonFraudHeaders").isVisibleTo(&about), c.sandbox);
-            QVERIFY(Child<QPushButton>(about, "ButtonClose").isDefault());
-            QVERIFY(about.ApplicationStartup());
-            about.show();
-            QCoreApplication::sendPostedEvents(&about);
-            QVERIFY(!about.ApplicationStartup());
-            QCOMPARE(Child<QLabel>(about, "EmailLabel").text(), c.shown);
-        }
+        QFETCH(bool, sandbox);
+        QFETCH(QString, email);
+        QFETCH(QString, shown);
+        TestSession().SetCommandLine(sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
+        TestSession().Settings().WriteSetting(TSettingKey::Email, email);
+        TAboutDialog about(TestSession());
+        QCOMPARE(about.windowTitle(), QStringLiteral(" About"));
+        QCOMPARE(Child<QLabel>(about, "VersionLabel").text(), GetFileVersion().text());
+        QCOMPARE(Child<QPushButton>(about, "ButtonFraudHeaders").isVisibleTo(&about), sandbox);
+        QVERIFY(Child<QPushButton>(about, "ButtonClose").isDefault());
+        QVERIFY(about.ApplicationStartup());
+        about.show();
+        QCoreApplication::sendPostedEvents(&about);
+        QVERIFY(!about.ApplicationStartup());
+        QCOMPARE(Child<QLabel>(about, "EmailLabel").text(), shown);
     }
 
     // Every window takes the program's icon, and the about window shows it as its logo: the icon

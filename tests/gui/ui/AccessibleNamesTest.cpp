@@ -23,6 +23,7 @@
 #include "gui/ui/ProxyDialog.h"
 #include "gui/vendor/UnhandledErrorDialog.h"
 #include "records/ClientIO.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -129,9 +130,7 @@ class AccessibleNamesTest : public QObject
 private slots:
     void initTestCase()
     {
-        FreshDataFolder();
-        TestSession().SetCommandLine({});
-        UseTestSandbox();
+        ResetProgramState();
         TestSession().Settings().WriteBoolSetting(TSettingKey::NoSSPreviewInfo, true);
         SelectBusiness();
         data = std::make_unique<TMainDataModule>();

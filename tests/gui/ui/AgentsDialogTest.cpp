@@ -6,6 +6,8 @@
 #include "app/Global.h"
 #include "app/Hints.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
@@ -14,7 +16,6 @@
 #include "text/CommaText.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,11 +35,9 @@ QStringList Items(const QComboBox* combo)
 // The records of a data file as it is on disk.
 template <class Record> std::vector<std::unique_ptr<Record>> OnFile(const QString& name)
 {
-    QFile file(TestSession().DataFolder() + QLatin1Char('/') + name);
     std::vector<std::unique_ptr<Record>> records;
-    if (!file.open(QIODevice::ReadOnly))
-        return records;
-    for (const QString& line : SplitDataLines(QString::fromUtf8(file.readAll())))
+    for (const QString& line :
+         SplitDataLines(QString::fromUtf8(ReadAll(TestSession().DataFolder() + QLatin1Char('/') + name))))
         records.push_back(Record::FromJsonString(line));
     return records;
 }
@@ -55,6 +54,15 @@ void AddAgent(const QString& name, const QString& vrn, const QStringList& addres
 {
     TestSession().Store().UpdateAgentReference(QString(), name, vrn, ToCommaText(address),
                                                ToCommaText(notes));
+}
+
+// Agents "Alpha" and "Beta", saved.
+void AddAlphaAndBeta()
+{
+    AddAgent(QStringLiteral("Alpha"), QStringLiteral("222222222"), {QStringLiteral("Bath")},
+             {QStringLiteral("First")});
+    AddAgent(QStringLiteral("Beta"), QStringLiteral("333333333"), {QStringLiteral("York")},
+             {QStringLiteral("Second")});
 }
 
 int AddBusiness(const QString& name, const QString& agent)
@@ -102,13 +110,7 @@ class AgentsDialogTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        FreshDataFolder();
-        UseTestSandbox();
-        TestSandboxService().ClearOverrides();
-        TestSession().Store().LoadData();
-    }
+    void init() { ResetProgramState(); }
 
     void addedAgentIsListedAndSaved()
     {
@@ -208,53 +210,54 @@ private slots:
 
     // Cancel and Escape return to the agent shown before, with its saved details; a second
     // Escape closes the window.
+    void cancelReturnsToTheAgentShownBefore_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("adding, Escape") << true << true;
+        QTest::newRow("adding, Cancel") << true << false;
+        QTest::newRow("modifying, Escape") << false << true;
+        QTest::newRow("modifying, Cancel") << false << false;
+    }
     void cancelReturnsToTheAgentShownBefore()
     {
-        AddAgent(QStringLiteral("Alpha"), QStringLiteral("222222222"), {QStringLiteral("Bath")},
-                 {QStringLiteral("First")});
-        AddAgent(QStringLiteral("Beta"), QStringLiteral("333333333"), {QStringLiteral("York")},
-                 {QStringLiteral("Second")});
+        QFETCH(bool, adding);
+        QFETCH(bool, escape);
+        AddAlphaAndBeta();
         const QByteArray saved =
             OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"))[1]->ToJsonString().toUtf8();
-        struct
-        {
-            const char* name;
-            bool adding;
-            bool escape;
-        } const cases[] = {{"adding, Escape", true, true},
-                           {"adding, Cancel", true, false},
-                           {"modifying, Escape", false, true},
-                           {"modifying, Cancel", false, false}};
-        for (const auto& c : cases) {
-            TScriptedPrompts prompts;
-            TAgentsDialog dialog(TestSession(), nullptr, QStringLiteral("Beta"));
-            dialog.show();
-            if (c.adding)
-                Child<QPushButton>(dialog, "AgentAdd").click();
-            QTest::keyClicks(&Child<QLineEdit>(dialog, "NameEdit"), QStringLiteral("Gamma"));
-            Child<QPlainTextEdit>(dialog, "NotesMemo").setPlainText(QStringLiteral("changed"));
-            VerifyEditing(dialog, c.adding ? QStringLiteral(" Adding...") : QStringLiteral(" Modifying..."));
-            if (c.escape)
-                QTest::keyClick(&Child<QLineEdit>(dialog, "NameEdit"), Qt::Key_Escape);
-            else
-                Child<QPushButton>(dialog, "ButtonCloseCancel").click();
-
-            QVERIFY2(dialog.isVisible(), c.name);
-            VerifyBrowsing(dialog, true);
-            QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QStringLiteral("Beta"));
-            QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("Beta"));
-            QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QStringLiteral("333333333"));
-            QCOMPARE(Child<QPlainTextEdit>(dialog, "AddressMemo").toPlainText(), QStringLiteral("York"));
-            QCOMPARE(Child<QPlainTextEdit>(dialog, "NotesMemo").toPlainText(), QStringLiteral("Second"));
-            QCOMPARE(OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"))[1]->ToJsonString().toUtf8(), saved);
-
+        TScriptedPrompts prompts;
+        TAgentsDialog dialog(TestSession(), nullptr, QStringLiteral("Beta"));
+        dialog.show();
+        if (adding)
+            Child<QPushButton>(dialog, "AgentAdd").click();
+        QTest::keyClicks(&Child<QLineEdit>(dialog, "NameEdit"), QStringLiteral("Gamma"));
+        Child<QPlainTextEdit>(dialog, "NotesMemo").setPlainText(QStringLiteral("changed"));
+        VerifyEditing(dialog, adding ? QStringLiteral(" Adding...") : QStringLiteral(" Modifying..."));
+        if (escape)
             QTest::keyClick(&Child<QLineEdit>(dialog, "NameEdit"), Qt::Key_Escape);
-            QVERIFY2(!dialog.isVisible(), c.name);
-            QCOMPARE(dialog.result(), int(QDialog::Rejected));
-            QVERIFY(prompts.prompts.isEmpty());
-        }
+        else
+            Child<QPushButton>(dialog, "ButtonCloseCancel").click();
 
-        // Adding from no agent at all returns to none.
+        QVERIFY(dialog.isVisible());
+        VerifyBrowsing(dialog, true);
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QStringLiteral("Beta"));
+        QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("Beta"));
+        QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QStringLiteral("333333333"));
+        QCOMPARE(Child<QPlainTextEdit>(dialog, "AddressMemo").toPlainText(), QStringLiteral("York"));
+        QCOMPARE(Child<QPlainTextEdit>(dialog, "NotesMemo").toPlainText(), QStringLiteral("Second"));
+        QCOMPARE(OnFile<TJSON_Agent>(QStringLiteral("Agents.dat"))[1]->ToJsonString().toUtf8(), saved);
+
+        QTest::keyClick(&Child<QLineEdit>(dialog, "NameEdit"), Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(prompts.prompts.isEmpty());
+    }
+
+    // Adding from no agent at all and cancelling returns to none.
+    void cancelledAddingFromNoAgentReturnsToNone()
+    {
+        AddAlphaAndBeta();
         TAgentsDialog dialog(TestSession(), nullptr, QStringLiteral("Nobody"));
         QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QString());
         Child<QPushButton>(dialog, "AgentAdd").click();

@@ -6,7 +6,9 @@
 #include "app/Global.h"
 #include "gui/ui/AgentsDialog.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
 #include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -17,7 +19,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,10 +39,8 @@ const QString kStoredProof = QStringLiteral("STOREDPRF");
 // The business lines of Clients.dat as saved.
 QStringList SavedLines()
 {
-    QFile file(TestSession().DataFolder() + QStringLiteral("/Clients.dat"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return SplitDataLines(QString::fromUtf8(file.readAll()));
+    return SplitDataLines(
+        QString::fromUtf8(ReadAll(TestSession().DataFolder() + QStringLiteral("/Clients.dat"))));
 }
 
 std::unique_ptr<TJSON_Client> SavedBusiness(int index)
@@ -73,6 +72,8 @@ QStringList MemoLines(const QPlainTextEdit* memo)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(std::function<void()>)
 
 class BusinessDialogTest : public QObject
 {
@@ -115,74 +116,72 @@ class BusinessDialogTest : public QObject
 private slots:
     void init()
     {
-        FreshDataFolder();
-        TestSession().SetCommandLine({});
-        UseTestSandbox();
-        TestSandboxService().ClearOverrides();
-        TestSession().Store().LoadData();
+        ResetProgramState();
         TestSession().Store().UpdateAgentReference(QString(), kBeta, kBetaVrn, QString(), QString());
         TestSession().Store().UpdateAgentReference(QString(), kAcme, kAcmeVrn, QString(), QString());
     }
 
+    void creationByMode_data()
+    {
+        QTest::addColumn<bool>("sandbox");
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<bool>("lookup");
+        QTest::newRow("production, add") << false << true << true << false << true;
+        QTest::newRow("sandbox, add") << true << true << true << true << true;
+        QTest::newRow("sandbox, add, no business selected") << true << true << false << true << false;
+        QTest::newRow("sandbox, modify") << true << false << true << false << true;
+        QTest::newRow("production, modify") << false << false << true << false << true;
+    }
     void creationByMode()
     {
-        const struct
-        {
-            const char* name;
-            bool sandbox, add, selected;
-            bool create, lookup;
-        } cases[] = {
-            {"production, add", false, true, true, false, true},
-            {"sandbox, add", true, true, true, true, true},
-            {"sandbox, add, no business selected", true, true, false, true, false},
-            {"sandbox, modify", true, false, true, false, true},
-            {"production, modify", false, false, true, false, true},
-        };
-        for (const auto& c : cases) {
-            init();
-            if (c.selected)
-                SelectBusiness(!c.add);
-            TestSession().SetCommandLine(c.sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
-            TBusinessDialog dialog(TestSession(), nullptr, c.add);
-            const QByteArray name(c.name);
-            QVERIFY2(Child<QPushButton>(dialog, "ButtonCreate").isVisibleTo(&dialog) == c.create, name);
-            QVERIFY2(Child<QPushButton>(dialog, "VrnLookUp").isVisibleTo(&dialog) == c.lookup, name);
-            QCOMPARE(dialog.windowTitle(),
-                     c.add ? QStringLiteral(" Add Business") : QStringLiteral(" Modify Business"));
-            QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").toolTip(),
-                     c.add ? QStringLiteral("Determines the agent the business is assigned to.")
-                           : QStringLiteral("Determines the agent associated with the business."));
-            QCOMPARE(Child<QPushButton>(dialog, "ButtonSave").toolTip(),
-                     c.add ? QStringLiteral("Adds the business and closes the window.")
-                           : QStringLiteral("Saves the changes made and closes the window."));
-            // Filling the boxes is no edit.
-            QVERIFY(!Child<QPushButton>(dialog, "ButtonSave").isEnabled());
-            QCOMPARE(Child<QPushButton>(dialog, "ButtonCloseCancel").text(), QStringLiteral("Close"));
-            QCOMPARE(Child<QPushButton>(dialog, "VrnLookUp").isEnabled(), c.lookup && !c.add);
-            QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").focusPolicy(), Qt::ClickFocus);
-            QVERIFY(Child<QLineEdit>(dialog, "CheckProofEdit").isReadOnly());
-            QCOMPARE(Child<QPlainTextEdit>(dialog, "AddressMemo").focusPolicy(), Qt::ClickFocus);
-            QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").lineEdit()->placeholderText(),
-                     QStringLiteral(" None"));
+        QFETCH(bool, sandbox);
+        QFETCH(bool, add);
+        QFETCH(bool, selected);
+        QFETCH(bool, create);
+        QFETCH(bool, lookup);
+        if (selected)
+            SelectBusiness(!add);
+        TestSession().SetCommandLine(sandbox ? QStringList{QStringLiteral("-sandbox")} : QStringList{});
+        TBusinessDialog dialog(TestSession(), nullptr, add);
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonCreate").isVisibleTo(&dialog), create);
+        QCOMPARE(Child<QPushButton>(dialog, "VrnLookUp").isVisibleTo(&dialog), lookup);
+        QCOMPARE(dialog.windowTitle(),
+                 add ? QStringLiteral(" Add Business") : QStringLiteral(" Modify Business"));
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").toolTip(),
+                 add ? QStringLiteral("Determines the agent the business is assigned to.")
+                     : QStringLiteral("Determines the agent associated with the business."));
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonSave").toolTip(),
+                 add ? QStringLiteral("Adds the business and closes the window.")
+                     : QStringLiteral("Saves the changes made and closes the window."));
+        // Filling the boxes is no edit.
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonSave").isEnabled());
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonCloseCancel").text(), QStringLiteral("Close"));
+        QCOMPARE(Child<QPushButton>(dialog, "VrnLookUp").isEnabled(), lookup && !add);
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").focusPolicy(), Qt::ClickFocus);
+        QVERIFY(Child<QLineEdit>(dialog, "CheckProofEdit").isReadOnly());
+        QCOMPARE(Child<QPlainTextEdit>(dialog, "AddressMemo").focusPolicy(), Qt::ClickFocus);
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").lineEdit()->placeholderText(),
+                 QStringLiteral(" None"));
 
-            QStringList items;
-            for (int i = 0; i < Child<QComboBox>(dialog, "AgentCombo").count(); ++i)
-                items << Child<QComboBox>(dialog, "AgentCombo").itemText(i);
-            QCOMPARE(items, (QStringList{kAcme, kBeta, QStringLiteral("None")}));
-            if (c.add) {
-                QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QString());
-                QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QString());
-            } else {
-                QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), kKnown);
-                QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), kStoredProof);
-                QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("Selected Ltd"));
-                QCOMPARE(MemoLines(&Child<QPlainTextEdit>(dialog, "AddressMemo")),
-                         (QStringList{QStringLiteral("1 Old Road"), QStringLiteral("Oldtown")}));
-                QCOMPARE(MemoLines(&Child<QPlainTextEdit>(dialog, "NotesMemo")),
-                         QStringList{QStringLiteral("a note")});
-                QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), kAcme);
-                QVERIFY(!Child<QComboBox>(dialog, "AgentCombo").lineEdit()->hasSelectedText());
-            }
+        QStringList items;
+        for (int i = 0; i < Child<QComboBox>(dialog, "AgentCombo").count(); ++i)
+            items << Child<QComboBox>(dialog, "AgentCombo").itemText(i);
+        QCOMPARE(items, (QStringList{kAcme, kBeta, QStringLiteral("None")}));
+        if (add) {
+            QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), QString());
+            QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), QString());
+        } else {
+            QCOMPARE(Child<QLineEdit>(dialog, "VrnEdit").text(), kKnown);
+            QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), kStoredProof);
+            QCOMPARE(Child<QLineEdit>(dialog, "NameEdit").text(), QStringLiteral("Selected Ltd"));
+            QCOMPARE(MemoLines(&Child<QPlainTextEdit>(dialog, "AddressMemo")),
+                     (QStringList{QStringLiteral("1 Old Road"), QStringLiteral("Oldtown")}));
+            QCOMPARE(MemoLines(&Child<QPlainTextEdit>(dialog, "NotesMemo")),
+                     QStringList{QStringLiteral("a note")});
+            QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), kAcme);
+            QVERIFY(!Child<QComboBox>(dialog, "AgentCombo").lineEdit()->hasSelectedText());
         }
     }
 
@@ -345,142 +344,154 @@ private slots:
         QCOMPARE(after->SubmissionReceipts[0].ToJsonString(), before->SubmissionReceipts[0].ToJsonString());
     }
 
+    void manageKeepsTheChosenAgentByItsIdentity_data()
+    {
+        QTest::addColumn<std::function<void()>>("change"); // what happens in the agents window
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("renamed") << std::function<void()>([] {
+            TestSession().Store().UpdateAgentReference(kAcme, QStringLiteral("Acme Renamed"), kAcmeVrn, {},
+                                                       {});
+        }) << QStringLiteral("Acme Renamed");
+        QTest::newRow("deleted") << std::function<void()>([] { TestSession().Store().DeleteAgent(kAcme); })
+                                 << QString();
+        QTest::newRow("untouched") << std::function<void()>([] {}) << kAcme;
+    }
     void manageKeepsTheChosenAgentByItsIdentity()
     {
-        const struct
-        {
-            const char* name;
-            std::function<void()> change; // what happens in the agents window
-            QString shown;
-        } cases[] = {
-            {"renamed",
-             [] {
-                 TestSession().Store().UpdateAgentReference(kAcme, QStringLiteral("Acme Renamed"), kAcmeVrn,
-                                                            {}, {});
-             },
-             QStringLiteral("Acme Renamed")},
-            {"deleted", [] { TestSession().Store().DeleteAgent(kAcme); }, QString()},
-            {"untouched", [] {}, kAcme},
-        };
-        for (const auto& c : cases) {
-            init();
-            SelectBusiness(true);
-            TScriptedPrompts prompts;
-            TBusinessDialog dialog(TestSession(), nullptr, false);
-            Open(dialog);
-            QPoint agentsAt;
-            OnModal<TAgentsDialog>(this, [&](TAgentsDialog& agents) {
-                agentsAt = agents.pos();
-                c.change();
-                agents.reject();
-            });
-            Child<QPushButton>(dialog, "AgentManage").click();
-            QVERIFY2(Child<QComboBox>(dialog, "AgentCombo").currentText() == c.shown, c.name);
-            QCOMPARE(agentsAt, dialog.pos() + QPoint(32, 32));
-            QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").findText(c.shown) >= 0, !c.shown.isEmpty());
-            QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").findText(kAcme) >= 0, c.shown == kAcme);
-            QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), kStoredProof);
-            QVERIFY(!Child<QPushButton>(dialog, "ButtonSave").isEnabled());
-        }
+        QFETCH(std::function<void()>, change);
+        QFETCH(QString, shown);
+        SelectBusiness(true);
+        TScriptedPrompts prompts;
+        TBusinessDialog dialog(TestSession(), nullptr, false);
+        Open(dialog);
+        QPoint agentsAt;
+        OnModal<TAgentsDialog>(this, [&](TAgentsDialog& agents) {
+            agentsAt = agents.pos();
+            change();
+            agents.reject();
+        });
+        Child<QPushButton>(dialog, "AgentManage").click();
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").currentText(), shown);
+        QCOMPARE(agentsAt, dialog.pos() + QPoint(32, 32));
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").findText(shown) >= 0, !shown.isEmpty());
+        QCOMPARE(Child<QComboBox>(dialog, "AgentCombo").findText(kAcme) >= 0, shown == kAcme);
+        QCOMPARE(Child<QLineEdit>(dialog, "CheckProofEdit").text(), kStoredProof);
+        QVERIFY(!Child<QPushButton>(dialog, "ButtonSave").isEnabled());
     }
 
+    void saveStopsAtTheBoxAtFault_data()
+    {
+        QTest::addColumn<QString>("vrn");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("agent");
+        QTest::addColumn<QString>("caption"); // empty: the standard one
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no number") << QString() << QStringLiteral("Name") << QString()
+                                   << QStringLiteral(" Missing VAT Registration Number")
+                                   << QStringLiteral("Please specify a valid VAT Registration Number.")
+                                   << QStringLiteral("VrnEdit");
+        QTest::newRow("short number")
+            << QStringLiteral("12345") << QStringLiteral("Name") << QString()
+            << QStringLiteral(" Invalid VAT Registration Number")
+            << QStringLiteral("The VAT registration number is invalid.\rIt must be 9 or 12 digits.")
+            << QStringLiteral("VrnEdit");
+        QTest::newRow("blank name") << kKnown << QStringLiteral("   ") << QString()
+                                    << QStringLiteral(" Missing Name")
+                                    << QStringLiteral("Please specify a Name.") << QStringLiteral("NameEdit");
+        QTest::newRow("unknown agent")
+            << kKnown << QStringLiteral("Name") << QStringLiteral("Acme") << QString()
+            << QStringLiteral("Agent not found.") << QStringLiteral("AgentCombo");
+    }
     void saveStopsAtTheBoxAtFault()
     {
+        QFETCH(QString, vrn);
+        QFETCH(QString, name);
+        QFETCH(QString, agent);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QFETCH(QString, focus);
         SelectBusiness(false);
-        const struct
-        {
-            QString vrn, name, agent;
-            const char* caption;
-            const char* text;
-            const char* focus;
-        } cases[] = {
-            {QString(), QStringLiteral("Name"), QString(), " Missing VAT Registration Number",
-             "Please specify a valid VAT Registration Number.", "VrnEdit"},
-            {QStringLiteral("12345"), QStringLiteral("Name"), QString(), " Invalid VAT Registration Number",
-             "The VAT registration number is invalid.\rIt must be 9 or 12 digits.", "VrnEdit"},
-            {kKnown, QStringLiteral("   "), QString(), " Missing Name", "Please specify a Name.", "NameEdit"},
-            {kKnown, QStringLiteral("Name"), QStringLiteral("Acme"), "", "Agent not found.", "AgentCombo"},
-        };
-        for (const auto& c : cases) {
-            TScriptedPrompts prompts;
-            TBusinessDialog dialog(TestSession(), nullptr, true);
-            Open(dialog);
-            Child<QLineEdit>(dialog, "VrnEdit").setText(c.vrn);
-            Child<QLineEdit>(dialog, "NameEdit").setText(c.name);
-            TypeInto(&Child<QComboBox>(dialog, "AgentCombo"), c.agent);
-            Child<QPlainTextEdit>(dialog, "NotesMemo").setFocus();
-            Child<QPushButton>(dialog, "ButtonSave").click();
+        TScriptedPrompts prompts;
+        TBusinessDialog dialog(TestSession(), nullptr, true);
+        Open(dialog);
+        Child<QLineEdit>(dialog, "VrnEdit").setText(vrn);
+        Child<QLineEdit>(dialog, "NameEdit").setText(name);
+        TypeInto(&Child<QComboBox>(dialog, "AgentCombo"), agent);
+        Child<QPlainTextEdit>(dialog, "NotesMemo").setFocus();
+        Child<QPushButton>(dialog, "ButtonSave").click();
 
-            QVERIFY(dialog.isVisible());
-            QCOMPARE(dialog.result(), int(QDialog::Rejected));
-            QCOMPARE(prompts.prompts.size(), 1);
-            QCOMPARE(prompts.prompts[0].kind, QStringLiteral("information"));
-            if (*c.caption)
-                QCOMPARE(prompts.prompts[0].caption, QString::fromUtf8(c.caption));
-            QCOMPARE(prompts.prompts[0].text, QString::fromUtf8(c.text));
-            QVERIFY(dialog.focusWidget());
-            QCOMPARE(dialog.focusWidget()->objectName(), QString::fromUtf8(c.focus));
-            QCOMPARE(SavedLines().size(), 1);
-        }
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(prompts.prompts.size(), 1);
+        QCOMPARE(prompts.prompts[0].kind, QStringLiteral("information"));
+        if (!caption.isEmpty())
+            QCOMPARE(prompts.prompts[0].caption, caption);
+        QCOMPARE(prompts.prompts[0].text, text);
+        QVERIFY(dialog.focusWidget());
+        QCOMPARE(dialog.focusWidget()->objectName(), focus);
+        QCOMPARE(SavedLines().size(), 1);
     }
 
+    void agentBoxWordsStoreTheReference_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("none") << QStringLiteral("  none ") << QString();
+        QTest::newRow("NONE") << QStringLiteral("NONE") << QString();
+        QTest::newRow("an agent's name in other case")
+            << QStringLiteral(" acme agents ") << QStringLiteral("acme agents");
+    }
     void agentBoxWordsStoreTheReference()
     {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
         SelectBusiness(false);
-        const struct
-        {
-            QString typed, stored;
-        } cases[] = {
-            {QStringLiteral("  none "), QString()},
-            {QStringLiteral("NONE"), QString()},
-            {QStringLiteral(" acme agents "), QStringLiteral("acme agents")},
-        };
-        int expectedLines = 1;
-        for (const auto& c : cases) {
-            TScriptedPrompts prompts;
-            TBusinessDialog dialog(TestSession(), nullptr, true);
-            Open(dialog);
-            TypeInto(&Child<QLineEdit>(dialog, "VrnEdit"), kKnown);
-            TypeInto(&Child<QLineEdit>(dialog, "NameEdit"), QStringLiteral("Worded Ltd"));
-            TypeInto(&Child<QComboBox>(dialog, "AgentCombo"), c.typed);
-            Child<QPushButton>(dialog, "ButtonSave").click();
-            QCOMPARE(dialog.result(), int(QDialog::Accepted));
-            QVERIFY(prompts.prompts.isEmpty());
-            QCOMPARE(SavedLines().size(), ++expectedLines);
-            const std::unique_ptr<TJSON_Client> added = SavedBusiness(expectedLines - 1);
-            QVERIFY(added);
-            QCOMPARE(added->AgentRef, c.stored);
-            QCOMPARE(added->SearchRef, QStringLiteral("Worded Ltd"));
-        }
+        TScriptedPrompts prompts;
+        TBusinessDialog dialog(TestSession(), nullptr, true);
+        Open(dialog);
+        TypeInto(&Child<QLineEdit>(dialog, "VrnEdit"), kKnown);
+        TypeInto(&Child<QLineEdit>(dialog, "NameEdit"), QStringLiteral("Worded Ltd"));
+        TypeInto(&Child<QComboBox>(dialog, "AgentCombo"), typed);
+        Child<QPushButton>(dialog, "ButtonSave").click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(prompts.prompts.isEmpty());
+        QCOMPARE(SavedLines().size(), 2);
+        const std::unique_ptr<TJSON_Client> added = SavedBusiness(1);
+        QVERIFY(added);
+        QCOMPARE(added->AgentRef, stored);
+        QCOMPARE(added->SearchRef, QStringLiteral("Worded Ltd"));
     }
 
+    void closeOrCancelAndEscape_data()
+    {
+        QTest::addColumn<QString>("edit"); // the box typed into, or none
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("escapeFrom");
+        QTest::newRow("untouched") << QString() << QStringLiteral("Close") << QStringLiteral("VrnEdit");
+        QTest::newRow("name typed") << QStringLiteral("NameEdit") << QStringLiteral("Cancel")
+                                    << QStringLiteral("NameEdit");
+        QTest::newRow("notes typed") << QStringLiteral("NotesMemo") << QStringLiteral("Cancel")
+                                     << QStringLiteral("NotesMemo");
+        QTest::newRow("agent typed") << QStringLiteral("AgentCombo") << QStringLiteral("Cancel")
+                                     << QStringLiteral("AgentCombo");
+    }
     void closeOrCancelAndEscape()
     {
-        const struct
-        {
-            const char* edit; // the box typed into, or none
-            const char* caption;
-            const char* escapeFrom;
-        } cases[] = {
-            {nullptr, "Close", "VrnEdit"},
-            {"NameEdit", "Cancel", "NameEdit"},
-            {"NotesMemo", "Cancel", "NotesMemo"},
-            {"AgentCombo", "Cancel", "AgentCombo"},
-        };
-        for (const auto& c : cases) {
-            init();
-            SelectBusiness(false);
-            TBusinessDialog dialog(TestSession(), nullptr, true);
-            Open(dialog);
-            if (c.edit)
-                TypeInto(dialog.findChild<QWidget*>(QString::fromUtf8(c.edit)), QStringLiteral("x"));
-            QCOMPARE(Child<QPushButton>(dialog, "ButtonCloseCancel").text(), QString::fromUtf8(c.caption));
-            QCOMPARE(Child<QPushButton>(dialog, "ButtonSave").isEnabled(), c.edit != nullptr);
-            QTest::keyClick(dialog.findChild<QWidget*>(QString::fromUtf8(c.escapeFrom)), Qt::Key_Escape);
-            QVERIFY(!dialog.isVisible());
-            QCOMPARE(dialog.result(), int(QDialog::Rejected));
-            QCOMPARE(SavedLines().size(), 1);
-        }
+        QFETCH(QString, edit);
+        QFETCH(QString, caption);
+        QFETCH(QString, escapeFrom);
+        SelectBusiness(false);
+        TBusinessDialog dialog(TestSession(), nullptr, true);
+        Open(dialog);
+        if (!edit.isEmpty())
+            TypeInto(dialog.findChild<QWidget*>(edit), QStringLiteral("x"));
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonCloseCancel").text(), caption);
+        QCOMPARE(Child<QPushButton>(dialog, "ButtonSave").isEnabled(), !edit.isEmpty());
+        QTest::keyClick(dialog.findChild<QWidget*>(escapeFrom), Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(SavedLines().size(), 1);
     }
 };
 

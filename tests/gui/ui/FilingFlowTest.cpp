@@ -11,7 +11,9 @@
 #include "gui/figures/ViewReturnDialog.h"
 #include "gui/ui/MainForm.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
 #include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxText.h"
 #include "support/ScriptedPrompts.h"
@@ -24,7 +26,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -57,7 +58,6 @@ class FilingFlowTest : public QObject
 
     void SetUpBusiness()
     {
-        FreshDataFolder();
         vrn = AddAuthorisedBusiness(QStringLiteral("Filing Ltd"));
         TestSession().Store().SetClientIndex(-1);
         TestSession().Settings().WriteSetting(TSettingKey::Client, QStringLiteral("Filing Ltd"));
@@ -94,26 +94,16 @@ class FilingFlowTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        UseTestSandbox();
-        TestSession().SetCommandLine({});
-    }
-
     void init()
     {
-        TestSandboxService().ClearOverrides();
-        TestSandboxService().ClearRequests();
+        ResetProgramState();
         SetUpBusiness();
     }
 
     void csvReturnIsFiledExactlyAndKept()
     {
         const QString csv = TestRoot() + QStringLiteral("/return.csv");
-        QFile file(csv);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("1234.50\n-12.00\n\n100\n\n5000\n1000\n0\n0\n");
-        file.close();
+        QVERIFY(WriteAll(csv, "1234.50\n-12.00\n\n100\n\n5000\n1000\n0\n0\n"));
 
         TScriptedPrompts prompts;
         TMainDataModule data;

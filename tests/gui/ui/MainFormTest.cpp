@@ -9,10 +9,11 @@
 #include "app/Settings.h"
 #include "gui/app/HintDisplay.h"
 #include "gui/ui/DataGrid.h"
-#include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
 #include "support/LocalPort.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -55,12 +56,7 @@ class MainFormTest : public QObject
 
 private slots:
 
-    void init()
-    {
-        FreshDataFolder();
-        TestSession().SetCommandLine({});
-        UseTestSandbox();
-    }
+    void init() { ResetProgramState(); }
 
     void createdWithEveryControlDisabled()
     {
@@ -124,9 +120,8 @@ private slots:
         TMainForm form(TestSession(), &data);
         Start(form);
         QVERIFY(!form.applicationStartup());
-        QByteArray lock;
-        QVERIFY(ReadWholeFile(DataLockFile(TestSession().DataFolder()), lock));
-        QCOMPARE(lock, GetWindowsUserName().toUtf8());
+        QCOMPARE(ReadAll(DataLockFile(TestSession().DataFolder()), "<unreadable>"),
+                 GetWindowsUserName().toUtf8());
         QVERIFY(Child<QComboBox>(form, "ClientCombo").isEnabled());
         QVERIFY(Child<QPushButton>(form, "ClientAdd").isEnabled());
         for (QWidget* control : BusinessDependent(form))
@@ -172,7 +167,7 @@ private slots:
             {TestSession().Paths().DefaultDataFolder, "Agents.dat.AbCdEf", false},
         };
         for (const auto& f : files)
-            QVERIFY(WriteFileAtomically(f.folder + QLatin1Char('/') + QLatin1String(f.name), "{}"));
+            QVERIFY(WriteAll(f.folder + QLatin1Char('/') + QLatin1String(f.name), "{}"));
         QVERIFY(QDir().mkpath(data + QStringLiteral("/Clients.dat.Folder")));
 
         TScriptedPrompts prompts;
@@ -228,17 +223,20 @@ private slots:
     void anEmptyStoreStartsWithAddingABusiness()
     {
         TScriptedPrompts prompts;
-        {
-            TMainDataModule data;
-            TMainForm form(TestSession(), &data);
-            QCOMPARE(Start(form), 1);
-            // What a new user sees behind it: what to do first.
-            QCOMPARE(
-                static_cast<TDataGrid*>(&Child<QTableView>(form, "VATOpenObligationsGrid"))->ShownEmptyText(),
-                QStringLiteral("No business yet: press Add to enter the first one."));
-            QVERIFY(form.close());
-        }
-        // A store whose only business is deleted is not empty: nothing opens, the list is empty.
+        TMainDataModule data;
+        TMainForm form(TestSession(), &data);
+        QCOMPARE(Start(form), 1);
+        // What a new user sees behind it: what to do first.
+        QCOMPARE(
+            static_cast<TDataGrid*>(&Child<QTableView>(form, "VATOpenObligationsGrid"))->ShownEmptyText(),
+            QStringLiteral("No business yet: press Add to enter the first one."));
+        QVERIFY(form.close());
+    }
+
+    // A store whose only business is deleted is not empty: nothing opens, the list is empty.
+    void aStoreOfDeletedBusinessesOpensNothing()
+    {
+        TScriptedPrompts prompts;
         TestSession().Store().LoadData();
         TJSON_Client business;
         business.SearchRef = QStringLiteral("Gone Ltd");
@@ -266,10 +264,10 @@ private slots:
     void foreignLockEndsTheStartUp()
     {
         TScriptedPrompts prompts;
-        QVERIFY(WriteFileAtomically(DataLockFile(TestSession().DataFolder()), "someone.else"));
+        QVERIFY(WriteAll(DataLockFile(TestSession().DataFolder()), "someone.else"));
         // Another user's save may be under way: its temporary file is left alone.
         const QString theirs = TestSession().DataFolder() + QStringLiteral("/Agents.dat.AbCdEf");
-        QVERIFY(WriteFileAtomically(theirs, "{}"));
+        QVERIFY(WriteAll(theirs, "{}"));
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
         Start(form);
@@ -279,9 +277,8 @@ private slots:
         QCOMPARE(prompts.prompts[0].text,
                  QStringLiteral("The Quillon data is locked and in use by \"someone.else\"."));
         QVERIFY(!Child<QComboBox>(form, "ClientCombo").isEnabled());
-        QByteArray lock;
-        QVERIFY(ReadWholeFile(DataLockFile(TestSession().DataFolder()), lock));
-        QCOMPARE(lock, QByteArray("someone.else"));
+        QCOMPARE(ReadAll(DataLockFile(TestSession().DataFolder()), "<unreadable>"),
+                 QByteArray("someone.else"));
     }
 
     void lockFileThatCannotBeCreated()
@@ -330,10 +327,8 @@ private slots:
         // A port on 127.0.0.1 that refuses connections stands for a machine without a network.
         auto refusing = std::make_unique<TLocalPort>(false);
         const QString config = TestRoot() + QStringLiteral("/NoServer.conf");
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QStringLiteral("[Vendor]\nSiteUrl=https://127.0.0.1:%1\n").arg(refusing->port).toUtf8());
-        file.close();
+        QVERIFY(WriteAll(
+            config, QStringLiteral("[Vendor]\nSiteUrl=https://127.0.0.1:%1\n").arg(refusing->port).toUtf8()));
         UseConfig(config);
 
         TScriptedPrompts prompts;

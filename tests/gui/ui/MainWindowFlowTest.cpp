@@ -10,9 +10,10 @@
 #include "gui/ui/DataFolderDialog.h"
 #include "gui/ui/DataGrid.h"
 #include "gui/ui/MainForm.h"
-#include "platform/SafeFile.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
 #include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/SandboxSignIn.h"
 #include "support/SandboxText.h"
@@ -39,7 +40,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <atomic>
 #include <memory>
@@ -65,28 +65,6 @@ QStringList Queries(const std::string& resource)
     }
     return queries;
 }
-
-// Closes the grant window as soon as one opens, counting how many did.
-class TGrantWindowCloser : public QObject
-{
-public:
-    TGrantWindowCloser()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal &&
-                QLatin1String(modal->metaObject()->className()) == QLatin1String("TMTDVAT_OAuthDialog")) {
-                ++seen;
-                static_cast<QDialog*>(modal)->reject();
-            }
-        });
-        m_timer.start(20);
-    }
-    int seen = 0;
-
-private:
-    QTimer m_timer;
-};
 
 // What a grid's empty area showed the last time it was painted.
 class TEmptyTextPainted : public QObject
@@ -162,11 +140,7 @@ class MainWindowFlowTest : public QObject
 private slots:
     void init()
     {
-        FreshDataFolder();
-        TestSession().SetCommandLine({});
-        UseTestSandbox();
-        TestSandboxService().ClearOverrides();
-        TestSandboxService().ClearRequests();
+        ResetProgramState();
         SetServerDate({});
     }
 
@@ -447,14 +421,15 @@ private slots:
         }
         TScriptedPrompts prompts;
         prompts.answers = {0}; // Yes: grant authority now
-        TGrantWindowCloser closer;
+        // The grant window is closed as soon as it opens.
+        const TOnModal<TMTDVAT_OAuthDialog> closer([](TMTDVAT_OAuthDialog& window) { window.reject(); });
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
         Start(form);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, caption);
         QCOMPARE(data.OpenObligationsDataSet->RecordCount(), 0);
-        QTRY_COMPARE(closer.seen, 1);
+        QTRY_COMPARE(closer.seen(), 1);
         QCOMPARE(prompts.prompts.size(), 1);
     }
 
@@ -479,18 +454,16 @@ private slots:
         QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentText(), QStringLiteral("First Client"));
 
         bool granted = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* window = qobject_cast<TMTDVAT_OAuthDialog*>(QApplication::activeModalWidget());
-            QVERIFY(window);
+        OnModal<TMTDVAT_OAuthDialog>(this, [&](TMTDVAT_OAuthDialog& window) {
             const auto& user = TestSandbox().TestUser();
             const QString code = SandboxSignIn(prompts.opened.last(), Q(user.userId), Q(user.password),
                                                Q(first + "," + second));
             QGuiApplication::clipboard()->setText(code);
-            Child<QPushButton>(*window, "CodePaste").click();
-            Child<QPushButton>(*window, "ButtonGrantAuthority").click();
-            granted = !window->isVisible();
+            Child<QPushButton>(window, "CodePaste").click();
+            Child<QPushButton>(window, "ButtonGrantAuthority").click();
+            granted = !window.isVisible();
             if (!granted)
-                window->reject();
+                window.reject();
         });
         Child<QPushButton>(form, "ClientAuthority").click();
         QVERIFY(granted);
@@ -609,8 +582,8 @@ private slots:
                                  static_cast<QWidget*>(&Child<QDateEdit>(form, "VATYearTo")),
                                  static_cast<QWidget*>(&Child<QTableView>(form, "VATPaymentsGrid"))})
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
-        QByteArray file;
-        QVERIFY(ReadWholeFile(TestSession().DataFolder() + QStringLiteral("/Clients.dat"), file));
+        const QByteArray file =
+            ReadAll(TestSession().DataFolder() + QStringLiteral("/Clients.dat"), "<unreadable>");
         const QList<QByteArray> lines = file.trimmed().split('\n');
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[1].contains("\"deleted\":true"));

@@ -2,25 +2,17 @@
 
 #include "gui/ui/BusinessDialog.h"
 #include "gui/ui/MainForm.h"
+#include "support/ModalWindows.h"
 
-#include <QApplication>
-#include <QTimer>
+#include <QCoreApplication>
 
 // Shows the main window and lets its deferred start-up run. A store without any business opens
 // the add-business window at the end of start-up: it is closed, and the count of such windows given.
 inline int StartMainWindow(TMainForm& form)
 {
-    int addWindows = 0;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&addWindows] {
-        if (auto* dialog = qobject_cast<TBusinessDialog*>(QApplication::activeModalWidget())) {
-            ++addWindows;
-            dialog->reject();
-        }
-    });
-    closer.start(10);
+    const TOnModal<TBusinessDialog> addWindows([](TBusinessDialog& dialog) { dialog.reject(); });
     form.show();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    return addWindows;
+    return addWindows.seen();
 }

@@ -11,9 +11,11 @@
 #include "gui/ui/DataFolderDialog.h"
 #include "gui/ui/ProxyDialog.h"
 #include "net/ProxySettings.h"
-#include "platform/SafeFile.h"
 #include "platform/UserName.h"
 #include "records/ClientIO.h"
+#include "support/Files.h"
+#include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -21,11 +23,9 @@
 #include "vendor/WWWQuillon.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -33,42 +33,16 @@ namespace {
 
 const QChar kMask(0x25CF);
 
-// Acts once on the first modal window of the class that opens, counting the windows seen.
-class TModalDriver : public QObject
+// A folder that exists, for the data-folder window; empty when it could not be made.
+QString PickedFolder()
 {
-public:
-    TModalDriver(const char* className, std::function<void(QDialog*)> action)
-        : m_className(className), m_action(std::move(action))
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!modal || modal == m_last || QLatin1String(modal->metaObject()->className()) != m_className)
-                return;
-            m_last = modal;
-            ++seen;
-            m_action(modal);
-        });
-        m_timer.start(20);
-    }
-    int seen = 0;
-
-private:
-    QLatin1String m_className;
-    std::function<void(QDialog*)> m_action;
-    QDialog* m_last = nullptr;
-    QTimer m_timer;
-};
+    const QString existing = TestRoot() + QStringLiteral("/picked folder");
+    return QDir().mkpath(existing) ? existing : QString();
+}
 
 QString StoredProxy()
 {
     return TestSession().Settings().ReadSetting(TSettingKey::Proxy);
-}
-
-QByteArray AppIniBytes()
-{
-    QByteArray bytes;
-    ReadWholeFile(TestSession().Paths().AppIniFile, bytes);
-    return bytes;
 }
 
 // Everything the program told or showed the user, and every address it opened.
@@ -114,13 +88,7 @@ private slots:
         Service().AddVendorAccount("new@example.com", "secret", false);
     }
 
-    void init()
-    {
-        FreshDataFolder();
-        UseTestSandbox();
-        Service().ClearOverrides();
-        Service().ClearRequests();
-    }
+    void init() { ResetProgramState(); }
 
     // Captions, the "●" mask and the hints, which follow the main window's setting.
     void windowsTakeTheMainWindowsHints()
@@ -249,43 +217,47 @@ private slots:
         proxy.Stop();
     }
 
+    void dataFolderWindowRules_data()
+    {
+        const QString existing = PickedFolder();
+        QVERIFY(!existing.isEmpty());
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("existing") << existing << true;
+        QTest::newRow("existing, slash") << existing + QLatin1Char('/') << true;
+        QTest::newRow("existing, space") << existing + QLatin1Char(' ') << false;
+        QTest::newRow("missing") << existing + QStringLiteral("/missing") << false;
+    }
     void dataFolderWindowRules()
     {
-        const QString existing = TestRoot() + QStringLiteral("/picked folder");
-        QVERIFY(QDir().mkpath(existing));
-        const struct
-        {
-            QString text;
-            bool accepted;
-        } cases[] = {
-            {QString(), true},
-            {existing, true},
-            {existing + QLatin1Char('/'), true},
-            {existing + QLatin1Char(' '), false},
-            {existing + QStringLiteral("/missing"), false},
-        };
-        for (const auto& c : cases) {
-            TScriptedPrompts prompts;
-            TDataFolderDialog dialog(TestSession());
-            QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), TestSession().DataFolder());
-            dialog.show();
-            Child<QLineEdit>(dialog, "FolderEdit").setText(c.text);
-            Child<QPushButton>(dialog, "ButtonOk").click();
-            QCOMPARE(dialog.result() == QDialog::Accepted, c.accepted);
-            QCOMPARE(dialog.isVisible(), !c.accepted);
-            QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), c.text);
-            if (c.accepted) {
-                QVERIFY(prompts.prompts.isEmpty());
-            } else {
-                QCOMPARE(prompts.prompts.size(), 1);
-                QCOMPARE(prompts.prompts[0].text, QStringLiteral("Folder not found."));
-                QCOMPARE(prompts.prompts[0].kind, QStringLiteral("warning"));
-                QCOMPARE(prompts.prompts[0].caption, QStringLiteral("Warning"));
-                QCOMPARE(prompts.prompts[0].owner, &dialog);
-            }
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        TScriptedPrompts prompts;
+        TDataFolderDialog dialog(TestSession());
+        QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), TestSession().DataFolder());
+        dialog.show();
+        Child<QLineEdit>(dialog, "FolderEdit").setText(text);
+        Child<QPushButton>(dialog, "ButtonOk").click();
+        QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+        QCOMPARE(dialog.isVisible(), !accepted);
+        QCOMPARE(Child<QLineEdit>(dialog, "FolderEdit").text(), text);
+        if (accepted) {
+            QVERIFY(prompts.prompts.isEmpty());
+        } else {
+            QCOMPARE(prompts.prompts.size(), 1);
+            QCOMPARE(prompts.prompts[0].text, QStringLiteral("Folder not found."));
+            QCOMPARE(prompts.prompts[0].kind, QStringLiteral("warning"));
+            QCOMPARE(prompts.prompts[0].caption, QStringLiteral("Warning"));
+            QCOMPARE(prompts.prompts[0].owner, &dialog);
         }
+    }
 
-        // Find starts in the folder typed; a choice replaces the text, no choice leaves it.
+    // Find starts in the folder typed; a choice replaces the text, no choice leaves it.
+    void dataFolderFindStartsInTheTypedFolder()
+    {
+        const QString existing = PickedFolder();
+        QVERIFY(!existing.isEmpty());
         TDataFolderDialog dialog(TestSession());
         QStringList starts;
         QString answer = existing;
@@ -320,10 +292,9 @@ private slots:
 
         TScriptedPrompts prompts;
         QString typed = second;
-        TModalDriver driver("TDataFolderDialog", [&typed](QDialog* dialog) {
-            auto* folder = static_cast<TDataFolderDialog*>(dialog);
-            Child<QLineEdit>(*folder, "FolderEdit").setText(typed);
-            Child<QPushButton>(*folder, "ButtonOk").click();
+        const TOnModal<TDataFolderDialog> driver([&typed](TDataFolderDialog& folder) {
+            Child<QLineEdit>(folder, "FolderEdit").setText(typed);
+            Child<QPushButton>(folder, "ButtonOk").click();
         });
         QVERIFY(ChangeDataFolder(TestSession(), nullptr));
         QCOMPARE(TestSession().DataFolder(), second);
@@ -332,10 +303,10 @@ private slots:
         QVERIFY(QFileInfo::exists(DataLockFile(second)));
 
         // Back to the default folder, which someone else has locked meanwhile: refused.
-        QVERIFY(WriteFileAtomically(DataLockFile(first), "someone-else"));
+        QVERIFY(WriteAll(DataLockFile(first), "someone-else"));
         typed.clear();
         QVERIFY(!ChangeDataFolder(TestSession(), nullptr));
-        QCOMPARE(driver.seen, 2);
+        QCOMPARE(driver.seen(), 2);
         QCOMPARE(TestSession().DataFolder(), second);
         QVERIFY(QFileInfo::exists(DataLockFile(second)));
         QCOMPARE(prompts.prompts.size(), 1);
@@ -347,17 +318,16 @@ private slots:
     {
         TScriptedPrompts prompts;
         {
-            TModalDriver driver("TAccountDialog", [](QDialog* dialog) {
-                auto* account = static_cast<TAccountDialog*>(dialog);
-                QCOMPARE(account->focusWidget(), &Child<QLineEdit>(*account, "EmailEdit"));
-                Child<QPushButton>(*account, "ButtonSignUp").click();
-                Child<QLabel>(*account, "ForgotPasswordLabel").linkActivated(QStringLiteral("#reset"));
-                Type(&Child<QLineEdit>(*account, "EmailEdit"), QStringLiteral("  ann@example.com "));
-                Type(&Child<QLineEdit>(*account, "PasswordEdit"), QStringLiteral(" secret  "));
-                Child<QPushButton>(*account, "ButtonOk").click();
+            const TOnModal<TAccountDialog> driver([](TAccountDialog& account) {
+                QCOMPARE(account.focusWidget(), &Child<QLineEdit>(account, "EmailEdit"));
+                Child<QPushButton>(account, "ButtonSignUp").click();
+                Child<QLabel>(account, "ForgotPasswordLabel").linkActivated(QStringLiteral("#reset"));
+                Type(&Child<QLineEdit>(account, "EmailEdit"), QStringLiteral("  ann@example.com "));
+                Type(&Child<QLineEdit>(account, "PasswordEdit"), QStringLiteral(" secret  "));
+                Child<QPushButton>(account, "ButtonOk").click();
             });
             QVERIFY(RunAccountFlow(TestSession(), nullptr));
-            QCOMPARE(driver.seen, 1);
+            QCOMPARE(driver.seen(), 1);
         }
         QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
         QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::Password),
@@ -371,23 +341,22 @@ private slots:
         QVERIFY(prompts.opened[0].endsWith(QStringLiteral("/#login")));
         QVERIFY(prompts.opened[1].endsWith(QStringLiteral("/#reset")));
         // The password itself is nowhere: not in App.ini, not in anything shown, not on the wire.
-        QVERIFY(!AppIniBytes().contains("secret"));
+        QVERIFY(!ReadAll(TestSession().Paths().AppIniFile).contains("secret"));
         QVERIFY(!EverythingShown(prompts).contains(QStringLiteral("secret")));
         for (const sandbox::TRecordedRequest& request : Service().Requests())
             QVERIFY(request.body.find("secret") == std::string::npos);
 
         // Opened again with the e-mail stored: the focus starts in the empty password; Cancel
         // writes nothing.
-        TModalDriver again("TAccountDialog", [](QDialog* dialog) {
-            auto* account = static_cast<TAccountDialog*>(dialog);
-            QCOMPARE(Child<QLineEdit>(*account, "EmailEdit").text(), QStringLiteral("ann@example.com"));
-            QCOMPARE(account->focusWidget(), &Child<QLineEdit>(*account, "PasswordEdit"));
-            QVERIFY(Child<QLineEdit>(*account, "PasswordEdit").text().isEmpty());
-            Child<QLineEdit>(*account, "EmailEdit").setText(QStringLiteral("bob@example.com"));
-            Child<QPushButton>(*account, "ButtonCancel").click();
+        const TOnModal<TAccountDialog> again([](TAccountDialog& account) {
+            QCOMPARE(Child<QLineEdit>(account, "EmailEdit").text(), QStringLiteral("ann@example.com"));
+            QCOMPARE(account.focusWidget(), &Child<QLineEdit>(account, "PasswordEdit"));
+            QVERIFY(Child<QLineEdit>(account, "PasswordEdit").text().isEmpty());
+            Child<QLineEdit>(account, "EmailEdit").setText(QStringLiteral("bob@example.com"));
+            Child<QPushButton>(account, "ButtonCancel").click();
         });
         QVERIFY(!RunAccountFlow(TestSession(), nullptr));
-        QCOMPARE(again.seen, 1);
+        QCOMPARE(again.seen(), 1);
         QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::Email), QStringLiteral("ann@example.com"));
     }
 
@@ -456,9 +425,9 @@ private slots:
         drop.drop = sandbox::TSandboxReply::TDrop::Close;
         Service().AddOverride(drop);
         TScriptedPrompts prompts;
-        TModalDriver driver("TAccountDialog", [](QDialog* dialog) { dialog->reject(); });
+        const TOnModal<TAccountDialog> driver([](TAccountDialog& account) { account.reject(); });
         QVERIFY(!RunAccountFlow(TestSession(), nullptr));
-        QCOMPARE(driver.seen, 0);
+        QCOMPARE(driver.seen(), 0);
         QCOMPARE(prompts.prompts.size(), 1);
         QCOMPARE(prompts.prompts[0].caption, QStringLiteral(" Connection Error"));
         QVERIFY(TestSession().Settings().ReadSetting(TSettingKey::Email).isEmpty());

@@ -7,6 +7,8 @@
 #include "app/Settings.h"
 #include "gui/app/GuiPrompts.h"
 #include "gui/ui/ProgramWindows.h"
+#include "support/ModalWindows.h"
+#include "support/ProgramState.h"
 #include "support/QtTestMain.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestSandbox.h"
@@ -19,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <memory>
 
 class UnhandledErrorDialogTest : public QObject
@@ -40,13 +41,9 @@ class UnhandledErrorDialogTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        TestSandboxService().AddVendorAccount("ann@example.com", "secret");
-        UseTestSandbox();
-    }
+    void initTestCase() { TestSandboxService().AddVendorAccount("ann@example.com", "secret"); }
 
-    void init() { FreshDataFolder(); }
+    void init() { ResetProgramState(); }
 
     void reportTabOnlyForHmrcFailuresWithAnAccount_data()
     {
@@ -207,10 +204,9 @@ private slots:
         RegisterProgramWindows(windows, TestSession());
         SetPromptHandler(&windows);
         TUnhandledErrorDialog* seen = nullptr;
-        QTimer::singleShot(0, [&seen] {
-            seen = qobject_cast<TUnhandledErrorDialog*>(QApplication::activeModalWidget());
-            if (seen)
-                seen->accept();
+        OnModal<TUnhandledErrorDialog>(this, [&seen](TUnhandledErrorDialog& window) {
+            seen = &window;
+            window.accept();
         });
         ShowUnhandledCodeError(TestSession(), 7, QStringLiteral("relay failed"), false,
                                QStringLiteral("MTD Submit Return"));
