@@ -14,8 +14,12 @@ constexpr double kSquareLeft = 159.0;
 
 TPageText Line(const QString& text, double top)
 {
-    return {text, QRectF(kTextLeft, top - kTextRaise, kPageWidthMm - 10.0 - kTextLeft, kTextHeight),
-            TPageText::TPlace::TopLeft, false, false};
+    return {text,
+            QRectF(kTextLeft, top - kTextRaise, kPageWidthMm - 10.0 - kTextLeft, kTextHeight),
+            TPageText::TPlace::TopLeft,
+            false,
+            false,
+            true};
 }
 
 TPageText Label(const QString& text, double left, double top, bool bold = false)

@@ -15,7 +15,10 @@ struct TPageText
     TPlace place = TPlace::TopLeft;
     bool payWord = false; // white on green
     bool bold = false;
+    bool oneLine = false; // a value line: made smaller (down to kSmallestPoints), then cut, never wrapped
 };
+
+constexpr double kSmallestPoints = 7.0;
 
 constexpr double kPageWidthMm = 210.0;
 constexpr double kPageHeightMm = 297.0;

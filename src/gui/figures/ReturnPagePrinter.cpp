@@ -1,5 +1,6 @@
 #include "gui/figures/ReturnPagePrinter.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -57,6 +58,25 @@ int Flags(TPageText::TPlace place)
     return Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 }
 
+// A value line that is wider than its rectangle is set smaller, half a point at a time down to
+// kSmallestPoints, and what is still too wide then is cut with an ellipsis: a wrapped second line
+// would be clipped through the middle of its letters.
+void DrawOneLine(QPainter& painter, const QRect& rect, const QString& text)
+{
+    QFont font = painter.font();
+    for (double points = font.pointSizeF(); points >= kSmallestPoints; points -= 0.5) {
+        font.setPointSizeF(points);
+        if (QFontMetricsF(font, painter.device()).horizontalAdvance(text) <= rect.width())
+            break;
+    }
+    if (font.pointSizeF() < kSmallestPoints)
+        font.setPointSizeF(kSmallestPoints);
+    painter.setFont(font);
+    const QString shown =
+        QFontMetricsF(font, painter.device()).elidedText(text, Qt::ElideRight, rect.width());
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+}
+
 void DrawTexts(QPainter& painter, const TPageScale& scale, const QList<TPageText>& texts)
 {
     const QFont plain = painter.font();
@@ -73,6 +93,8 @@ void DrawTexts(QPainter& painter, const TPageScale& scale, const QList<TPageText
             painter.setBackground(QColor(0, 128, 0));
             painter.drawText(rect, Flags(item.place), item.text);
             painter.restore();
+        } else if (item.oneLine) {
+            DrawOneLine(painter, rect, item.text);
         } else {
             painter.drawText(rect, Flags(item.place), item.text);
         }

@@ -255,6 +255,52 @@ private slots:
         QCOMPARE(prompts.opened, QStringList{BuildReturnMailAddress(dialog.Viewed())});
     }
 
+    void printsALongHeadingOnOneLine_data()
+    {
+        QTest::addColumn<QString>("addressLine");
+        QString words;
+        while (words.size() < 200)
+            words += QStringLiteral("Unit %1 Long Industrial Estate Road, ").arg(words.size());
+        QTest::newRow("words") << words.left(200);
+        QTest::newRow("one long word") << QString(200, QLatin1Char('X'));
+    }
+
+    // A name and address longer than the page's line is printed on one line, smaller, then cut
+    // with an ellipsis: never wrapped into a second line that the next row overprints.
+    void printsALongHeadingOnOneLine()
+    {
+        QFETCH(QString, addressLine);
+        const QString pdf = TestRoot() + QStringLiteral("/long-heading.pdf");
+        QFile::remove(pdf);
+        TestSession().Store().Client()->Address = ToCommaText({addressLine, QStringLiteral("Aberdeen")});
+        TScriptedPrompts prompts;
+        TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
+        dialog.ChoosePrinter = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        dialog.show();
+        QVERIFY(QTest::qWaitFor([&] { return Child<QPushButton>(dialog, "ButtonPrint").isEnabled(); }));
+        Child<QPushButton>(dialog, "ButtonPrint").click();
+
+        int pages = 0;
+        const QList<TPdfLine> lines = PdfLines(PdfWords(pdf, pages));
+        QCOMPARE(pages, 1);
+        // Between the BUSINESS heading and the VAT number's row only the name row's one line.
+        QList<TPdfLine> nameRow;
+        std::copy_if(lines.cbegin(), lines.cend(), std::back_inserter(nameRow), [](const TPdfLine& line) {
+            return line.mm.left() > 60.0 && line.mm.top() > 20.0 && line.mm.bottom() < 30.5;
+        });
+        QCOMPARE(nameRow.size(), 1);
+        QVERIFY2(nameRow[0].text.startsWith(QStringLiteral("Viewing & Co | ")), qPrintable(nameRow[0].text));
+        // The ellipsis, as pdftotext's normal form spells it.
+        QVERIFY2(nameRow[0].text.endsWith(QStringLiteral("...")), qPrintable(nameRow[0].text));
+        QVERIFY(nameRow[0].mm.right() <= 200.5);
+        // Not shrunk below 7 pt: a capital stands at least 1.7 mm tall.
+        QVERIFY(nameRow[0].mm.height() >= 1.7);
+    }
+
     void printsOnePage_data()
     {
         QTest::addColumn<QString>("agent");
