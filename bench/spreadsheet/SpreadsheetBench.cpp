@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     std::printf("sheets: %s\n", qPrintable(names.join(QStringLiteral(", "))));
     std::printf("boxes:");
     for (int box = 0; box < kBoxCount; ++box)
-        std::printf(" %s", qPrintable(figures.ValueText(static_cast<TBoxFiguresFrame_Box>(box))));
+        std::printf(" %s", qPrintable(figures.ValueText(static_cast<TVatBox>(box))));
     std::printf("\nimport %s\n", imported ? "valid" : "with findings");
     std::printf("listing + import: median %.1f ms, best %.1f ms over %d rounds\n",
                 seconds[seconds.size() / 2] * 1000, seconds.front() * 1000, rounds);

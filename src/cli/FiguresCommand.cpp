@@ -59,7 +59,7 @@ void PrintJson(const TBoxFigures& figures)
     json.key("boxes");
     json.beginArray();
     for (int i = 0; i < kBoxCount; ++i) {
-        const auto box = static_cast<TBoxFiguresFrame_Box>(i);
+        const auto box = static_cast<TVatBox>(i);
         json.beginObject();
         json.key("box");
         json.integer(BoxNumber(box));
@@ -85,7 +85,7 @@ void PrintJson(const TBoxFigures& figures)
 void PrintText(const TBoxFigures& figures)
 {
     for (int i = 0; i < kBoxCount; ++i) {
-        const auto box = static_cast<TBoxFiguresFrame_Box>(i);
+        const auto box = static_cast<TVatBox>(i);
         QString line = QStringLiteral("Box %1: %2").arg(BoxNumber(box)).arg(figures.BoxData(box).FOut);
         switch (figures.BoxMark(box)) {
         case TBoxMark::Error:

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-QString BoxDescription(TBoxFiguresFrame_Box box)
+QString BoxDescription(TVatBox box)
 {
     switch (box) {
     case bfBox1:
@@ -64,7 +64,7 @@ bool TBoxFigures::ImportTail()
 void TBoxFigures::ResetBoxes()
 {
     for (auto& data : FBoxData)
-        data = TBoxFiguresFrame_BoxData{};
+        data = TVatBoxFigure{};
     FBoxErrors.clear();
     FBoxWarnings.clear();
     ClearBoxHints();
@@ -76,7 +76,7 @@ void TBoxFigures::SetNilReturn()
 {
     ResetBoxes();
     for (int i = 0; i < kBoxCount; ++i) {
-        const auto box = static_cast<TBoxFiguresFrame_Box>(i);
+        const auto box = static_cast<TVatBox>(i);
         MarkBox(box, box <= bfBox5 ? QStringLiteral("0.00") : QStringLiteral("0"), false,
                 QStringLiteral("The box %1 figure is assumed to be zero because Nil VAT Return is selected "
                                "(ticked).")
@@ -85,8 +85,7 @@ void TBoxFigures::SetNilReturn()
     ShowBoxes();
 }
 
-void TBoxFigures::MarkBox(TBoxFiguresFrame_Box box, const QString& shown, bool isError,
-                          const QString& message)
+void TBoxFigures::MarkBox(TVatBox box, const QString& shown, bool isError, const QString& message)
 {
     if (!shown.isEmpty())
         FBoxData[box].FOut = shown;
@@ -118,7 +117,7 @@ void TBoxFigures::ClearBoxHints()
     Changed();
 }
 
-void TBoxFigures::SetValueText(TBoxFiguresFrame_Box box, const QString& text)
+void TBoxFigures::SetValueText(TVatBox box, const QString& text)
 {
     FValueText[box] = text;
     Changed();

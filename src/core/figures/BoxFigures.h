@@ -8,33 +8,33 @@
 class TWorkbook;
 
 // The nine boxes of a VAT return; the number shown to the user is the ordinal + 1.
-enum TBoxFiguresFrame_Box { bfBox1, bfBox2, bfBox3, bfBox4, bfBox5, bfBox6, bfBox7, bfBox8, bfBox9 };
+enum TVatBox { bfBox1, bfBox2, bfBox3, bfBox4, bfBox5, bfBox6, bfBox7, bfBox8, bfBox9 };
 constexpr int kBoxCount = 9;
 
-inline TBoxFiguresFrame_Box BoxOfNumber(int number)
+inline TVatBox BoxOfNumber(int number)
 {
-    return static_cast<TBoxFiguresFrame_Box>(number - 1);
+    return static_cast<TVatBox>(number - 1);
 }
-inline int BoxNumber(TBoxFiguresFrame_Box box)
+inline int BoxNumber(TVatBox box)
 {
     return static_cast<int>(box) + 1;
 }
 
-class TBoxFiguresFrame_BoxSet
+class TVatBoxSet
 {
 public:
-    bool contains(TBoxFiguresFrame_Box box) const { return (m_bits >> box) & 1u; }
-    void include(TBoxFiguresFrame_Box box) { m_bits |= 1u << box; }
+    bool contains(TVatBox box) const { return (m_bits >> box) & 1u; }
+    void include(TVatBox box) { m_bits |= 1u << box; }
     bool isEmpty() const { return m_bits == 0; }
     void clear() { m_bits = 0; }
-    bool operator==(const TBoxFiguresFrame_BoxSet&) const = default;
+    bool operator==(const TVatBoxSet&) const = default;
 
 private:
     std::uint16_t m_bits = 0;
 };
 
 // A figure as read (FIn) and as shown (FOut).
-struct TBoxFiguresFrame_BoxData
+struct TVatBoxFigure
 {
     QString FIn;
     QString FOut;
@@ -52,7 +52,7 @@ struct TBoxSheetCell
 using TSpreadsheetSettings = std::array<TBoxSheetCell, kBoxCount>;
 
 // The caption of a box's description ("VAT due in this period on sales and other outputs").
-QString BoxDescription(TBoxFiguresFrame_Box box);
+QString BoxDescription(TVatBox box);
 
 // The nine box figures of one return: import from a CSV/TXT file or a workbook, validation, and
 // everything the figures frame shows (value texts, the pay/reclaim word, each row's message and
@@ -70,15 +70,15 @@ public:
     void SetNilReturn();
     void SetPayReclaimLabel();
 
-    const TBoxFiguresFrame_BoxSet& BoxErrors() const { return FBoxErrors; }
-    const TBoxFiguresFrame_BoxSet& BoxWarnings() const { return FBoxWarnings; }
+    const TVatBoxSet& BoxErrors() const { return FBoxErrors; }
+    const TVatBoxSet& BoxWarnings() const { return FBoxWarnings; }
 
     // Records one finding: a non-empty `shown` replaces FOut; an error blocks submission.
-    void MarkBox(TBoxFiguresFrame_Box box, const QString& shown, bool isError, const QString& message);
+    void MarkBox(TVatBox box, const QString& shown, bool isError, const QString& message);
     void ShowBoxes();
     void ClearBoxHints();
     static long double ParseFigure(const QString& text);
-    void ValidateBox(TBoxFiguresFrame_Box box, int decimals);
+    void ValidateBox(TVatBox box, int decimals);
     void ValidateFigures();
     void ApplyAssumedZeros();
 
@@ -89,7 +89,7 @@ public:
 
     // Workbook figures, read per box from the sheet and cell in the spreadsheet settings.
     bool ImportSpreadsheetFigures();
-    void ReadSpreadsheetFigure(TBoxFiguresFrame_Box box, const TWorkbook& workbook, const QString& sheetName,
+    void ReadSpreadsheetFigure(TVatBox box, const TWorkbook& workbook, const QString& sheetName,
                                const QString& cell);
 
     // What the window that hosts the figures holds for the spreadsheet settings.
@@ -98,36 +98,36 @@ public:
     // The error text of the last workbook that could not be opened (empty after a good import).
     const QString& ImportFailure() const { return FImportFailure; }
 
-    const TBoxFiguresFrame_BoxData& BoxData(TBoxFiguresFrame_Box box) const { return FBoxData[box]; }
-    void SetBoxIn(TBoxFiguresFrame_Box box, const QString& text) { FBoxData[box].FIn = text; }
+    const TVatBoxFigure& BoxData(TVatBox box) const { return FBoxData[box]; }
+    void SetBoxIn(TVatBox box, const QString& text) { FBoxData[box].FIn = text; }
     const QString& FiguresFile() const { return FFiguresFile; }
     bool XLS() const { return FXLS; }
 
     // What the rows show: value label captions, the pay/reclaim word, messages, colours.
-    const QString& ValueText(TBoxFiguresFrame_Box box) const { return FValueText[box]; }
+    const QString& ValueText(TVatBox box) const { return FValueText[box]; }
     // Fills one value label directly (the submitted-return view shows stored figures this way).
-    void SetValueText(TBoxFiguresFrame_Box box, const QString& text);
+    void SetValueText(TVatBox box, const QString& text);
     const QString& PayReclaimText() const { return FPayReclaim; }
-    const QString& BoxHint(TBoxFiguresFrame_Box box) const { return FHints[box]; }
-    TBoxMark BoxMark(TBoxFiguresFrame_Box box) const { return FMarks[box]; }
+    const QString& BoxHint(TVatBox box) const { return FHints[box]; }
+    TBoxMark BoxMark(TVatBox box) const { return FMarks[box]; }
 
     // Called after every change of what the rows show.
     std::function<void()> OnChanged;
 
 private:
     QString SourceWord() const;
-    bool HasBlankSetting(TBoxFiguresFrame_Box box) const;
+    bool HasBlankSetting(TVatBox box) const;
     QString Fmt2(long double value) const;
-    long double Val(TBoxFiguresFrame_Box box) const;
-    void CalculateBox(TBoxFiguresFrame_Box box, long double value);
+    long double Val(TVatBox box) const;
+    void CalculateBox(TVatBox box, long double value);
     void CheckBox3();
     void CheckBox5();
     bool ImportTail();
     void Changed();
 
-    std::array<TBoxFiguresFrame_BoxData, kBoxCount> FBoxData;
-    TBoxFiguresFrame_BoxSet FBoxErrors;
-    TBoxFiguresFrame_BoxSet FBoxWarnings;
+    std::array<TVatBoxFigure, kBoxCount> FBoxData;
+    TVatBoxSet FBoxErrors;
+    TVatBoxSet FBoxWarnings;
     QString FFiguresFile;
     bool FXLS = false;
     TSpreadsheetSettings FSettings;

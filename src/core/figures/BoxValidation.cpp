@@ -8,7 +8,7 @@ QString TBoxFigures::SourceWord() const
     return FXLS ? QStringLiteral("spreadsheet") : QStringLiteral("CSV file");
 }
 
-bool TBoxFigures::HasBlankSetting(TBoxFiguresFrame_Box box) const
+bool TBoxFigures::HasBlankSetting(TVatBox box) const
 {
     return TrimFigureText(FSettings[box].sheetName + FSettings[box].cell).isEmpty();
 }
@@ -18,17 +18,17 @@ QString TBoxFigures::Fmt2(long double value) const
     return FormatFigure(value, 2);
 }
 
-long double TBoxFigures::Val(TBoxFiguresFrame_Box box) const
+long double TBoxFigures::Val(TVatBox box) const
 {
     return ::ParseFigure(FBoxData[box].FOut);
 }
 
-void TBoxFigures::ValidateBox(TBoxFiguresFrame_Box box, int decimals)
+void TBoxFigures::ValidateBox(TVatBox box, int decimals)
 {
     if (FBoxErrors.contains(box))
         return; // its import already failed
     const int n = BoxNumber(box);
-    TBoxFiguresFrame_BoxData& data = FBoxData[box];
+    TVatBoxFigure& data = FBoxData[box];
     const QString notMonetary =
         QStringLiteral("The box %1 figure is not a monetary value.\rCorrect the %2 so it contains a monetary "
                        "value for box %3.")
@@ -70,7 +70,7 @@ void TBoxFigures::ValidateBox(TBoxFiguresFrame_Box box, int decimals)
 
 void TBoxFigures::ApplyAssumedZeros()
 {
-    for (const TBoxFiguresFrame_Box box : {bfBox2, bfBox8, bfBox9}) {
+    for (const TVatBox box : {bfBox2, bfBox8, bfBox9}) {
         if (FXLS && !HasBlankSetting(box))
             continue;
         if (FBoxErrors.contains(box) || !FBoxData[box].FIn.isEmpty())
@@ -88,7 +88,7 @@ void TBoxFigures::ApplyAssumedZeros()
     }
 }
 
-void TBoxFigures::CalculateBox(TBoxFiguresFrame_Box box, long double value)
+void TBoxFigures::CalculateBox(TVatBox box, long double value)
 {
     FBoxData[box].FIn = Fmt2(value);
     const QString message =
@@ -140,8 +140,8 @@ void TBoxFigures::CheckBox5()
         return;
     // The larger figure is named first.
     const bool box3Larger = box3 > box4;
-    const TBoxFiguresFrame_Box larger = box3Larger ? bfBox3 : bfBox4;
-    const TBoxFiguresFrame_Box smaller = box3Larger ? bfBox4 : bfBox3;
+    const TVatBox larger = box3Larger ? bfBox3 : bfBox4;
+    const TVatBox smaller = box3Larger ? bfBox4 : bfBox3;
     MarkBox(bfBox5, QString(), true,
             QStringLiteral("The box 5 figure must be the positive difference between the box 3 and box 4 "
                            "figures.\r%1 (box %2) - %3 (box %4) = %5 not %6.")
@@ -165,7 +165,7 @@ void TBoxFigures::ValidateFigures()
         FBoxData[bfBox5].FIn.isEmpty())
         CalculateBox(bfBox5, std::fabs(Val(bfBox3) - Val(bfBox4)));
     ValidateBox(bfBox5, 2);
-    for (const TBoxFiguresFrame_Box box : {bfBox6, bfBox7, bfBox8, bfBox9})
+    for (const TVatBox box : {bfBox6, bfBox7, bfBox8, bfBox9})
         ValidateBox(box, 0);
     ShowBoxes();
     CheckBox3();

@@ -97,7 +97,7 @@ bool TBoxFigures::ImportCsvContent(const QByteArray& content)
     const QString& firstLine = file.lines[0];
     const int fieldCount = CsvFieldCount(firstLine, QLatin1Char(','));
     for (int i = 0; i < kBoxCount; ++i) {
-        const auto box = static_cast<TBoxFiguresFrame_Box>(i);
+        const auto box = static_cast<TVatBox>(i);
         const int n = BoxNumber(box);
         if (!oneLine) {
             if (file.count > i)

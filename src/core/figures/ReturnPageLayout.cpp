@@ -90,7 +90,7 @@ QList<TPageText> ReturnPageDesign()
         Label(QStringLiteral("Charge Reference Number:"), 15.0, 235.047),
     };
     for (int i = 0; i < kBoxCount; ++i) {
-        const auto box = static_cast<TBoxFiguresFrame_Box>(i);
+        const auto box = static_cast<TVatBox>(i);
         // Up to the square, except beside box 5's pay/reclaim word.
         const double width = box == bfBox5 ? 102.0 : kSquareLeft - 2.0 - 15.0;
         items.append({QString::fromLatin1(kPageDescriptions[i]), QRectF(15.0, BoxTop(i), width, kBoxHeight),

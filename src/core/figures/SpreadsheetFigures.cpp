@@ -31,7 +31,7 @@ bool TBoxFigures::ImportSpreadsheetFigures()
         for (const auto& [sheet, rows] : rowsOfSheets)
             workbook->loadRows(sheet, rows);
         for (int i = 0; i < kBoxCount; ++i) {
-            const auto box = static_cast<TBoxFiguresFrame_Box>(i);
+            const auto box = static_cast<TVatBox>(i);
             ReadSpreadsheetFigure(box, *workbook, FSettings[box].sheetName, FSettings[box].cell);
         }
         ImportTail();
@@ -48,8 +48,8 @@ bool TBoxFigures::ImportSpreadsheetFigures()
     return FBoxErrors.isEmpty();
 }
 
-void TBoxFigures::ReadSpreadsheetFigure(TBoxFiguresFrame_Box box, const TWorkbook& workbook,
-                                        const QString& sheetName, const QString& cell)
+void TBoxFigures::ReadSpreadsheetFigure(TVatBox box, const TWorkbook& workbook, const QString& sheetName,
+                                        const QString& cell)
 {
     const int n = BoxNumber(box);
     if (TrimFigureText(sheetName + cell).isEmpty()) {

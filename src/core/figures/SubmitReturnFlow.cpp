@@ -62,8 +62,7 @@ QString SubmitDefaultMessage()
                           "9,\rand calculate box 3 and 5.");
 }
 
-QList<QList<TLegendRun>> LegendLines(const TBoxFiguresFrame_BoxSet& AErrors,
-                                     const TBoxFiguresFrame_BoxSet& AWarnings)
+QList<QList<TLegendRun>> LegendLines(const TVatBoxSet& AErrors, const TVatBoxSet& AWarnings)
 {
     QList<TLegendRun> first;
     if (!AErrors.isEmpty()) {

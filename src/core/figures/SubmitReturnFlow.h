@@ -31,8 +31,7 @@ struct TLegendRun
     QString text;
     TLegendColour colour;
 };
-QList<QList<TLegendRun>> LegendLines(const TBoxFiguresFrame_BoxSet& AErrors,
-                                     const TBoxFiguresFrame_BoxSet& AWarnings);
+QList<QList<TLegendRun>> LegendLines(const TVatBoxSet& AErrors, const TVatBoxSet& AWarnings);
 
 // The declaration window's texts.
 QString DeclarationWarningText(bool ANilReturn);

@@ -80,7 +80,7 @@ QString BuildReturnMailAddress(const TViewedReturn& AReturn)
              QString::fromLatin1(QUrl::toPercentEncoding(BuildReturnText(AReturn))));
 }
 
-QString ShownReturnFigure(TBoxFiguresFrame_Box ABox, const QString& AHmrcText)
+QString ShownReturnFigure(TVatBox ABox, const QString& AHmrcText)
 {
     bool ok = false;
     const double value = AHmrcText.trimmed().toDouble(&ok);

@@ -39,7 +39,7 @@ QString BuildReturnMailAddress(const TViewedReturn& AReturn);
 
 // A box figure as HMRC wrote it, shown with thousands separators: 2 decimals for boxes 1 to 5,
 // none for boxes 6 to 9. A text that is not a number raises EQuillonError.
-QString ShownReturnFigure(TBoxFiguresFrame_Box ABox, const QString& AHmrcText);
+QString ShownReturnFigure(TVatBox ABox, const QString& AHmrcText);
 
 // The receipt of one filed return as the business store keeps it, if it does.
 std::optional<TWWW_Receipt> KeptReceipt(const TSession& ASession, const QString& APeriodKey);

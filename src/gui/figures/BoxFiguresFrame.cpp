@@ -73,7 +73,7 @@ TBoxFiguresFrame::TBoxFiguresFrame(QWidget* parent) : QWidget(parent)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(2);
     for (int i = 0; i < kBoxCount; ++i) {
-        const auto box = static_cast<TBoxFiguresFrame_Box>(i);
+        const auto box = static_cast<TVatBox>(i);
         if (box == bfBox6 || box == bfBox8)
             rows->addSpacing(8);
         BuildRow(box, panel);
@@ -85,7 +85,7 @@ TBoxFiguresFrame::TBoxFiguresFrame(QWidget* parent) : QWidget(parent)
     ShowFigures();
 }
 
-void TBoxFiguresFrame::BuildRow(TBoxFiguresFrame_Box box, QWidget* parent)
+void TBoxFiguresFrame::BuildRow(TVatBox box, QWidget* parent)
 {
     const int n = BoxNumber(box);
     const bool inverted = box == bfBox5;
@@ -140,7 +140,7 @@ void TBoxFiguresFrame::BuildRow(TBoxFiguresFrame_Box box, QWidget* parent)
     layout->addWidget(row.value);
 }
 
-QColor TBoxFiguresFrame::NumberColour(TBoxFiguresFrame_Box box) const
+QColor TBoxFiguresFrame::NumberColour(TVatBox box) const
 {
     switch (FFigures.BoxMark(box)) {
     case TBoxMark::Error:
@@ -156,7 +156,7 @@ QColor TBoxFiguresFrame::NumberColour(TBoxFiguresFrame_Box box) const
 void TBoxFiguresFrame::ShowFigures()
 {
     for (int i = 0; i < kBoxCount; ++i) {
-        const auto box = static_cast<TBoxFiguresFrame_Box>(i);
+        const auto box = static_cast<TVatBox>(i);
         const TRow& row = FRows[box];
         row.value->setText(FFigures.ValueText(box));
         SetBackground(row.number, NumberColour(box), Qt::white);

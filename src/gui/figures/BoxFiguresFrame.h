@@ -9,6 +9,11 @@
 class QLabel;
 class QFrame;
 
+// The frame's own names for the box types it shows, as the rest of the window layer knows them.
+using TBoxFiguresFrame_Box = TVatBox;
+using TBoxFiguresFrame_BoxSet = TVatBoxSet;
+using TBoxFiguresFrame_BoxData = TVatBoxFigure;
+
 // The nine box figures as nine rows (description, number, value), the pay/reclaim word beside
 // box 5, and each row's message as its hint. The figures and their validation live in the
 // TBoxFigures it holds; the rows show whatever that reports.
@@ -33,16 +38,16 @@ public:
     void ResetBoxes() { FFigures.ResetBoxes(); }
     void SetNilReturn() { FFigures.SetNilReturn(); }
     void SetPayReclaimLabel() { FFigures.SetPayReclaimLabel(); }
-    const TBoxFiguresFrame_BoxSet& BoxErrors() const { return FFigures.BoxErrors(); }
-    const TBoxFiguresFrame_BoxSet& BoxWarnings() const { return FFigures.BoxWarnings(); }
+    const TVatBoxSet& BoxErrors() const { return FFigures.BoxErrors(); }
+    const TVatBoxSet& BoxWarnings() const { return FFigures.BoxWarnings(); }
 
-    QFrame* RowPanel(TBoxFiguresFrame_Box box) const { return FRows[box].panel; }
-    QLabel* NumberLabel(TBoxFiguresFrame_Box box) const { return FRows[box].number; }
-    QLabel* ValueLabel(TBoxFiguresFrame_Box box) const { return FRows[box].value; }
-    QLabel* TextLabel(TBoxFiguresFrame_Box box) const { return FRows[box].text; }
+    QFrame* RowPanel(TVatBox box) const { return FRows[box].panel; }
+    QLabel* NumberLabel(TVatBox box) const { return FRows[box].number; }
+    QLabel* ValueLabel(TVatBox box) const { return FRows[box].value; }
+    QLabel* TextLabel(TVatBox box) const { return FRows[box].text; }
     QLabel* PayReclaimLabel() const { return FPayReclaimLabel; }
     // The colour the number of a box is drawn on.
-    QColor NumberColour(TBoxFiguresFrame_Box box) const;
+    QColor NumberColour(TVatBox box) const;
 
 signals:
     // After every change of what the rows show (figures, findings, messages).
@@ -58,7 +63,7 @@ private:
         QLabel* value = nullptr;
     };
 
-    void BuildRow(TBoxFiguresFrame_Box box, QWidget* parent);
+    void BuildRow(TVatBox box, QWidget* parent);
     void ShowFigures();
 
     TBoxFigures FFigures;

@@ -452,7 +452,7 @@ void TSubmitReturnDialog::ButtonSubmitClick()
         return;
     std::array<QString, kBoxCount> shown;
     for (int i = 0; i < kBoxCount; ++i)
-        shown[i] = BoxFiguresFrame->ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))->text();
+        shown[i] = BoxFiguresFrame->ValueLabel(static_cast<TVatBox>(i))->text();
     bool filed = false;
     bool grant = false;
     RunEvent([&] {
@@ -513,11 +513,11 @@ bool TSubmitReturnDialog::eventFilter(QObject* watched, QEvent* event)
     // The message line follows the box row under the mouse.
     if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && isActiveWindow()) {
         for (int i = 0; i < kBoxCount; ++i) {
-            QWidget* row = BoxFiguresFrame->RowPanel(static_cast<TBoxFiguresFrame_Box>(i));
+            QWidget* row = BoxFiguresFrame->RowPanel(static_cast<TVatBox>(i));
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && (widget == row || row->isAncestorOf(widget))) {
                 ShowBoxMessage(event->type() == QEvent::Enter
-                                   ? BoxFiguresFrame->Figures().BoxHint(static_cast<TBoxFiguresFrame_Box>(i))
+                                   ? BoxFiguresFrame->Figures().BoxHint(static_cast<TVatBox>(i))
                                    : QString());
                 break;
             }

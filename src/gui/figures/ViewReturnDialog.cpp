@@ -185,7 +185,7 @@ bool TViewReturnDialog::FetchFigures()
     if (!figures)
         return ReportFailure(m_session, figures.Failure()) == TFailureAnswer::GrantAuthority;
     for (int i = 0; i < kBoxCount; ++i) {
-        const auto box = static_cast<TBoxFiguresFrame_Box>(i);
+        const auto box = static_cast<TVatBox>(i);
         BoxFiguresFrame->Figures().SetValueText(box, ShownReturnFigure(box, figures->boxes[i]));
         if (box == bfBox4)
             BoxFiguresFrame->SetPayReclaimLabel();
@@ -212,7 +212,7 @@ TViewedReturn TViewReturnDialog::Viewed() const
     view.periodFrom = PeriodFrom->text();
     view.periodTo = PeriodTo->text();
     for (int i = 0; i < kBoxCount; ++i)
-        view.figures[i] = BoxFiguresFrame->ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))->text();
+        view.figures[i] = BoxFiguresFrame->ValueLabel(static_cast<TVatBox>(i))->text();
     view.payReclaim = BoxFiguresFrame->PayReclaimLabel()->text();
     view.receipt = {ChargeRefNumberValue->text(),  FormBundleNumberValue->text(),
                     PaymentIndicatorValue->text(), ProcessingDateValue->text(),

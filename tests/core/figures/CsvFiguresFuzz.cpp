@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool result = figures.ImportCsvContent(content);
     Check(result == figures.BoxErrors().isEmpty(), "result differs from the error set");
     for (int i = 0; i < kBoxCount; ++i) {
-        const auto box = static_cast<TBoxFiguresFrame_Box>(i);
-        const TBoxFiguresFrame_BoxData& data = figures.BoxData(box);
+        const auto box = static_cast<TVatBox>(i);
+        const TVatBoxFigure& data = figures.BoxData(box);
         Check(!data.FOut.isEmpty(), "a box shows nothing");
         Check(figures.ValueText(box) == data.FOut, "value label differs from the figure");
         const bool error = figures.BoxErrors().contains(box);

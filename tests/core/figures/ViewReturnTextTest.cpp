@@ -22,7 +22,7 @@ TViewedReturn Viewed(const std::array<const char*, kBoxCount>& hmrc, const QStri
     view.periodTo = QStringLiteral("31/03/2024");
     TBoxFigures figures;
     for (int i = 0; i < kBoxCount; ++i) {
-        const auto box = static_cast<TBoxFiguresFrame_Box>(i);
+        const auto box = static_cast<TVatBox>(i);
         view.figures[i] = ShownReturnFigure(box, QString::fromLatin1(hmrc[i]));
         figures.SetValueText(box, view.figures[i]);
         if (box == bfBox4)

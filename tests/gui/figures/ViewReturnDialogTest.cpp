@@ -218,7 +218,7 @@ private slots:
                                    "12,345",   "7,000", "0",        "0"};
         for (int i = 0; i < kBoxCount; ++i)
             QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame")
-                         .ValueLabel(static_cast<TBoxFiguresFrame_Box>(i))
+                         .ValueLabel(static_cast<TVatBox>(i))
                          ->text(),
                      shown[i]);
         QCOMPARE(Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame").PayReclaimLabel()->text().trimmed(),
