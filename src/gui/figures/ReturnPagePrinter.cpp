@@ -69,8 +69,6 @@ void DrawOneLine(QPainter& painter, const QRect& rect, const QString& text)
         if (QFontMetricsF(font, painter.device()).horizontalAdvance(text) <= rect.width())
             break;
     }
-    if (font.pointSizeF() < kSmallestPoints)
-        font.setPointSizeF(kSmallestPoints);
     painter.setFont(font);
     const QString shown =
         QFontMetricsF(font, painter.device()).elidedText(text, Qt::ElideRight, rect.width());

@@ -75,6 +75,20 @@ QList<TPdfWord> PdfWords(const QString& pdf, int& pages)
     return words;
 }
 
+// Shows the window with its printer writing to `pdf` (removed first); true once the figures are
+// in and Print can be pressed.
+bool ShownForPrinting(TViewReturnDialog& dialog, const QString& pdf)
+{
+    QFile::remove(pdf);
+    dialog.ChoosePrinter = [pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    dialog.show();
+    return QTest::qWaitFor([&] { return Child<QPushButton>(dialog, "ButtonPrint").isEnabled(); });
+}
+
 // The words of one printed line, left to right, with the box around them.
 struct TPdfLine
 {
@@ -271,17 +285,10 @@ private slots:
     {
         QFETCH(QString, addressLine);
         const QString pdf = TestRoot() + QStringLiteral("/long-heading.pdf");
-        QFile::remove(pdf);
         TestSession().Store().Client()->Address = ToCommaText({addressLine, QStringLiteral("Aberdeen")});
         TScriptedPrompts prompts;
         TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
-        dialog.ChoosePrinter = [&](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        };
-        dialog.show();
-        QVERIFY(QTest::qWaitFor([&] { return Child<QPushButton>(dialog, "ButtonPrint").isEnabled(); }));
+        QVERIFY(ShownForPrinting(dialog, pdf));
         Child<QPushButton>(dialog, "ButtonPrint").click();
 
         int pages = 0;
@@ -313,17 +320,9 @@ private slots:
     {
         QFETCH(QString, agent);
         const QString pdf = TestRoot() + QStringLiteral("/view-return.pdf");
-        QFile::remove(pdf);
-
         TScriptedPrompts prompts;
         TViewReturnDialog dialog(TestSession(), nullptr, filed.periodKey, filed.start, filed.end);
-        dialog.ChoosePrinter = [&](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        };
-        dialog.show();
-        QVERIFY(QTest::qWaitFor([&] { return Child<QPushButton>(dialog, "ButtonPrint").isEnabled(); }));
+        QVERIFY(ShownForPrinting(dialog, pdf));
         // The agent only now: its authority is not what this test is about.
         TestSession().Store().Client()->AgentRef = agent;
         Child<QPushButton>(dialog, "ButtonPrint").click();
