@@ -17,6 +17,10 @@ const QString kReturnsPath = QStringLiteral("/organisations/vat/{vrn}/returns");
 const QString kReturnPath = QStringLiteral("/organisations/vat/{vrn}/returns/{periodKey}");
 const QString kLiabilitiesPath = QStringLiteral("/organisations/vat/{vrn}/liabilities?from={from}&to={to}");
 const QString kPaymentsPath = QStringLiteral("/organisations/vat/{vrn}/payments?from={from}&to={to}");
+const QString kPenaltiesPath = QStringLiteral("/organisations/vat/{vrn}/penalties");
+const QString kFinancialDetailsPath =
+    QStringLiteral("/organisations/vat/{vrn}/financial-details/{reference}");
+const QString kInformationPath = QStringLiteral("/organisations/vat/{vrn}/information");
 
 // The path with each "{name}" replaced by its value, in one pass.
 QString FillPath(const QString& path, const TURLSegments& segments)
@@ -243,6 +247,16 @@ void TMTDVAT::ExecuteVATRequest(TVATRequestKind AKind, const QString& AVrn, cons
         SetTarget(
             TRESTRequestMethod::Get, kPaymentsPath,
             {{QStringLiteral("vrn"), vrn}, {QStringLiteral("from"), AText1}, {QStringLiteral("to"), AText2}});
+        break;
+    case TVATRequestKind::vrkPenalties:
+        SetTarget(TRESTRequestMethod::Get, kPenaltiesPath, {{QStringLiteral("vrn"), vrn}});
+        break;
+    case TVATRequestKind::vrkFinancialDetails:
+        SetTarget(TRESTRequestMethod::Get, kFinancialDetailsPath,
+                  {{QStringLiteral("vrn"), vrn}, {QStringLiteral("reference"), PercentEncode(AText1)}});
+        break;
+    case TVATRequestKind::vrkInformation:
+        SetTarget(TRESTRequestMethod::Get, kInformationPath, {{QStringLiteral("vrn"), vrn}});
         break;
     }
     if (m_session.SandboxMode()) {

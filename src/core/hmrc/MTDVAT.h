@@ -21,6 +21,9 @@ enum class TVATRequestKind {
     vrkViewReturn,
     vrkLiabilities,
     vrkPayments,
+    vrkPenalties,
+    vrkFinancialDetails, // AText1: the penalty's charge reference
+    vrkInformation,
 };
 
 // Whether HMRC traffic goes through the vendor's relay. The Windows rule "major version below 10"

@@ -63,6 +63,9 @@ TOutcome<TRetrievedList> RestrictedRetrieve(TSession& ASession, TVATRequestKind 
         break;
     case TVATRequestKind::vrkSubmitReturn:
     case TVATRequestKind::vrkViewReturn:
+    case TVATRequestKind::vrkPenalties:
+    case TVATRequestKind::vrkFinancialDetails:
+    case TVATRequestKind::vrkInformation:
         throw EQuillonError(QStringLiteral("A return cannot be retrieved as a list."));
     }
 

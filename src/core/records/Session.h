@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ClientIO.h"
+#include "VatRegistration.h"
 #include "app/AppContext.h"
+
+#include <QHash>
 
 // One run of the program: its context (paths, data folder, settings file, configuration, command
 // line) and its business store. The program makes one in main(); each test makes a fresh one.
@@ -16,6 +19,11 @@ public:
     TClientIO& Store() { return FStore; }
     const TClientIO& Store() const { return FStore; }
 
+    // The registration facts HMRC gave this run, by VAT number; never written to a file.
+    QHash<QString, TVatRegistration>& Registrations() { return FRegistrations; }
+    const QHash<QString, TVatRegistration>& Registrations() const { return FRegistrations; }
+
 private:
     TClientIO FStore;
+    QHash<QString, TVatRegistration> FRegistrations;
 };
