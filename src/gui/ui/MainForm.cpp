@@ -14,6 +14,7 @@
 #include "gui/app/HintDisplay.h"
 #include "gui/figures/SubmitReturnDialog.h"
 #include "gui/figures/ViewReturnDialog.h"
+#include "gui/ui/PenaltiesDialog.h"
 #include "gui/hmrc/OAuthDialog.h"
 #include "gui/ui/AboutDialog.h"
 #include "gui/ui/AccountDialog.h"
@@ -302,6 +303,14 @@ void TMainForm::BuildMenus()
     SettingsData = SettingsMenu->addAction(QStringLiteral("Data Folder..."));
     SettingsProxy = SettingsMenu->addAction(QStringLiteral("Proxy..."));
 
+    // Windows of their own on the selected business, beyond the main window's grids.
+    ViewMenu = menuBar()->addMenu(QStringLiteral(" View "));
+    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    ViewPenalties = ViewMenu->addAction(QStringLiteral("Penalties and Interest..."));
+    ViewPenalties->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    connect(ViewMenu, &QMenu::aboutToShow, this,
+            [this] { ViewPenalties->setEnabled(m_session.Store().Client() != nullptr); });
+
     HelpMenu = menuBar()->addMenu(QStringLiteral(" Help "));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
     HelpTopics = HelpMenu->addAction(QStringLiteral("Help Topics"));
@@ -325,6 +334,7 @@ void TMainForm::BuildMenus()
         {SettingsAccount, "SettingsAccount"},
         {SettingsData, "SettingsData"},
         {SettingsProxy, "SettingsProxy"},
+        {ViewPenalties, "ViewPenalties"},
         {HelpTopics, "HelpTopics"},
         {HelpStepByStepGuide, "HelpStepByStepGuide"},
         {HelpKnowledgeBase, "HelpKnowledgeBase"},
@@ -439,6 +449,7 @@ void TMainForm::ConnectControls()
         TProxyDialog dialog(m_session, this);
         dialog.exec();
     });
+    connect(ViewPenalties, &QAction::triggered, this, [this] { RunEvent([this] { ViewPenaltiesClick(); }); });
     connect(SettingsManageAgents, &QAction::triggered, this, &TMainForm::SettingsManageAgentsClick);
     connect(HelpMTDVATAvailability, &QAction::triggered, this, &TMainForm::HelpMTDVATAvailabilityClick);
     connect(HelpUpdate, &QAction::triggered, this, [this] {
@@ -687,6 +698,15 @@ void TMainForm::VATViewClick()
                              fulfilled->CurrentValue(QStringLiteral("start")),
                              fulfilled->CurrentValue(QStringLiteral("end")));
     connect(&dialog, &TViewReturnDialog::GrantAuthorityAsked, ClientAuthority, &QPushButton::click);
+    dialog.exec();
+}
+
+void TMainForm::ViewPenaltiesClick()
+{
+    if (!m_session.Store().Client())
+        return;
+    TPenaltiesDialog dialog(m_session, this);
+    connect(&dialog, &TPenaltiesDialog::GrantAuthorityAsked, ClientAuthority, &QPushButton::click);
     dialog.exec();
 }
 

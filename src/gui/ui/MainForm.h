@@ -60,6 +60,7 @@ private:
     void VATYearResetClick();
     void VATSubmitClick();
     void VATViewClick();
+    void ViewPenaltiesClick();
     void HelpShowHintsClick();
     void HelpMTDVATAvailabilityClick();
     void SettingsAccountClick();
@@ -110,6 +111,8 @@ private:
     QAction* SettingsAccount = nullptr;
     QAction* SettingsData = nullptr;
     QAction* SettingsProxy = nullptr;
+    QMenu* ViewMenu = nullptr;
+    QAction* ViewPenalties = nullptr;
     QMenu* HelpMenu = nullptr;
     QAction* HelpTopics = nullptr;
     QAction* HelpStepByStepGuide = nullptr;

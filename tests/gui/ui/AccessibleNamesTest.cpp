@@ -20,6 +20,7 @@
 #include "gui/ui/DataFolderDialog.h"
 #include "gui/ui/InformationForm.h"
 #include "gui/ui/MainForm.h"
+#include "gui/ui/PenaltiesDialog.h"
 #include "gui/ui/ProxyDialog.h"
 #include "gui/vendor/UnhandledErrorDialog.h"
 #include "records/ClientIO.h"
@@ -176,6 +177,13 @@ private slots:
             return std::make_unique<TViewReturnDialog>(TestSession(), nullptr, obligation.periodKey,
                                                        obligation.start, obligation.end);
         });
+        QTest::newRow("penalties") << TWindowMaker([] {
+            auto window = std::make_unique<TPenaltiesDialog>(TestSession(), nullptr);
+            window->show();
+            (void)QTest::qWaitFor(
+                [&] { return window->findChild<QWidget*>(QStringLiteral("ButtonPrint"))->isEnabled(); });
+            return window;
+        });
         QTest::newRow("message") << TWindowMaker([] {
             TPromptRequest request;
             request.kind = QStringLiteral("information");
@@ -204,6 +212,9 @@ private slots:
         QTest::keyClick(&form, Qt::Key_F10);
         QTRY_COMPARE(QApplication::activePopupWidget(),
                      static_cast<QWidget*>(&Child<QMenu>(form, "SettingsMenu")));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+        QTRY_COMPARE(QApplication::activePopupWidget(),
+                     static_cast<QWidget*>(&Child<QMenu>(form, "ViewMenu")));
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
         QTRY_COMPARE(QApplication::activePopupWidget(),
                      static_cast<QWidget*>(&Child<QMenu>(form, "HelpMenu")));
