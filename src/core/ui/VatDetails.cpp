@@ -2,8 +2,10 @@
 
 #include "MainDataModule.h"
 #include "VendorRequests.h"
+#include "base/Error.h"
 #include "hmrc/AuthorityWindows.h"
 #include "hmrc/FailureReport.h"
+#include "hmrc/Penalties.h"
 #include "hmrc/Retrieval.h"
 #include "hmrc/Tokens.h"
 #include "records/JsonLiabilities.h"
@@ -44,6 +46,25 @@ TVatDetailsResult Retrieve(TSession& ASession, TVATRequestKind AKind, const QDat
         ADataSet->Clear();
     ADataSet->MarkFetched();
     return TVatDetailsResult::Completed;
+}
+
+// The business's registration facts, once a run. They only add to what the windows show, so a
+// failure to learn them is not told: the windows show them when they are known.
+void LearnRegistration(TSession& ASession)
+{
+    const TJSON_Client* client = ASession.Store().Client();
+    if (!client || ASession.Registrations().contains(client->Vrn))
+        return;
+    const QString vrn = client->Vrn;
+    try {
+        const TOutcome<TVatRegistration> registration =
+            RetrieveVatRegistration(ASession, vrn, ASession.Store().GetToken(TClientIO_Token::ciotAccess),
+                                    ASession.Store().GetToken(TClientIO_Token::ciotRefresh));
+        if (registration)
+            ASession.Registrations().insert(vrn, registration.Value());
+    } catch (const EQuillonError&) {
+        // Not reached: told nowhere, asked again at the next Get.
+    }
 }
 
 } // namespace
@@ -92,5 +113,7 @@ TVatDetailsResult GetVatDetails(TSession& ASession, TMainDataModule& AData, QDat
             result != TVatDetailsResult::Completed)
             return result;
     }
+    if (AAll)
+        LearnRegistration(ASession);
     return TVatDetailsResult::Completed;
 }

@@ -1,6 +1,7 @@
 #include "gui/figures/BusinessHeading.h"
 
 #include "figures/ViewReturnText.h"
+#include "hmrc/VatRegistrationText.h"
 #include "records/ClientText.h"
 #include "records/Session.h"
 
@@ -22,7 +23,7 @@ QLabel* NamedLabel(const QString& text, const QString& name, QWidget* parent)
 } // namespace
 
 TBusinessHeading BuildBusinessHeading(TSession& ASession, QWidget* parent, const QString& AStart,
-                                      const QString& AEnd)
+                                      const QString& AEnd, bool AWithRegistration)
 {
     TBusinessHeading heading;
     heading.group = new QGroupBox(QStringLiteral(" Business "), parent);
@@ -49,6 +50,19 @@ TBusinessHeading BuildBusinessHeading(TSession& ASession, QWidget* parent, const
     period->addWidget(NamedLabel(QStringLiteral(" to "), QStringLiteral("PeriodToLabel"), group));
     period->addWidget(heading.periodTo);
     period->addStretch();
+    if (AWithRegistration) {
+        const TJSON_Client* client = ASession.Store().Client();
+        const QStringList lines =
+            client ? VatRegistrationLines(ASession.Registrations().value(client->Vrn)) : QStringList();
+        heading.registration =
+            NamedLabel(lines.join(QStringLiteral("; ")), QStringLiteral("RegistrationLabel"), group);
+        heading.registration->setToolTip(lines.join(QLatin1Char('\n')));
+        // Cut at the window's edge like the name; the whole text is in the tooltip.
+        heading.registration->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        heading.registration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        heading.registration->setVisible(!lines.isEmpty());
+        period->addWidget(heading.registration, 1);
+    }
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(heading.client);
     layout->addWidget(heading.vrn);

@@ -17,6 +17,7 @@
 #include "gui/figures/SubmitReturnDeclarationDialog.h"
 #include "hmrc/FailureReport.h"
 #include "hmrc/Retrieval.h"
+#include "hmrc/VatRegistrationText.h"
 #include "records/Session.h"
 
 #include <QApplication>
@@ -82,6 +83,12 @@ TSubmitReturnDialog::TSubmitReturnDialog(TSession& ASession, QWidget* owner,
     LoadSettings();
     EnableSpreadsheetSettings();
     ButtonSubmit->setEnabled(m_state.SubmitEnabled());
+    if (const TJSON_Client* client = m_session.Store().Client()) {
+        if (const auto end = FlatRateDiscountEndWithin(m_session.Registrations().value(client->Vrn),
+                                                       QDate::fromString(FObligation.start, Qt::ISODate),
+                                                       QDate::fromString(FObligation.end, Qt::ISODate)))
+            FRegistrationNote = FlatRateDiscountMessage(*end);
+    }
     ShowBoxMessage(QString());
     // Find, the default button, has the focus when the window opens.
     FileFind->setFocus();
@@ -99,7 +106,7 @@ TSubmitReturnDialog::TSubmitReturnDialog(TSession& ASession, QWidget* owner,
 void TSubmitReturnDialog::BuildControls()
 {
     const TBusinessHeading heading =
-        BuildBusinessHeading(m_session, this, FObligation.start, FObligation.end);
+        BuildBusinessHeading(m_session, this, FObligation.start, FObligation.end, true);
     ClientGroupBox = heading.group;
     ClientLabel = heading.client;
     VRN = heading.vrn;
@@ -474,7 +481,11 @@ void TSubmitReturnDialog::ButtonSubmitClick()
 
 void TSubmitReturnDialog::ShowBoxMessage(const QString& AHint)
 {
-    UserMessage->setText(SubmitMessageLine(AHint));
+    // The discount's end stays in view while no box explains itself.
+    const QString line = SubmitMessageLine(AHint);
+    UserMessage->setText(AHint.isEmpty() && !FRegistrationNote.isEmpty()
+                             ? FRegistrationNote + QLatin1Char('\n') + line
+                             : line);
 }
 
 void TSubmitReturnDialog::done(int result)

@@ -76,6 +76,8 @@ private:
     void AcceptFileDrag(QDropEvent* event) const;
 
     TObligationToFile FObligation;
+    // The first-year flat rate discount ending in this period, for the message line.
+    QString FRegistrationNote;
     TSubmitReturnState m_state;
 
     QGroupBox* ClientGroupBox = nullptr;

@@ -13,6 +13,8 @@
 #include "hmrc/FailureReport.h"
 #include "hmrc/SandboxUtilities.h"
 #include "hmrc/VatNumberChecks.h"
+#include "hmrc/VatRegistrationText.h"
+#include "records/JsonClient.h"
 #include "records/Session.h"
 #include "text/CommaText.h"
 #include "ui/BusinessEditing.h"
@@ -57,8 +59,14 @@ TBusinessDialog::TBusinessDialog(TSession& ASession, QWidget* owner, bool AAdd)
     UpdateVrnLookUp();
     FillAgentList();
     ButtonCreate->setVisible(m_session.SandboxMode() && FAdd);
-    if (!FAdd)
+    if (!FAdd) {
         LoadBusiness();
+        if (const TJSON_Client* client = m_session.Store().Client()) {
+            const QStringList lines = VatRegistrationLines(m_session.Registrations().value(client->Vrn));
+            RegistrationLabel->setText(lines.join(QLatin1Char('\n')));
+            RegistrationLabel->setVisible(!lines.isEmpty());
+        }
+    }
 
     // Filling the boxes is no edit.
     FModified = false;
@@ -130,8 +138,15 @@ void TBusinessDialog::CreateControls()
     buttons->addStretch();
     buttons->addWidget(ButtonSave);
     buttons->addWidget(ButtonCloseCancel);
+    // What HMRC holds of the registration, once a Get has learnt it this run.
+    RegistrationLabel = new QLabel(this);
+    RegistrationLabel->setObjectName(QStringLiteral("RegistrationLabel"));
+    RegistrationLabel->setTextFormat(Qt::PlainText);
+    RegistrationLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    RegistrationLabel->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DetailsGroup);
+    layout->addWidget(RegistrationLabel);
     layout->addLayout(buttons);
 
     connect(VrnEdit, &QLineEdit::textChanged, this, &TBusinessDialog::VrnEditChange);

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
@@ -50,6 +51,7 @@ private:
     bool FHasToken = false;
 
     QGroupBox* DetailsGroup = nullptr;
+    QLabel* RegistrationLabel = nullptr;
     QLineEdit* VrnEdit = nullptr;
     QPushButton* VrnLookUp = nullptr;
     QLineEdit* CheckProofEdit = nullptr;
