@@ -427,6 +427,20 @@ def walk():
     press(control(view, "push button", "Close"))
     window_gone("View VAT Return")
 
+    begin("look at the business's penalties and interest")
+    # The practice's organisation carries a point and a late-payment penalty with interest running.
+    press(control(main, "menu item", "Penalties and Interest..."))
+    penalties = window("Penalties and Interest")
+    poll("the penalties", lambda: enabled(control(penalties, "push button", "Copy")))
+    interest = control(penalties, "push button", "Show Interest")
+    if enabled(interest):
+        press(interest)
+        poll("the penalty's interest", lambda: any(name_of(c).startswith("Financial details of")
+                                                   for c in descendants(penalties) if role_of(c) == "label"))
+    screenshot("penalties")
+    press(control(penalties, "push button", "Close"))
+    window_gone("Penalties and Interest")
+
     begin("close the program")
     screenshot("before-close")
     close_program(program)
