@@ -4,6 +4,8 @@
 #include "Pkce.h"
 #include "records/ClientIO.h"
 
+#include <QUrlQuery>
+
 namespace {
 
 const QString kTryAgain = QStringLiteral("Press \"Open Page Again\" to try again.");
@@ -59,6 +61,23 @@ QString TBrowserGrant::Begin()
         break;
     }
     return AuthorisationPageAddress(m_session, m_request);
+}
+
+QString TBrowserGrant::PastedCode(const QString& APasted) const
+{
+    if (m_request.state.isEmpty())
+        return APasted;
+    const QUrl pasted(APasted.trimmed(), QUrl::StrictMode);
+    const QUrl redirect(m_request.redirectUri);
+    if (!pasted.isValid() || pasted.scheme() != redirect.scheme() || pasted.host() != redirect.host() ||
+        pasted.port() != redirect.port() || pasted.path() != redirect.path())
+        return APasted;
+    const QUrlQuery query(pasted);
+    QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (code.isEmpty() ||
+        query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != m_request.state)
+        return APasted;
+    return code;
 }
 
 void TBrowserGrant::End()

@@ -31,6 +31,10 @@ public:
     bool Listening() const;
     // What the token request must carry with the code.
     const TAuthorisationRequest& Request() const { return m_request; }
+    // The code to exchange for what was pasted: when it is the address of the browser's return for
+    // this request (a browser that could not reach the program shows it), the code it carries;
+    // otherwise the text as it is.
+    QString PastedCode(const QString& APasted) const;
     // One line on how the code comes back; empty without a loopback redirect.
     const QString& StatusText() const { return m_status; }
     // How long a listener waits for the browser (10 minutes, the life of HMRC's code).

@@ -201,8 +201,8 @@ void TMTDVAT_OAuthDialog::CodePasteClick()
 void TMTDVAT_OAuthDialog::ButtonGrantAuthorityClick()
 {
     // Trying again after a failed trial is a new request, with a new listener.
-    switch (RequestGrant(m_session, CodeEdit->text(), FAccessToken, FRefreshToken, m_grant->Request(),
-                         [this] { return BeginRequest(); })) {
+    switch (RequestGrant(m_session, m_grant->PastedCode(CodeEdit->text()), FAccessToken, FRefreshToken,
+                         m_grant->Request(), [this] { return BeginRequest(); })) {
     case TGrantResult::Granted:
         accept();
         break;

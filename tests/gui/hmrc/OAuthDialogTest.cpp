@@ -408,6 +408,25 @@ private slots:
         QVERIFY(prompts->prompts.isEmpty());
     }
 
+    // A browser that cannot reach the window shows the return's address: pasted, it grants.
+    void aPastedReturnAddressGrants()
+    {
+        UseTestSandbox();
+        SelectBusiness(true);
+        TMTDVAT_OAuthDialog window(TestSession());
+        window.show();
+        const auto& user = TestSandbox().TestUser();
+        const TSignInAnswer answer =
+            SandboxSignInAnswer(prompts->opened.last(), Q(user.userId), Q(user.password));
+        QCOMPARE(answer.status, 303);
+        QGuiApplication::clipboard()->setText(answer.location);
+        QTest::mouseClick(&Child<QPushButton>(window, "CodePaste"), Qt::LeftButton);
+        QTest::mouseClick(&Child<QPushButton>(window, "ButtonGrantAuthority"), Qt::LeftButton);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QVERIFY(!window.FAccessToken.isEmpty());
+        QVERIFY(prompts->prompts.isEmpty());
+    }
+
     // Another program holds the port: one line says so, the out-of-band page opens and pasting
     // grants as it always has.
     void aPortInUseFallsBackToPasting()
