@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 #include <httplib.h>
 #include <memory>
 
@@ -56,8 +57,8 @@ std::string PathAndQuery(const QUrl& url)
 
 } // namespace
 
-QString SandboxSignIn(const QString& pageAddress, const QString& userId, const QString& password,
-                      const QString& agentFor, const QString& caFile)
+TSignInAnswer SandboxSignInAnswer(const QString& pageAddress, const QString& userId, const QString& password,
+                                  const QString& decision, const QString& agentFor, const QString& caFile)
 {
     const QUrl page(pageAddress, QUrl::StrictMode);
     const auto pageClient = ClientFor(page, caFile);
@@ -84,14 +85,27 @@ QString SandboxSignIn(const QString& pageAddress, const QString& userId, const Q
     add(QStringLiteral("userId"), userId);
     add(QStringLiteral("password"), password);
     add(QStringLiteral("agentFor"), agentFor);
-    add(QStringLiteral("decision"), QStringLiteral("grant"));
+    add(QStringLiteral("decision"), decision);
 
     const QUrl target = page.resolved(QUrl(Attributes(form.captured()).value(QStringLiteral("action"))));
     const auto targetClient = ClientFor(target, caFile);
     const httplib::Result answered =
         targetClient->Post(PathAndQuery(target), body, "application/x-www-form-urlencoded");
-    if (!answered || answered->status != 200)
+    if (!answered)
+        return {};
+    return {answered->status, QString::fromStdString(answered->get_header_value("Location")),
+            QString::fromStdString(answered->body)};
+}
+
+QString SandboxSignIn(const QString& pageAddress, const QString& userId, const QString& password,
+                      const QString& agentFor, const QString& caFile)
+{
+    const TSignInAnswer answer =
+        SandboxSignInAnswer(pageAddress, userId, password, QStringLiteral("grant"), agentFor, caFile);
+    if (answer.status == 303)
+        return QUrlQuery(QUrl(answer.location)).queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (answer.status != 200)
         return {};
     static const QRegularExpression title(QStringLiteral("<title>Success code=([^<]+)</title>"));
-    return HtmlUnescape(title.match(QString::fromStdString(answered->body)).captured(1));
+    return HtmlUnescape(title.match(answer.body).captured(1));
 }

@@ -1,8 +1,8 @@
 #include "AuthorisationPage.h"
 
 #include "FraudPrevention.h"
-#include "GrantAuthority.h"
 #include "MTDVAT.h"
+#include "Pkce.h"
 #include "Tokens.h"
 #include "app/AppContext.h"
 #include "app/Config.h"
@@ -35,12 +35,32 @@ QString ConfiguredPageBase(const TAppContext& AContext)
 
 } // namespace
 
-QString AuthorisationPageAddress(const TAppContext& AContext)
+QUrl LoopbackRedirectUri(const TAppContext& AContext)
+{
+    const QString text = AContext.Config().Value(TConfigKey::LoopbackRedirectUri).trimmed();
+    if (text.isEmpty())
+        return {};
+    QUrl url(text, QUrl::StrictMode);
+    // HMRC takes no IP address as a redirect host; localhost is what the listener answers for.
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host() != QLatin1String("localhost") ||
+        url.port() <= 0 || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
+        return {};
+    return url;
+}
+
+QString AuthorisationPageAddress(const TAppContext& AContext, const TAuthorisationRequest& ARequest)
 {
     QString base = ConfiguredPageBase(AContext);
     if (base.isEmpty())
         base = GetBaseURL(AContext, true);
     // One pass of arg(): a "%" in one value is not taken for a place of the next.
-    return QStringLiteral("%1/oauth/authorize?response_type=code&client_id=%2&scope=%3&redirect_uri=%4")
-        .arg(base, GetClientId(AContext), PercentEncode(OAuthScope), PercentEncode(OAuthRedirectUri));
+    QString address =
+        QStringLiteral("%1/oauth/authorize?response_type=code&client_id=%2&scope=%3&redirect_uri=%4")
+            .arg(base, GetClientId(AContext), PercentEncode(OAuthScope), PercentEncode(ARequest.redirectUri));
+    if (!ARequest.state.isEmpty())
+        address += QStringLiteral("&state=") + PercentEncode(ARequest.state);
+    if (!ARequest.verifier.isEmpty())
+        address += QStringLiteral("&code_challenge=%1&code_challenge_method=S256")
+                       .arg(PercentEncode(PkceChallenge(ARequest.verifier)));
+    return address;
 }

@@ -86,9 +86,14 @@ TModalResult ShowAuthorityExpired(const QString& subject)
 
 TModalResult ShowAuthorisationFailed(const QString& authorisationPage)
 {
+    return ShowAuthorisationFailed([&authorisationPage] { return authorisationPage; });
+}
+
+TModalResult ShowAuthorisationFailed(const std::function<QString()>& authorisationPage)
+{
     switch (Prompts().prompt(AuthorisationFailedRequest())) {
     case 0:
-        Prompts().openUrl(authorisationPage);
+        Prompts().openUrl(authorisationPage());
         return TModalResult::Yes;
     case 1:
         return TModalResult::No;

@@ -21,7 +21,8 @@ TGrantResult Reported(TSession& ASession, const TRequestFailure& AFailure)
 }
 
 // Payments of the past fortnight's first week: a cheap request that only works with authority.
-TGrantResult TryTokens(TSession& ASession, const QString& AAccessToken, const QString& ARefreshToken)
+TGrantResult TryTokens(TSession& ASession, const QString& AAccessToken, const QString& ARefreshToken,
+                       const std::function<QString()>& ANextPage)
 {
     const TJSON_Client* client = ASession.Store().Client();
     const QDate today = QDate::currentDate();
@@ -32,7 +33,10 @@ TGrantResult TryTokens(TSession& ASession, const QString& AAccessToken, const QS
         return TGrantResult::Granted;
     if (tried.Failure().kind != TFailureKind::NotAuthorised)
         return Reported(ASession, tried.Failure());
-    switch (ShowAuthorisationFailed(AuthorisationPageAddress(ASession))) {
+    const auto nextPage = [&ASession, &ANextPage] {
+        return ANextPage ? ANextPage() : AuthorisationPageAddress(ASession);
+    };
+    switch (ShowAuthorisationFailed(nextPage)) {
     case TModalResult::Yes:
         return TGrantResult::FailedRetry;
     case TModalResult::No:
@@ -45,7 +49,8 @@ TGrantResult TryTokens(TSession& ASession, const QString& AAccessToken, const QS
 } // namespace
 
 TGrantResult RequestGrant(TSession& ASession, const QString& ACode, QString& AAccessToken,
-                          QString& ARefreshToken)
+                          QString& ARefreshToken, const TAuthorisationRequest& ARequest,
+                          const std::function<QString()>& ANextPage)
 {
     const TBusyCursor busy;
     TMTDVAT mtd(ASession);
@@ -53,8 +58,10 @@ TGrantResult RequestGrant(TSession& ASession, const QString& ACode, QString& AAc
     mtd.RESTRequest.addParameter(QStringLiteral("client_secret"), GetClientSecret(ASession));
     mtd.RESTRequest.addParameter(QStringLiteral("client_id"), GetClientId(ASession));
     mtd.RESTRequest.addParameter(QStringLiteral("grant_type"), QStringLiteral("authorization_code"));
-    mtd.RESTRequest.addParameter(QStringLiteral("redirect_uri"), OAuthRedirectUri);
+    mtd.RESTRequest.addParameter(QStringLiteral("redirect_uri"), ARequest.redirectUri);
     mtd.RESTRequest.addParameter(QStringLiteral("code"), ACode);
+    if (!ARequest.verifier.isEmpty())
+        mtd.RESTRequest.addParameter(QStringLiteral("code_verifier"), ARequest.verifier);
     mtd.Execute();
 
     if (!mtd.RelayFailed() && mtd.StatusCode() == 200) {
@@ -63,7 +70,7 @@ TGrantResult RequestGrant(TSession& ASession, const QString& ACode, QString& AAc
         // An answer without both tokens is a failure without a message.
         if (AAccessToken.isEmpty() || ARefreshToken.isEmpty())
             return TGrantResult::StayOpen;
-        return TryTokens(ASession, AAccessToken, ARefreshToken);
+        return TryTokens(ASession, AAccessToken, ARefreshToken, ANextPage);
     }
     if (!mtd.RelayFailed() && mtd.StatusCode() == 400 &&
         mtd.BodyValue(QStringLiteral("error_description"))

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "AuthorisationPage.h"
 #include "records/Session.h"
 
 #include <QString>
+#include <functional>
 
 // Exchanging the code from HMRC's authorisation page for tokens, proven by one trial retrieval
 // before the grant window accepts them.
-
-// The out-of-band redirect: HMRC shows the code on its last page for the user to copy.
-inline const QString OAuthRedirectUri = QStringLiteral("urn:ietf:wg:oauth:2.0:oob");
 
 // What the grant window does next.
 enum class TGrantResult {
@@ -21,10 +20,13 @@ enum class TGrantResult {
                   // start that grant
 };
 
-// Exchanges ACode (as pasted, untrimmed) for tokens under the busy cursor. A 200 answer's tokens
-// are given whatever follows; with both present they are tried on the selected business's
-// payments. Failures are reported here, as the grant window's next step depends on the answers
-// (information box, authorisation-failed window, or ReportFailure with origin "MTD Authenticate");
-// transport failures raise.
+// Exchanges ACode (as pasted, untrimmed) for tokens under the busy cursor, with the redirect and
+// PKCE verifier of the request the code answers. A 200 answer's tokens are given whatever follows;
+// with both present they are tried on the selected business's payments. Failures are reported
+// here, as the grant window's next step depends on the answers (information box,
+// authorisation-failed window, or ReportFailure with origin "MTD Authenticate"); transport
+// failures raise. When the user asks to try again after the trial failed, ANextPage gives the
+// address of the page to reopen (by default the out-of-band one).
 TGrantResult RequestGrant(TSession& ASession, const QString& ACode, QString& AAccessToken,
-                          QString& ARefreshToken);
+                          QString& ARefreshToken, const TAuthorisationRequest& ARequest = {},
+                          const std::function<QString()>& ANextPage = {});

@@ -295,7 +295,17 @@ QString TClientIO::GetToken(TClientIO_Token AType) const
     return AType == TClientIO_Token::ciotAccess ? FClient->AccessToken : FClient->RefreshToken;
 }
 
-void TClientIO::UpdateTokens(const QString& AAccessToken, const QString& ARefreshToken)
+QDate TClientIO::AuthorityGranted() const
+{
+    if (!FClient)
+        return {};
+    if (FClient->AgentRef.isEmpty())
+        return FClient->AuthorityGranted;
+    TJSON_Agent agent;
+    return FindAgent(FClient->AgentRef, &agent) < 0 ? QDate() : agent.AuthorityGranted;
+}
+
+void TClientIO::UpdateTokens(const QString& AAccessToken, const QString& ARefreshToken, const QDate& AGranted)
 {
     TJSON_Client& client = RequireClient("UpdateTokens");
     if (!client.AgentRef.isEmpty()) {
@@ -306,12 +316,16 @@ void TClientIO::UpdateTokens(const QString& AAccessToken, const QString& ARefres
             return;
         agent.AccessToken = AAccessToken;
         agent.RefreshToken = ARefreshToken;
+        if (AGranted.isValid())
+            agent.AuthorityGranted = AGranted;
         FAgents[index] = agent.ToJsonString();
         SaveAgents();
         return;
     }
     client.AccessToken = AAccessToken;
     client.RefreshToken = ARefreshToken;
+    if (AGranted.isValid())
+        client.AuthorityGranted = AGranted;
     WriteBackClient();
 }
 

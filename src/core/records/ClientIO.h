@@ -5,6 +5,7 @@
 #include "base/Error.h"
 #include "platform/TextEncoding.h"
 
+#include <QDate>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -69,7 +70,13 @@ public:
     void LoadData();
 
     QString GetToken(TClientIO_Token AType) const;
-    void UpdateTokens(const QString& AAccessToken, const QString& ARefreshToken);
+    // Stores new tokens for the current business, or for its agent when it has one; a grant of
+    // authority also gives its date (AGranted), which a refresh leaves as it was.
+    void UpdateTokens(const QString& AAccessToken, const QString& ARefreshToken,
+                      const QDate& AGranted = QDate());
+    // When the authority in use (the business's own, or its agent's) was granted; empty when not
+    // known.
+    QDate AuthorityGranted() const;
     void AddSubmissionReceipt(const QString& AChargeRefNumber, const QString& AFormBundleNumber,
                               const QString& APaymentIndicator, const QString& APeriodKey,
                               const QString& AProcessingDate, const QString& AReceiptID,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <memory>
 
@@ -14,8 +15,9 @@ public:
     QString AccessToken; // used for every business whose AgentRef names the agent
     QString AdditionalInfo;
     QString Address;
-    QString GUID;      // registry form: 38 characters with braces, upper-case hexadecimal
-    QString Reference; // the agent's name, compared ignoring ASCII letter case
+    QDate AuthorityGranted; // when its tokens were granted; empty in older records
+    QString GUID;           // registry form: 38 characters with braces, upper-case hexadecimal
+    QString Reference;      // the agent's name, compared ignoring ASCII letter case
     QString RefreshToken;
     QString Vrn;
 
@@ -27,6 +29,7 @@ public:
         v("AccessToken", self.AccessToken);
         v("AdditionalInfo", self.AdditionalInfo);
         v("Address", self.Address);
+        v("AuthorityGranted", self.AuthorityGranted);
         v("GUID", self.GUID);
         v("Reference", self.Reference);
         v("RefreshToken", self.RefreshToken);

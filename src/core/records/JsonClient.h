@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -39,6 +40,7 @@ public:
     QString AdditionalInfo; // notes, comma text
     QString Address;        // comma text
     QString AgentRef;       // Reference of the acting agent; empty for none
+    QDate AuthorityGranted; // when its own tokens were granted; empty in older records
     QString ConsultationNumber;
     bool Deleted = false; // the line stays in the file and is hidden everywhere
     QString Excel1;       // box locations "sheet|cell" of the spreadsheet import
@@ -76,6 +78,7 @@ public:
         v("AdditionalInfo", self.AdditionalInfo);
         v("Address", self.Address);
         v("AgentRef", self.AgentRef);
+        v("AuthorityGranted", self.AuthorityGranted);
         v("ConsultationNumber", self.ConsultationNumber);
         v("Deleted", self.Deleted);
         v("Excel1", self.Excel1);

@@ -10,6 +10,7 @@
 
 #include "json/JsonEvents.h"
 #include "json/JsonValue.h"
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -25,7 +26,8 @@ public:
 namespace RecordText {
 
 // Writes a record as compact JSON: every property, keys named after the properties with their
-// first letter in lower case, strings escaped to pure ASCII.
+// first letter in lower case, strings escaped to pure ASCII. A date is written "yyyy-MM-dd", and
+// not at all while it is empty, so that records older than the date keep their text.
 class TWriter
 {
 public:
@@ -50,6 +52,13 @@ public:
     {
         Key(property);
         m_out.append(value ? u"true" : u"false");
+    }
+    void operator()(const char* property, const QDate& value)
+    {
+        if (!value.isValid())
+            return;
+        Key(property);
+        AppendJsonString(m_out, value.toString(Qt::ISODate), TJsonEscaping::Ascii);
     }
     template <class R> void operator()(const char* property, const QList<R>& items)
     {
@@ -156,6 +165,14 @@ private:
         if (m_action == TAction::Scalar &&
             (m_scalar->kind == TJsonKind::String || m_scalar->kind == TJsonKind::Number))
             field = QString::fromUtf8(m_scalar->text);
+    }
+    void Visit(QDate& field)
+    {
+        if (m_action != TAction::Scalar || m_scalar->kind != TJsonKind::String)
+            return;
+        const QDate date = QDate::fromString(QString::fromUtf8(m_scalar->text), Qt::ISODate);
+        if (date.isValid())
+            field = date;
     }
     void Visit(bool& field)
     {

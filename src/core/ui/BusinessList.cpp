@@ -50,6 +50,22 @@ QString ClientInfoText(const TJSON_Client* AClient)
     return AClient ? ClientVrnLine(*AClient) : QString();
 }
 
+QString BusinessLineText(TSession& ASession, const QDate& AToday)
+{
+    const TJSON_Client* client = ASession.Store().Client();
+    QString text = ClientInfoText(client);
+    const QDate granted = client ? ASession.Store().AuthorityGranted() : QDate();
+    if (!granted.isValid())
+        return text;
+    // HMRC's authority lasts 18 months; then only a new grant serves.
+    const QDate lapses = granted.addMonths(18);
+    if (AToday.daysTo(lapses) > 30)
+        return text;
+    return text + (lapses > AToday ? QStringLiteral(" | Authority lapses on %1")
+                                   : QStringLiteral(" | Authority lapsed on %1"))
+                      .arg(lapses.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
 void DeleteCurrentClient(TSession& ASession)
 {
     TJSON_Client* client = ASession.Store().Client();

@@ -16,6 +16,10 @@ QList<TClientListItem> SortedClientList(TSession& ASession);
 // "VAT Registration Number: <vrn>", with " | Agent Name: <agent>" when the business has an agent;
 // empty without a business.
 QString ClientInfoText(const TJSON_Client* AClient);
+// The line under the list: ClientInfoText of the current business, then, once the authority in use
+// lapses within 30 days of AToday (18 months after its grant), " | Authority lapses on dd/MM/yyyy"
+// (" | Authority lapsed on …" after the day).
+QString BusinessLineText(TSession& ASession, const QDate& AToday);
 
 // Marks the current business deleted and saves Clients.dat; the line stays in the file. A failed
 // save raises EQuillonError with the record marked deleted in memory only.

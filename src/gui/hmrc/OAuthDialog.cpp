@@ -9,6 +9,7 @@
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
 #include "hmrc/AuthorisationPage.h"
+#include "hmrc/BrowserGrant.h"
 #include "hmrc/GrantAuthority.h"
 
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ protected:
 } // namespace
 
 TMTDVAT_OAuthDialog::TMTDVAT_OAuthDialog(TSession& ASession, QWidget* owner)
-    : QDialog(owner), m_session(ASession)
+    : QDialog(owner), m_session(ASession), m_grant(new TBrowserGrant(ASession, this))
 {
     setObjectName(QStringLiteral("MTDVAT_OAuthDialog"));
     setWindowTitle(QStringLiteral(" Grant Authority to Quillon"));
@@ -98,6 +99,19 @@ TMTDVAT_OAuthDialog::TMTDVAT_OAuthDialog(TSession& ASession, QWidget* owner)
     ButtonCancel = makeButton(QStringLiteral("Cancel"), QStringLiteral("ButtonCancel"),
                               QStringLiteral("CancelButtonGrantAuthority"));
 
+    // With a loopback redirect: how the code comes back, and a way to ask again.
+    LoopbackLabel = new QLabel(this);
+    LoopbackLabel->setObjectName(QStringLiteral("LoopbackLabel"));
+    LoopbackLabel->setTextFormat(Qt::PlainText);
+    LoopbackLabel->setWordWrap(true);
+    ButtonOpenPage = makeButton(QStringLiteral("Open Page Again"), QStringLiteral("ButtonOpenPage"),
+                                QStringLiteral("OpenPageAgainButton"));
+    auto* loopbackRow = new QHBoxLayout;
+    loopbackRow->addWidget(LoopbackLabel, 1);
+    loopbackRow->addWidget(ButtonOpenPage);
+    LoopbackLabel->setVisible(m_grant->LoopbackConfigured());
+    ButtonOpenPage->setVisible(m_grant->LoopbackConfigured());
+
     auto* codeRow = new QHBoxLayout;
     codeRow->addWidget(CodeLabel);
     codeRow->addWidget(CodeEdit, 1);
@@ -109,6 +123,7 @@ TMTDVAT_OAuthDialog::TMTDVAT_OAuthDialog(TSession& ASession, QWidget* owner)
     buttons->addWidget(ButtonCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(InfoLabel);
+    layout->addLayout(loopbackRow);
     layout->addLayout(codeRow);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -120,6 +135,11 @@ TMTDVAT_OAuthDialog::TMTDVAT_OAuthDialog(TSession& ASession, QWidget* owner)
     connect(ButtonGrantAuthority, &QPushButton::clicked, this,
             [this] { RunEvent([this] { ButtonGrantAuthorityClick(); }); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonOpenPage, &QPushButton::clicked, this, &TMTDVAT_OAuthDialog::OpenPage);
+    connect(m_grant, &TBrowserGrant::StatusChanged, this, &TMTDVAT_OAuthDialog::ShowLoopbackStatus);
+    // Queued: the browser has its answer before the grant's requests begin.
+    connect(m_grant, &TBrowserGrant::CodeReceived, this, &TMTDVAT_OAuthDialog::CodeFromBrowser,
+            Qt::QueuedConnection);
     CodeEditChange();
 
     FollowMainWindowHints(this);
@@ -132,7 +152,39 @@ void TMTDVAT_OAuthDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // A window restored from the task bar is not shown anew.
     if (!event->spontaneous())
-        Prompts().openUrl(AuthorisationPageAddress(m_session));
+        OpenPage();
+}
+
+void TMTDVAT_OAuthDialog::done(int result)
+{
+    m_grant->End();
+    QDialog::done(result);
+}
+
+QString TMTDVAT_OAuthDialog::BeginRequest()
+{
+    QString page = m_grant->Begin();
+    ShowLoopbackStatus();
+    return page;
+}
+
+void TMTDVAT_OAuthDialog::OpenPage()
+{
+    Prompts().openUrl(BeginRequest());
+}
+
+void TMTDVAT_OAuthDialog::ShowLoopbackStatus()
+{
+    LoopbackLabel->setText(m_grant->StatusText());
+}
+
+void TMTDVAT_OAuthDialog::CodeFromBrowser(const QString& ACode)
+{
+    // A return that arrives as the window closes grants nothing.
+    if (!isVisible())
+        return;
+    CodeEdit->setText(ACode);
+    RunEvent([this] { ButtonGrantAuthorityClick(); });
 }
 
 void TMTDVAT_OAuthDialog::CodeEditChange()
@@ -148,7 +200,9 @@ void TMTDVAT_OAuthDialog::CodePasteClick()
 
 void TMTDVAT_OAuthDialog::ButtonGrantAuthorityClick()
 {
-    switch (RequestGrant(m_session, CodeEdit->text(), FAccessToken, FRefreshToken)) {
+    // Trying again after a failed trial is a new request, with a new listener.
+    switch (RequestGrant(m_session, m_grant->PastedCode(CodeEdit->text()), FAccessToken, FRefreshToken,
+                         m_grant->Request(), [this] { return BeginRequest(); })) {
     case TGrantResult::Granted:
         accept();
         break;

@@ -612,7 +612,7 @@ void TMainForm::ClientComboChange()
 void TMainForm::ShowClientInfo()
 {
     m_clientInfo =
-        m_session.Store().ClientIndex() >= 0 ? ClientInfoText(m_session.Store().Client()) : QString();
+        m_session.Store().ClientIndex() >= 0 ? BusinessLineText(m_session, QDate::currentDate()) : QString();
     ClientInfo->setText(ElideAtWord(m_clientInfo, ClientInfo->fontMetrics(), ClientInfo->width()));
 }
 
@@ -623,8 +623,9 @@ void TMainForm::ClientAuthorityClick()
     if (!GrantAuthority(m_session, accessToken, refreshToken, [this] { ClientAuthority->click(); }) ||
         accessToken.isEmpty() || refreshToken.isEmpty())
         return;
-    if (!RunEvent([&] { m_session.Store().UpdateTokens(accessToken, refreshToken); }))
+    if (!RunEvent([&] { m_session.Store().UpdateTokens(accessToken, refreshToken, QDate::currentDate()); }))
         return;
+    ShowClientInfo();
     ShowMessageBox(QStringLiteral("Authority has been granted for Quillon to\rinteract with HMRC for the %1.")
                        .arg(AuthoritySubject(m_session)),
                    TMsgKind::Information, TMsgButtons::Ok, TModalResult::Ok, this,

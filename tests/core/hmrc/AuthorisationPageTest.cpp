@@ -57,3 +57,50 @@ TEST(AuthorisationPage, AddressNamesTheClientOfTheModeAndOnlyAcceptsSafePageBase
     }
     TestSession().SetCommandLine({});
 }
+
+TEST(AuthorisationPage, OnlyAnHttpLocalhostRedirectWithAPortIsListenedFor)
+{
+    const struct
+    {
+        QByteArray configured; // empty: not in the file
+        bool taken;
+    } cases[] = {
+        {"http://localhost:45678/", true},
+        {"http://localhost:45678", true},
+        {"http://localhost:45678/callback", true},
+        {"", false},
+        {"http://localhost/", false},       // no port to listen on
+        {"http://127.0.0.1:45678/", false}, // HMRC takes no IP address
+        {"http://[::1]:45678/", false},
+        {"https://localhost:45678/", false}, // the listener speaks plain HTTP
+        {"http://localhost.example.com:45678/", false},
+        {"http://user@localhost:45678/", false},
+        {"http://localhost:45678/?x=1", false},
+        {"http://localhost:45678/#x", false},
+        {"urn:ietf:wg:oauth:2.0:oob", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configured.toStdString());
+        QByteArray file = "[HMRC]\nClientId=Prod-Client\n";
+        if (!c.configured.isEmpty())
+            file += "LoopbackRedirectUri=" + c.configured + "\n";
+        const TTestConfig config(file);
+        EXPECT_EQ(LoopbackRedirectUri(TestSession()),
+                  c.taken ? QUrl(QString::fromLatin1(c.configured)) : QUrl());
+    }
+}
+
+TEST(AuthorisationPage, ALoopbackRequestCarriesItsRedirectStateAndS256Challenge)
+{
+    const TTestConfig config("[HMRC]\nClientId=Prod-Client\n");
+    TAuthorisationRequest request;
+    request.redirectUri = QStringLiteral("http://localhost:45678/");
+    request.state = QStringLiteral("st-ate_1");
+    request.verifier = QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
+    EXPECT_EQ(
+        AuthorisationPageAddress(TestSession(), request),
+        QStringLiteral("https://api.service.hmrc.gov.uk/oauth/authorize?response_type=code&client_id="
+                       "Prod-Client&scope=read%3Avat%20write%3Avat&redirect_uri=http%3A%2F%2Flocalhost%"
+                       "3A45678%2F&state=st-ate_1&code_challenge=E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-"
+                       "cM&code_challenge_method=S256"));
+}

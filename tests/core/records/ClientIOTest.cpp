@@ -291,6 +291,29 @@ TEST_F(ClientIOTest, TokensComeFromTheBusinessOrItsAgent)
     EXPECT_EQ(ReadBytes(clientsPath), clientsBefore);
 }
 
+TEST_F(ClientIOTest, AGrantKeepsItsDateWithTheTokensThatARefreshLeaves)
+{
+    Load({ClientLine(QStringLiteral("Own"), {}, false, QStringLiteral("own")),
+          ClientLine(QStringLiteral("Agented"), QStringLiteral("smith"))},
+         {AgentLine(QStringLiteral("smith"), QStringLiteral("smith"))});
+    const QDate granted(2026, 12, 14);
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        store.SetClientIndex(index);
+        EXPECT_FALSE(store.AuthorityGranted().isValid());
+        store.UpdateTokens(QStringLiteral("a"), QStringLiteral("r"), granted);
+        EXPECT_EQ(store.AuthorityGranted(), granted);
+        store.UpdateTokens(QStringLiteral("a2"), QStringLiteral("r2")); // a refresh
+        EXPECT_EQ(store.AuthorityGranted(), granted);
+        store.LoadData();
+        store.SetClientIndex(index);
+        EXPECT_EQ(store.AuthorityGranted(), granted);
+    }
+    // The agent's business holds no date of its own: the agent's grant serves it.
+    EXPECT_FALSE(store.Client()->AuthorityGranted.isValid());
+    EXPECT_EQ(TJSON_Agent::FromJsonString(store.Agents().at(0))->AuthorityGranted, granted);
+}
+
 TEST_F(ClientIOTest, ReceiptsAreKeptAndTheOldestFound)
 {
     Load({ClientLine(QStringLiteral("A")), ClientLine(QStringLiteral("B"))}, {});

@@ -241,3 +241,37 @@ TEST(RecordText, DamagedLinesNeverGiveAPartRecord)
         }
     }
 }
+
+TEST(RecordText, TheAuthorityDateIsWrittenOnlyOnceKnownAndReadBack)
+{
+    // Older lines lack it and keep their text; a date goes in its place in the order of members.
+    const auto old = TJSON_Client::FromJsonString(kEmptyClient);
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->AuthorityGranted.isValid());
+    EXPECT_EQ(old->ToJsonString(), kEmptyClient);
+
+    TJSON_Client client;
+    client.AuthorityGranted = QDate(2026, 12, 14);
+    const QString text = client.ToJsonString();
+    EXPECT_TRUE(text.contains(
+        QStringLiteral(R"("agentRef":"","authorityGranted":"2026-12-14","consultationNumber")")))
+        << text.toStdString();
+    EXPECT_EQ(TJSON_Client::FromJsonString(text)->AuthorityGranted, QDate(2026, 12, 14));
+
+    TJSON_Agent agent;
+    agent.AuthorityGranted = QDate(2025, 6, 30);
+    const QString agentText = agent.ToJsonString();
+    EXPECT_TRUE(agentText.contains(QStringLiteral(R"("address":"","authorityGranted":"2025-06-30","gUID")")))
+        << agentText.toStdString();
+    EXPECT_EQ(TJSON_Agent::FromJsonString(agentText)->AuthorityGranted, QDate(2025, 6, 30));
+    EXPECT_FALSE(TJSON_Agent().ToJsonString().contains(QStringLiteral("authorityGranted")));
+
+    // What is not a date leaves it empty, and it is not written back.
+    for (const char* value : {R"("14/12/2026")", R"("2026-02-30")", "20261214", "null", "true"}) {
+        const auto read = TJSON_Client::FromJsonString(
+            QStringLiteral(R"({"authorityGranted":%1})").arg(QLatin1String(value)));
+        ASSERT_TRUE(read) << value;
+        EXPECT_FALSE(read->AuthorityGranted.isValid()) << value;
+        EXPECT_EQ(read->ToJsonString(), kEmptyClient) << value;
+    }
+}

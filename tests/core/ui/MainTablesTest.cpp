@@ -190,6 +190,34 @@ TEST(MainTables, BusinessListIsSortedIgnoringCaseAndKeepsStorePositions)
     EXPECT_EQ(ClientInfoText(nullptr), QString());
 }
 
+TEST(MainTables, BusinessLineWarnsOnceTheAuthorityLapsesWithinThirtyDays)
+{
+    ResetProgramState();
+    TJSON_Client business;
+    business.Vrn = QStringLiteral("123456789");
+    TestSession().Store().SetClientIndex(TestSession().Store().AddClient(business));
+    const QString line = QStringLiteral("VAT Registration Number: 123456789");
+    const QDate today(2026, 12, 14);
+    EXPECT_EQ(BusinessLineText(TestSession(), today), line); // no date known: an older record
+    // Authority lapses 18 months after its grant.
+    const struct
+    {
+        QDate granted;
+        QString after;
+    } cases[] = {
+        {QDate(2025, 7, 14), {}},                                                  // lapses in 31 days
+        {QDate(2025, 7, 13), QStringLiteral(" | Authority lapses on 13/01/2027")}, // in 30 days
+        {QDate(2025, 6, 15), QStringLiteral(" | Authority lapses on 15/12/2026")},
+        {QDate(2025, 6, 14), QStringLiteral(" | Authority lapsed on 14/12/2026")},
+        {QDate(2024, 1, 1), QStringLiteral(" | Authority lapsed on 01/07/2025")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.granted.toString(Qt::ISODate).toStdString());
+        TestSession().Store().UpdateTokens(QStringLiteral("a"), QStringLiteral("r"), c.granted);
+        EXPECT_EQ(BusinessLineText(TestSession(), today), line + c.after);
+    }
+}
+
 // An empty grid names the next step, and HMRC's "nothing found" only once it has answered.
 TEST(MainTables, EmptyGridsSayWhatToDoNext)
 {

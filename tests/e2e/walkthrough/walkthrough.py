@@ -233,13 +233,17 @@ def close_program(process):
 
 
 def sign_in(address, user_id, password):
-    """Signs in on the authorisation page the program opened, as a person would, and gives the code."""
+    """Signs in on the authorisation page the program opened, as a person would, and gives the code
+    to paste; None when the page sent the browser back to the program, which took the code itself."""
     parts = urllib.parse.urlsplit(address)
     form = dict(urllib.parse.parse_qsl(parts.query))
     form.update({"userId": user_id, "password": password, "decision": "grant"})
     target = urllib.parse.urlunsplit((parts.scheme, parts.netloc, parts.path, "", ""))
+    # A loopback redirect is followed to the program's listener, as a browser follows it.
     with urllib.request.urlopen(target, data=urllib.parse.urlencode(form).encode(), timeout=30) as answer:
         page = answer.read().decode("utf-8")
+    if "Quillon has received authority for " in page:
+        return None
     start = page.find("Success code=")
     if start < 0:
         raise StepFailed(f"{step}: the sign-in page gave no code:\n{page[:2000]}")
@@ -303,11 +307,13 @@ def walk():
                                                             "oauth/authorize" in p["open"]), None))
     grant = window("Grant Authority to Quillon")
     screenshot("grant-authority")
-    set_clipboard(sign_in(opened, user_id, user_password))
-    press(control(grant, "push button", "Paste Code"))
-    code_edit = control(grant, "text", "Code:")
-    poll("the pasted code", lambda: text_of(code_edit).strip())
-    press(control(grant, "push button", "Grant Authority"))
+    code = sign_in(opened, user_id, user_password)
+    if code is not None:
+        set_clipboard(code)
+        press(control(grant, "push button", "Paste Code"))
+        code_edit = control(grant, "text", "Code:")
+        poll("the pasted code", lambda: text_of(code_edit).strip())
+        press(control(grant, "push button", "Grant Authority"))
     window_gone("Grant Authority to Quillon")
     poll('the "Authority Granted" message', lambda: any(p.get("caption", "").strip() == "Authority Granted"
                                                          for p in prompts()))

@@ -474,6 +474,9 @@ private slots:
                                 "for the agent \"Agent One\"."));
         QVERIFY(data.OpenObligationsDataSet->RecordCount() > 0); // Get ran after the grant
         QVERIFY(!TestSession().Store().Agents().first().contains(QStringLiteral("\"accessToken\":\"\"")));
+        // The grant's date goes with the agent's tokens.
+        QCOMPARE(TJSON_Agent::FromJsonString(TestSession().Store().Agents().first())->AuthorityGranted,
+                 QDate::currentDate());
         for (const QString& line : TestSession().Store().Clients())
             QVERIFY(line.contains(QStringLiteral("\"accessToken\":\"\"")));
 
