@@ -39,6 +39,7 @@ const TConfigEntry kEntries[] = {
     {TConfigKey::SandboxSwitch, "Program", "SandboxSwitch", uR"q(e~N',cR)q"},
     {TConfigKey::CaBundle, "TLS", "CABundle", uR"q()q"},
     {TConfigKey::AuthorisationPageUrl, "HMRC", "AuthorisationPageUrl", uR"q()q"},
+    {TConfigKey::HmrcAssist, "HMRC", "Assist", uR"q()q"},
 };
 
 const TConfigEntry& Entry(TConfigKey key)

@@ -17,6 +17,9 @@ const QString kReturnsPath = QStringLiteral("/organisations/vat/{vrn}/returns");
 const QString kReturnPath = QStringLiteral("/organisations/vat/{vrn}/returns/{periodKey}");
 const QString kLiabilitiesPath = QStringLiteral("/organisations/vat/{vrn}/liabilities?from={from}&to={to}");
 const QString kPaymentsPath = QStringLiteral("/organisations/vat/{vrn}/payments?from={from}&to={to}");
+const QString kAssistPath = QStringLiteral("/misc/transaction-risking/assist/{vrn}");
+const QString kAcknowledgeAssistPath = QStringLiteral(
+    "/misc/transaction-risking/acknowledge/{vrn}/{reportId}/{correlationId}?presentedDateTime={presented}");
 
 // The path with each "{name}" replaced by its value, in one pass.
 QString FillPath(const QString& path, const TURLSegments& segments)
@@ -243,6 +246,18 @@ void TMTDVAT::ExecuteVATRequest(TVATRequestKind AKind, const QString& AVrn, cons
         SetTarget(
             TRESTRequestMethod::Get, kPaymentsPath,
             {{QStringLiteral("vrn"), vrn}, {QStringLiteral("from"), AText1}, {QStringLiteral("to"), AText2}});
+        break;
+    case TVATRequestKind::vrkAssist:
+        SetTarget(TRESTRequestMethod::Post, kAssistPath, {{QStringLiteral("vrn"), vrn}});
+        RESTRequest.addBody(AText1, QStringLiteral("application/json"));
+        break;
+    case TVATRequestKind::vrkAcknowledgeAssist:
+        // HMRC's ids come from an answer: encoded so that none can change the path.
+        SetTarget(TRESTRequestMethod::Post, kAcknowledgeAssistPath,
+                  {{QStringLiteral("vrn"), vrn},
+                   {QStringLiteral("reportId"), PercentEncode(AText1)},
+                   {QStringLiteral("correlationId"), PercentEncode(AText2)},
+                   {QStringLiteral("presented"), AStatus}});
         break;
     }
     if (m_session.SandboxMode()) {

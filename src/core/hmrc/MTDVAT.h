@@ -21,6 +21,10 @@ enum class TVATRequestKind {
     vrkViewReturn,
     vrkLiabilities,
     vrkPayments,
+    // HMRC Assist: the draft return as the body; the acknowledgement takes the report id, its
+    // correlation id and the time presented as the three texts.
+    vrkAssist,
+    vrkAcknowledgeAssist,
 };
 
 // Whether HMRC traffic goes through the vendor's relay. The Windows rule "major version below 10"
