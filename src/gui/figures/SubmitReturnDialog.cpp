@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
@@ -41,8 +42,10 @@
 
 namespace {
 
-// The HMRC Assist area's width beside the window's designed 884 pixels.
+// The HMRC Assist area's width beside the window's designed 884 pixels, and the least it is given
+// on a narrow screen.
 constexpr int kAssistPanelWidth = 330;
+constexpr int kAssistPanelMinWidth = 230;
 
 // The hints of a box's sheet-name and cell controls: the table's for boxes that are always read,
 // fixed texts saying what a blank setting means for the others.
@@ -183,7 +186,9 @@ void TSubmitReturnDialog::BuildControls()
     left->addWidget(FiguresGroupBox, 1);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
-    columns->addWidget(SettingsGroupBox);
+    m_settingsColumn = new QVBoxLayout;
+    m_settingsColumn->addWidget(SettingsGroupBox, 1);
+    columns->addLayout(m_settingsColumn);
     if (m_assist.Enabled()) {
         AssistPanel = new TAssistFeedbackPanel(this);
         AssistPanel->setFixedWidth(kAssistPanelWidth - columns->spacing());
@@ -549,10 +554,18 @@ void TSubmitReturnDialog::ShowAssist()
         QFrame* row = BoxFiguresFrame->RowPanel(static_cast<TVatBox>(i));
         const bool mark = marked.contains(static_cast<TVatBox>(i));
         row->setProperty("assistMarked", mark);
-        // A border of the same width either way, so that marking moves nothing.
-        row->setStyleSheet(
-            QStringLiteral("QFrame#%1 { border: 2px solid %2; }")
-                .arg(row->objectName(), mark ? QStringLiteral("#1d70b8") : QStringLiteral("transparent")));
+        // A frame drawn over the row rather than a border of its own, so that marking moves nothing.
+        QFrame*& frame = m_assistMarks[static_cast<size_t>(i)];
+        if (!frame) {
+            frame = new QFrame(row);
+            frame->setObjectName(QStringLiteral("Box%1AssistMark").arg(i + 1));
+            frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+            frame->setStyleSheet(
+                QStringLiteral("QFrame { border: 2px solid #1d70b8; background: transparent; }"));
+        }
+        frame->setGeometry(row->rect());
+        frame->setVisible(mark);
+        frame->raise();
     }
 }
 
@@ -570,6 +583,31 @@ void TSubmitReturnDialog::PresentAssist()
     ShowAssist();
 }
 
+void TSubmitReturnDialog::FitAssistPanel()
+{
+    // On a screen too narrow for the third column, the HMRC Assist area gives up width first; where
+    // even its least width is too much, it moves under the spreadsheet settings.
+    if (!AssistPanel || !screen() || AssistPanel->parentWidget() != this)
+        return;
+    const QRect area = screen()->availableGeometry();
+    const int excess = frameGeometry().width() - area.width();
+    if (excess <= 0)
+        return;
+    const int panel = AssistPanel->maximumWidth();
+    int less = excess;
+    if (excess <= panel - kAssistPanelMinWidth) {
+        AssistPanel->setFixedWidth(panel - excess);
+    } else {
+        less = panel + m_settingsColumn->spacing();
+        // As wide as the settings above it, so that the boxes keep their room.
+        AssistPanel->setFixedWidth(SettingsGroupBox->sizeHint().width());
+        m_settingsColumn->addWidget(AssistPanel, 1);
+        m_settingsColumn->setStretch(0, 0);
+    }
+    setFixedWidth(width() - less);
+    move(std::max(area.left(), std::min(x() + less / 2, area.right() + 1 - frameGeometry().width())), y());
+}
+
 void TSubmitReturnDialog::ShowBoxMessage(const QString& AHint)
 {
     UserMessage->setText(SubmitMessageLine(AHint));
@@ -581,6 +619,8 @@ void TSubmitReturnDialog::done(int result)
     if (m_session.Store().Client() &&
         !RunEvent([this] { SaveSpreadsheetSettings(m_session.Store(), CurrentSettings()); }))
         return;
+    // A closed window asks HMRC Assist nothing more.
+    m_assistSettle.stop();
     QDialog::done(result);
 }
 
@@ -608,6 +648,13 @@ bool TSubmitReturnDialog::eventFilter(QObject* watched, QEvent* event)
         OpenFiguresFileClick();
         return true;
     }
+    if (event->type() == QEvent::Resize) {
+        for (int i = 0; i < kBoxCount; ++i) {
+            if (QFrame* frame = m_assistMarks[static_cast<size_t>(i)];
+                frame && watched == BoxFiguresFrame->RowPanel(static_cast<TVatBox>(i)))
+                frame->setGeometry(static_cast<QWidget*>(watched)->rect());
+        }
+    }
     // The message line follows the box row under the mouse.
     if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && isActiveWindow()) {
         for (int i = 0; i < kBoxCount; ++i) {
@@ -628,6 +675,7 @@ void TSubmitReturnDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     setAcceptDrops(m_state.FileEnabled());
+    FitAssistPanel();
     FitFormToWorkArea(this);
     PresentAssist();
 }

@@ -15,11 +15,13 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class TAssistFeedbackPanel;
 class TBoxFiguresFrame;
 class TLegendBox;
@@ -91,6 +93,9 @@ private:
     void AskAssist();
     void ShowAssist();
     void PresentAssist();
+    // Narrows the HMRC Assist area, or moves it under the spreadsheet settings, where the screen is
+    // narrower than the window.
+    void FitAssistPanel();
 
     TObligationToFile FObligation;
     TSubmitReturnState m_state;
@@ -120,4 +125,6 @@ private:
     QPushButton* ButtonSubmit = nullptr;
     QPushButton* ButtonClose = nullptr;
     TAssistFeedbackPanel* AssistPanel = nullptr; // none when HMRC Assist is not in use
+    QVBoxLayout* m_settingsColumn = nullptr;
+    std::array<QFrame*, kBoxCount> m_assistMarks{}; // drawn over the rows HMRC Assist names
 };

@@ -75,7 +75,9 @@ void UseAssistSetting(const char* setting)
 
 bool Marked(const TBoxFiguresFrame& frame, TVatBox box)
 {
-    return frame.RowPanel(box)->property("assistMarked").toBool();
+    const auto* mark =
+        frame.RowPanel(box)->findChild<QFrame*>(QStringLiteral("Box%1AssistMark").arg(box + 1));
+    return frame.RowPanel(box)->property("assistMarked").toBool() && mark && mark->isVisible();
 }
 
 } // namespace
@@ -148,6 +150,16 @@ private slots:
 
     void feedbackPausesFilingShowsMessagesAndIsAcknowledgedOnce()
     {
+        {
+            // As designed, with its third column, the window fits a 1366 x 768 screen with room
+            // for its frame, title bar and a task bar.
+            const TSubmitReturnDialog designed(
+                TestSession(), nullptr,
+                TObligationToFile{periodKey, QStringLiteral("2026-01-01"), QStringLiteral("2026-03-31")});
+            QVERIFY(designed.findChild<QGroupBox*>(QStringLiteral("AssistGroupBox")));
+            QVERIFY(designed.width() <= 1366 - 20);
+            QVERIFY(designed.height() <= 768 - 80);
+        }
         TScriptedPrompts prompts;
         QVERIFY(TestSandboxService().SetScenario(vrn, "assist", "MULTIPLE_FEEDBACK"));
         TestSandboxService().SetAssistDelay(1500);
@@ -156,10 +168,6 @@ private slots:
         const TBoxFiguresFrame& frame = Child<TBoxFiguresFrame>(dialog, "BoxFiguresFrame");
         auto& submit = Child<QPushButton>(dialog, "ButtonSubmit");
         auto& status = Child<QLabel>(dialog, "AssistStatus");
-
-        // The window fits a 1366 x 768 screen, beside its own columns.
-        QVERIFY(dialog.width() <= 1366 - 20);
-        QVERIFY(dialog.frameGeometry().height() <= 768);
 
         // The figures, then box 6's cell typed key by key: one request, about the last figures.
         Child<QPushButton>(dialog, "FileFind").click();
@@ -282,6 +290,18 @@ private slots:
         QVERIFY(Child<QPushButton>(dialog, "ButtonSubmit").isEnabled());
         QVERIFY2(prompts.prompts.isEmpty(), "no error window");
         QVERIFY(Sent(AcknowledgePrefix()).empty());
+    }
+
+    void closedWhileSettlingAsksNothing()
+    {
+        TScriptedPrompts prompts;
+        std::unique_ptr<TSubmitReturnDialog> owner;
+        TSubmitReturnDialog& dialog = *Open(owner);
+        Child<QPushButton>(dialog, "FileFind").click();
+        Child<QPushButton>(dialog, "ButtonClose").click();
+        QVERIFY(!dialog.isVisible());
+        QTest::qWait(3 * TSubmitReturnDialog::kAssistSettleMs);
+        QVERIFY(Sent("/misc/transaction-risking/").empty());
     }
 
     void offAsksNothing()
