@@ -51,8 +51,9 @@ QString AnswerReason(const TMTDVAT& AMtd)
     QString reason = QStringLiteral("HTTP %1").arg(AMtd.StatusCode());
     if (!code.isEmpty())
         reason += QLatin1Char(' ') + code;
+    // One line whatever HMRC wrote.
     if (!message.isEmpty())
-        reason += QStringLiteral(": ") + message;
+        reason += QStringLiteral(": ") + message.simplified();
     return reason;
 }
 

@@ -299,6 +299,14 @@ TEST_P(Assist, FailuresGiveAReasonNoWindowAndFilingGoesOn)
         {"service unavailable (503)",
          [] { AssistAnswers(503, R"({"code":"SERVER_ERROR","message":"Service unavailable"})"); },
          kAssistTimeoutMs, "HTTP 503 SERVER_ERROR: Service unavailable"},
+        {"server error, its message over two lines",
+         [] {
+             AssistAnswers(500,
+                           R"({"code":"INTERNAL_SERVER_ERROR","message":"An unexpected\nerror occurred."})");
+         },
+         kAssistTimeoutMs, "HTTP 500 INTERNAL_SERVER_ERROR: An unexpected error occurred."},
+        {"an answer that is not JSON", [] { AssistAnswers(502, "<html>Bad gateway</html>"); },
+         kAssistTimeoutMs, "HTTP 502"},
         {"dropped connection",
          [] { AssistAnswers(200, std::string(4096, 'y'), 0, sandbox::TSandboxReply::TDrop::Close); },
          kAssistTimeoutMs, ""},
