@@ -88,6 +88,7 @@ class AssistFeedbackDialogTest : public QObject
 
     std::string vrn;
     QString periodKey;
+    QString book; // the figures the file picker gives
 
     // A business of its own in sandbox mode, authorised, reading its boxes from the workbook.
     void StartInSandbox()
@@ -114,13 +115,13 @@ class AssistFeedbackDialogTest : public QObject
         TestSandboxService().ClearRequests();
     }
 
-    TSubmitReturnDialog* Open(std::unique_ptr<TSubmitReturnDialog>& dialog) const
+    TSubmitReturnDialog* Open(std::unique_ptr<TSubmitReturnDialog>& dialog)
     {
         dialog = std::make_unique<TSubmitReturnDialog>(
             TestSession(), nullptr,
             TObligationToFile{periodKey, QStringLiteral("2026-01-01"), QStringLiteral("2026-03-31")});
-        const QString book = Workbook();
-        dialog->ChooseFiguresFile = [book](const QString&) { return book; };
+        book = Workbook();
+        dialog->ChooseFiguresFile = [this](const QString&) { return book; };
         dialog->show();
         return dialog.get();
     }
