@@ -40,6 +40,7 @@ const TConfigEntry kEntries[] = {
     {TConfigKey::CaBundle, "TLS", "CABundle", uR"q()q"},
     {TConfigKey::AuthorisationPageUrl, "HMRC", "AuthorisationPageUrl", uR"q()q"},
     {TConfigKey::LoopbackRedirectUri, "HMRC", "LoopbackRedirectUri", uR"q()q"},
+    {TConfigKey::HmrcAssist, "HMRC", "Assist", uR"q()q"},
 };
 
 const TConfigEntry& Entry(TConfigKey key)

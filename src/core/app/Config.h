@@ -28,6 +28,7 @@ enum class TConfigKey {
     CaBundle,             // a file of trusted certificates besides the system's
     AuthorisationPageUrl, // where the browser signs in to grant authority; empty: HMRC's own address
     LoopbackRedirectUri,  // http://localhost:<port>/ registered for the application; empty: out-of-band
+    HmrcAssist,           // "on" or "off": HMRC Assist feedback before filing; empty: by mode and date
 };
 
 // The configuration file in use: $QUILLON_CONFIG, else Quillon.conf beside the program, else

@@ -21,6 +21,9 @@ const QString kPenaltiesPath = QStringLiteral("/organisations/vat/{vrn}/penaltie
 const QString kFinancialDetailsPath =
     QStringLiteral("/organisations/vat/{vrn}/financial-details/{reference}");
 const QString kInformationPath = QStringLiteral("/organisations/vat/{vrn}/information");
+const QString kAssistPath = QStringLiteral("/misc/transaction-risking/assist/{vrn}");
+const QString kAcknowledgeAssistPath = QStringLiteral(
+    "/misc/transaction-risking/acknowledge/{vrn}/{reportId}/{correlationId}?presentedDateTime={presented}");
 
 // The path with each "{name}" replaced by its value, in one pass.
 QString FillPath(const QString& path, const TURLSegments& segments)
@@ -257,6 +260,18 @@ void TMTDVAT::ExecuteVATRequest(TVATRequestKind AKind, const QString& AVrn, cons
         break;
     case TVATRequestKind::vrkInformation:
         SetTarget(TRESTRequestMethod::Get, kInformationPath, {{QStringLiteral("vrn"), vrn}});
+        break;
+    case TVATRequestKind::vrkAssist:
+        SetTarget(TRESTRequestMethod::Post, kAssistPath, {{QStringLiteral("vrn"), vrn}});
+        RESTRequest.addBody(AText1, QStringLiteral("application/json"));
+        break;
+    case TVATRequestKind::vrkAcknowledgeAssist:
+        // HMRC's ids come from an answer: encoded so that none can change the path.
+        SetTarget(TRESTRequestMethod::Post, kAcknowledgeAssistPath,
+                  {{QStringLiteral("vrn"), vrn},
+                   {QStringLiteral("reportId"), PercentEncode(AText1)},
+                   {QStringLiteral("correlationId"), PercentEncode(AText2)},
+                   {QStringLiteral("presented"), AStatus}});
         break;
     }
     if (m_session.SandboxMode()) {

@@ -24,6 +24,10 @@ enum class TVATRequestKind {
     vrkPenalties,
     vrkFinancialDetails, // AText1: the penalty's charge reference
     vrkInformation,
+    // HMRC Assist: the draft return as the body; the acknowledgement takes the report id, its
+    // correlation id and the time presented as the three texts.
+    vrkAssist,
+    vrkAcknowledgeAssist,
 };
 
 // Whether HMRC traffic goes through the vendor's relay. The Windows rule "major version below 10"

@@ -67,6 +67,9 @@ TOutcome<TRetrievedList> RestrictedRetrieve(TSession& ASession, TVATRequestKind 
     case TVATRequestKind::vrkFinancialDetails:
     case TVATRequestKind::vrkInformation:
         throw EQuillonError(QStringLiteral("A return cannot be retrieved as a list."));
+    case TVATRequestKind::vrkAssist:
+    case TVATRequestKind::vrkAcknowledgeAssist:
+        throw EQuillonError(QStringLiteral("HMRC Assist feedback cannot be retrieved as a list."));
     }
 
     TMTDVAT mtd(ASession);

@@ -24,7 +24,7 @@ QString BareNumber(const QString& AText)
 
 } // namespace
 
-QString BuildReturnBody(const QString& APeriodKey, const std::array<QString, 9>& ABoxes)
+QString ReturnBoxesText(const QString& APeriodKey, const std::array<QString, 9>& ABoxes)
 {
     QString body = QStringLiteral("{\"periodKey\": ");
     AppendJsonString(body, APeriodKey, TJsonEscaping::Minimal);
@@ -32,8 +32,12 @@ QString BuildReturnBody(const QString& APeriodKey, const std::array<QString, 9>&
         body += QStringLiteral(",\"%1\": ").arg(QLatin1StringView(VatReturnBoxMembers[i]));
         body += BareNumber(ABoxes[i]);
     }
-    body += QStringLiteral(",\"finalised\": true}");
     return body;
+}
+
+QString BuildReturnBody(const QString& APeriodKey, const std::array<QString, 9>& ABoxes)
+{
+    return ReturnBoxesText(APeriodKey, ABoxes) + QStringLiteral(",\"finalised\": true}");
 }
 
 TOutcome<TFiledReturn> SubmitReturn(TSession& ASession, const QString& AVrn, const QString& APeriodKey,

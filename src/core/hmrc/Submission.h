@@ -15,6 +15,8 @@
 // The period key is escaped as JSON requires (quote, backslash, control characters) and otherwise
 // sent as it is ("#001" stays "#001").
 QString BuildReturnBody(const QString& APeriodKey, const std::array<QString, 9>& ABoxes);
+// The same body up to the last box, unclosed: what the return and the HMRC Assist draft share.
+QString ReturnBoxesText(const QString& APeriodKey, const std::array<QString, 9>& ABoxes);
 
 // A return HMRC accepted: its correlation id and receipt, and why the receipt could not be stored
 // with the business (empty when it was).

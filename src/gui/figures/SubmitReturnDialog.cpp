@@ -10,6 +10,7 @@
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
 #include "gui/app/WideListComboBox.h"
+#include "gui/figures/AssistFeedbackPanel.h"
 #include "gui/figures/BoxFiguresFrame.h"
 #include "gui/figures/BusinessHeading.h"
 #include "gui/figures/LegendBox.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,12 +35,18 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+
+// The HMRC Assist area's width beside the window's designed 884 pixels, and the least it is given
+// on a narrow screen.
+constexpr int kAssistPanelWidth = 330;
+constexpr int kAssistPanelMinWidth = 230;
 
 // The hints of a box's sheet-name and cell controls: the table's for boxes that are always read,
 // fixed texts saying what a blank setting means for the others.
@@ -71,7 +79,8 @@ std::pair<QString, QString> SettingHints(int ABox)
 
 TSubmitReturnDialog::TSubmitReturnDialog(TSession& ASession, QWidget* owner,
                                          const TObligationToFile& AObligation)
-    : QDialog(owner), m_session(ASession), FObligation(AObligation)
+    : QDialog(owner), m_session(ASession), FObligation(AObligation),
+      m_assist(AssistEnabled(ASession, QDate::currentDate()))
 {
     setObjectName(QStringLiteral("SubmitReturnDialog"));
     setWindowTitle(QStringLiteral(" Submit VAT Return"));
@@ -82,13 +91,16 @@ TSubmitReturnDialog::TSubmitReturnDialog(TSession& ASession, QWidget* owner,
     BoxFiguresFrame->ResetBoxes();
     LoadSettings();
     EnableSpreadsheetSettings();
-    ButtonSubmit->setEnabled(m_state.SubmitEnabled());
+    m_assistSettle.setSingleShot(true);
+    m_assistSettle.setInterval(kAssistSettleMs);
+    connect(&m_assistSettle, &QTimer::timeout, this, &TSubmitReturnDialog::AskAssist);
     if (const TJSON_Client* client = m_session.Store().Client()) {
         if (const auto end = FlatRateDiscountEndWithin(m_session.Registrations().value(client->Vrn),
                                                        QDate::fromString(FObligation.start, Qt::ISODate),
                                                        QDate::fromString(FObligation.end, Qt::ISODate)))
             FRegistrationNote = FlatRateDiscountMessage(*end);
     }
+    FiguresShown();
     ShowBoxMessage(QString());
     // Find, the default button, has the focus when the window opens.
     FileFind->setFocus();
@@ -96,7 +108,7 @@ TSubmitReturnDialog::TSubmitReturnDialog(TSession& ASession, QWidget* owner,
     FollowMainWindowHints(this);
     // Wider where this system's fonts need room for the box descriptions' lines, taller where they
     // need it for the nine rows and the legend.
-    SetFixedClientSize(this, QSize(884, 671));
+    SetFixedClientSize(this, QSize(884 + (AssistPanel ? kAssistPanelWidth : 0), 671));
     CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
     // "|" separates sheet and cell in the stored settings: no control of the window takes it.
     for (QWidget* child : findChildren<QWidget*>())
@@ -181,7 +193,18 @@ void TSubmitReturnDialog::BuildControls()
     left->addWidget(FiguresGroupBox, 1);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
-    columns->addWidget(SettingsGroupBox);
+    m_settingsColumn = new QVBoxLayout;
+    m_settingsColumn->addWidget(SettingsGroupBox, 1);
+    columns->addLayout(m_settingsColumn);
+    if (m_assist.Enabled()) {
+        AssistPanel = new TAssistFeedbackPanel(this);
+        AssistPanel->setFixedWidth(kAssistPanelWidth - columns->spacing());
+        columns->addWidget(AssistPanel);
+        connect(AssistPanel, &TAssistFeedbackPanel::WelshToggled, this, [this](bool welsh) {
+            m_assist.SetWelsh(welsh);
+            ShowAssist();
+        });
+    }
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(UserMessage, 1);
     bottom->addWidget(ButtonSubmit);
@@ -357,7 +380,7 @@ void TSubmitReturnDialog::ReloadFigures()
         BoxFiguresFrame->ResetBoxes();
     }
     m_state.ImportFinished(imported);
-    ButtonSubmit->setEnabled(m_state.SubmitEnabled());
+    FiguresShown();
     InfoPaintBox->SetLines(LegendLines(BoxFiguresFrame->BoxErrors(), BoxFiguresFrame->BoxWarnings()));
 }
 
@@ -401,7 +424,7 @@ void TSubmitReturnDialog::NilVATReturnClick()
     if (m_state.NilReturn()) {
         BoxFiguresFrame->SetNilReturn();
         InfoPaintBox->SetLines(LegendLines(BoxFiguresFrame->BoxErrors(), BoxFiguresFrame->BoxWarnings()));
-        ButtonSubmit->setEnabled(m_state.SubmitEnabled());
+        FiguresShown();
     } else {
         ReloadFigures();
     }
@@ -452,14 +475,18 @@ void TSubmitReturnDialog::BoxSheetNameEdited(int ABox)
 void TSubmitReturnDialog::ButtonSubmitClick()
 {
     m_state.SubmissionStarted();
+    // Assist is not tied to Submit: figures still settling are asked about only if the user goes back.
+    const bool settling = m_assistSettle.isActive();
+    m_assistSettle.stop();
     const TJSON_Client* client = m_session.Store().Client();
     TSubmitReturnDeclarationDialog declaration(this, !BoxFiguresFrame->BoxWarnings().isEmpty(),
                                                m_state.NilReturn(), client && !client->AgentRef.isEmpty());
-    if (declaration.exec() != QDialog::Accepted)
+    if (declaration.exec() != QDialog::Accepted) {
+        if (settling)
+            m_assistSettle.start();
         return;
-    std::array<QString, kBoxCount> shown;
-    for (int i = 0; i < kBoxCount; ++i)
-        shown[i] = BoxFiguresFrame->ValueLabel(static_cast<TVatBox>(i))->text();
+    }
+    const std::array<QString, kBoxCount> shown = ShownBoxes();
     bool filed = false;
     bool grant = false;
     RunEvent([&] {
@@ -473,10 +500,119 @@ void TSubmitReturnDialog::ButtonSubmitClick()
     });
     if (grant)
         emit GrantAuthorityAsked();
-    if (!filed)
+    if (!filed) {
+        if (settling)
+            m_assistSettle.start();
         return;
+    }
     m_state.SubmissionAccepted();
     ButtonClose->click();
+}
+
+void TSubmitReturnDialog::FiguresShown()
+{
+    const bool fileable = m_state.SubmitEnabled() && BoxFiguresFrame->BoxErrors().isEmpty();
+    if (m_assist.FiguresChanged(fileable, ShownBoxes()))
+        m_assistSettle.start();
+    else if (m_assist.Stage() != TAssistFeedback::TStage::Settling)
+        m_assistSettle.stop();
+    UpdateSubmit();
+    ShowAssist();
+}
+
+void TSubmitReturnDialog::UpdateSubmit()
+{
+    ButtonSubmit->setEnabled(m_state.SubmitEnabled() && !m_assist.HoldsSubmit());
+}
+
+std::array<QString, kBoxCount> TSubmitReturnDialog::ShownBoxes() const
+{
+    std::array<QString, kBoxCount> shown;
+    for (int i = 0; i < kBoxCount; ++i)
+        shown[i] = BoxFiguresFrame->ValueLabel(static_cast<TVatBox>(i))->text();
+    return shown;
+}
+
+void TSubmitReturnDialog::AskAssist()
+{
+    const TJSON_Client* client = m_session.Store().Client();
+    if (!client || !m_assist.Settled())
+        return;
+    const QString vrn = client->Vrn;
+    ShowAssist();
+    UpdateSubmit();
+    // HMRC's pause: the window waits for the answer (at most the request's time-out), Submit with it.
+    const TAssistAnswer answer = RequestAssist(
+        m_session, vrn, FObligation.periodKey, m_session.Store().GetToken(TClientIO_Token::ciotAccess),
+        m_session.Store().GetToken(TClientIO_Token::ciotRefresh), m_assist.Draft());
+    m_assist.Answered(answer);
+    ShowAssist();
+    UpdateSubmit();
+    PresentAssist();
+}
+
+void TSubmitReturnDialog::ShowAssist()
+{
+    if (!AssistPanel)
+        return;
+    AssistPanel->Show(m_assist);
+    const TVatBoxSet marked = m_assist.MarkedBoxes();
+    for (int i = 0; i < kBoxCount; ++i) {
+        QFrame* row = BoxFiguresFrame->RowPanel(static_cast<TVatBox>(i));
+        const bool mark = marked.contains(static_cast<TVatBox>(i));
+        row->setProperty("assistMarked", mark);
+        // A frame drawn over the row rather than a border of its own, so that marking moves nothing.
+        QFrame*& frame = m_assistMarks[static_cast<size_t>(i)];
+        if (!frame) {
+            frame = new QFrame(row);
+            frame->setObjectName(QStringLiteral("Box%1AssistMark").arg(i + 1));
+            frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+            frame->setStyleSheet(
+                QStringLiteral("QFrame { border: 2px solid #1d70b8; background: transparent; }"));
+        }
+        frame->setGeometry(row->rect());
+        frame->setVisible(mark);
+        frame->raise();
+    }
+}
+
+void TSubmitReturnDialog::PresentAssist()
+{
+    // Acknowledged once the messages are on screen, with the time they first were.
+    if (!isVisible() || !m_assist.Presented(QDateTime::currentDateTimeUtc()))
+        return;
+    const TJSON_Client* client = m_session.Store().Client();
+    if (!client)
+        return;
+    m_assist.Acknowledged(AcknowledgeAssist(m_session, client->Vrn, m_assist.Report(), m_assist.PresentedAt(),
+                                            m_session.Store().GetToken(TClientIO_Token::ciotAccess),
+                                            m_session.Store().GetToken(TClientIO_Token::ciotRefresh)));
+    ShowAssist();
+}
+
+void TSubmitReturnDialog::FitAssistPanel()
+{
+    // On a screen too narrow for the third column, the HMRC Assist area gives up width first; where
+    // even its least width is too much, it moves under the spreadsheet settings.
+    if (!AssistPanel || !screen() || AssistPanel->parentWidget() != this)
+        return;
+    const QRect area = screen()->availableGeometry();
+    const int excess = frameGeometry().width() - area.width();
+    if (excess <= 0)
+        return;
+    const int panel = AssistPanel->maximumWidth();
+    int less = excess;
+    if (excess <= panel - kAssistPanelMinWidth) {
+        AssistPanel->setFixedWidth(panel - excess);
+    } else {
+        less = panel + m_settingsColumn->spacing();
+        // As wide as the settings above it, so that the boxes keep their room.
+        AssistPanel->setFixedWidth(SettingsGroupBox->sizeHint().width());
+        m_settingsColumn->addWidget(AssistPanel, 1);
+        m_settingsColumn->setStretch(0, 0);
+    }
+    setFixedWidth(width() - less);
+    move(std::max(area.left(), std::min(x() + less / 2, area.right() + 1 - frameGeometry().width())), y());
 }
 
 void TSubmitReturnDialog::ShowBoxMessage(const QString& AHint)
@@ -494,6 +630,8 @@ void TSubmitReturnDialog::done(int result)
     if (m_session.Store().Client() &&
         !RunEvent([this] { SaveSpreadsheetSettings(m_session.Store(), CurrentSettings()); }))
         return;
+    // A closed window asks HMRC Assist nothing more.
+    m_assistSettle.stop();
     QDialog::done(result);
 }
 
@@ -521,6 +659,13 @@ bool TSubmitReturnDialog::eventFilter(QObject* watched, QEvent* event)
         OpenFiguresFileClick();
         return true;
     }
+    if (event->type() == QEvent::Resize) {
+        for (int i = 0; i < kBoxCount; ++i) {
+            if (QFrame* frame = m_assistMarks[static_cast<size_t>(i)];
+                frame && watched == BoxFiguresFrame->RowPanel(static_cast<TVatBox>(i)))
+                frame->setGeometry(static_cast<QWidget*>(watched)->rect());
+        }
+    }
     // The message line follows the box row under the mouse.
     if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && isActiveWindow()) {
         for (int i = 0; i < kBoxCount; ++i) {
@@ -541,7 +686,9 @@ void TSubmitReturnDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     setAcceptDrops(m_state.FileEnabled());
+    FitAssistPanel();
     FitFormToWorkArea(this);
+    PresentAssist();
 }
 
 void TSubmitReturnDialog::dragEnterEvent(QDragEnterEvent* event)

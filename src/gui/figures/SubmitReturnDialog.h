@@ -1,5 +1,6 @@
 #pragma once
 
+#include "figures/AssistFeedback.h"
 #include "figures/SpreadsheetSettings.h"
 #include "figures/SubmitReturnFlow.h"
 #include "figures/SubmitReturnState.h"
@@ -7,17 +8,21 @@
 
 #include <QDialog>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <array>
 #include <functional>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
+class TAssistFeedbackPanel;
 class TBoxFiguresFrame;
 class TLegendBox;
 
@@ -36,6 +41,9 @@ public:
 
     // The file picker's answer; tests set it to stand in for the person. Empty: cancelled.
     std::function<QString(const QString& folder)> ChooseFiguresFile;
+
+    // How long the figures must stay unchanged before HMRC Assist is asked about them.
+    static constexpr int kAssistSettleMs = 800;
 
     void done(int result) override;
 
@@ -75,10 +83,26 @@ private:
     // Accepts a drag of files while the file controls are enabled; refuses anything else.
     void AcceptFileDrag(QDropEvent* event) const;
 
+    // After every change of the figures shown: Submit's state, and HMRC Assist asked again once
+    // they settle.
+    void FiguresShown();
+    void UpdateSubmit();
+    std::array<QString, kBoxCount> ShownBoxes() const;
+    // HMRC Assist: the request once the figures settled, the feedback shown with its boxes marked,
+    // and the acknowledgement once it has been on screen.
+    void AskAssist();
+    void ShowAssist();
+    void PresentAssist();
+    // Narrows the HMRC Assist area, or moves it under the spreadsheet settings, where the screen is
+    // narrower than the window.
+    void FitAssistPanel();
+
     TObligationToFile FObligation;
     // The first-year flat rate discount ending in this period, for the message line.
     QString FRegistrationNote;
     TSubmitReturnState m_state;
+    TAssistFeedback m_assist;
+    QTimer m_assistSettle;
 
     QGroupBox* ClientGroupBox = nullptr;
     QLabel* ClientLabel = nullptr;
@@ -102,4 +126,7 @@ private:
     QLabel* UserMessage = nullptr;
     QPushButton* ButtonSubmit = nullptr;
     QPushButton* ButtonClose = nullptr;
+    TAssistFeedbackPanel* AssistPanel = nullptr; // none when HMRC Assist is not in use
+    QVBoxLayout* m_settingsColumn = nullptr;
+    std::array<QFrame*, kBoxCount> m_assistMarks{}; // drawn over the rows HMRC Assist names
 };
