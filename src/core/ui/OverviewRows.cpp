@@ -14,14 +14,6 @@ QString Counted(qint64 ANumber, const char* AOne, const char* AMany)
     return QStringLiteral("%1 %2").arg(ANumber).arg(QLatin1String(ANumber == 1 ? AOne : AMany));
 }
 
-// A decimal text above zero: no minus sign and some digit other than 0.
-bool IsPositiveAmount(const QString& AText)
-{
-    if (AText.startsWith(u'-'))
-        return false;
-    return std::any_of(AText.begin(), AText.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
-}
-
 QString RefreshedAge(const QDateTime& ARefreshed, const QDateTime& ANow)
 {
     if (!ARefreshed.isValid())
@@ -83,8 +75,9 @@ void SetKept(TOverviewRow& ARow, const TOverviewRecord& AKept, const QDate& ATod
     ARow.LastFiledReceived = AKept.LastFiled.Received;
     ARow.Outstanding = AKept.Outstanding;
     ARow.EarliestDue = AKept.EarliestDue;
-    if (!AKept.PointsActive.isEmpty() && !AKept.PointsThreshold.isEmpty())
-        ARow.Points = QStringLiteral("%1 of %2").arg(AKept.PointsActive, AKept.PointsThreshold);
+    ARow.Points = AKept.PointsThreshold.isEmpty()
+                      ? AKept.PointsActive
+                      : QStringLiteral("%1 of %2").arg(AKept.PointsActive, AKept.PointsThreshold);
     ARow.Refreshed = AKept.RefreshedAt();
     if (!AKept.ErrorCode.isEmpty() || !AKept.ErrorMessage.isEmpty())
         ARow.Error = AKept.ErrorCode.isEmpty()
@@ -121,6 +114,13 @@ QString CsvLine(const QStringList& AFields)
 }
 
 } // namespace
+
+bool IsPositiveAmount(const QString& AText)
+{
+    if (AText.startsWith(u'-'))
+        return false;
+    return std::any_of(AText.begin(), AText.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+}
 
 TBusinessAuthority AuthorityOf(const TStoreSnapshot& AStore, const TJSON_Client& AClient)
 {

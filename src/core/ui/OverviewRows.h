@@ -22,6 +22,9 @@ struct TBusinessAuthority
 };
 TBusinessAuthority AuthorityOf(const TStoreSnapshot& AStore, const TJSON_Client& AClient);
 
+// A decimal text above zero: no minus sign and some digit other than 0.
+bool IsPositiveAmount(const QString& AText);
+
 // HMRC's authority lasts 18 months from the grant.
 QDate AuthorityLapses(const QDate& AGranted);
 
@@ -41,7 +44,7 @@ struct TOverviewRow
     QDate LastFiledReceived;
     QString Outstanding; // decimal text, empty when not known
     QDate EarliestDue;
-    QString Points; // "2 of 4", empty when not known
+    QString Points; // "2 of 4" (the count alone without a threshold), empty when not known
     QDateTime Refreshed;
     QString RefreshedAge; // "Never", "Under a minute ago", "3 hours ago"
     QString Error;        // the last refresh's failure: "CODE: message"
