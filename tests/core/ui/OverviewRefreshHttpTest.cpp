@@ -9,6 +9,7 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
+#include "ui/OverviewQueue.h"
 #include "ui/OverviewRefresh.h"
 
 #include <gtest/gtest.h>
@@ -175,4 +176,57 @@ TEST_F(OverviewRefreshHttp, AnAgentsBusinessUsesAndRenewsTheAgentsTokens)
     EXPECT_NE(agent->RefreshToken, Q(tokens.refreshToken));
     EXPECT_EQ(store.ClientIndex(), -1);
     EXPECT_TRUE(prompts.prompts.isEmpty()) << qPrintable(prompts.texts().join(u'\n'));
+}
+
+TEST_F(OverviewRefreshHttp, RefreshAllGoesThroughEveryBusinessWithItsProgress)
+{
+    const std::string first = AddAuthorisedBusiness(QStringLiteral("First"));
+    const std::string unavailable = AddAuthorisedBusiness(QStringLiteral("Unavailable"));
+    TJSON_Client bare;
+    bare.SearchRef = QStringLiteral("No Authority");
+    bare.Vrn = QStringLiteral("199999998");
+    TestSession().Store().AddClient(bare);
+    TJSON_Client deleted = bare;
+    deleted.Vrn = QStringLiteral("199999997");
+    deleted.Deleted = true;
+    TestSession().Store().AddClient(deleted);
+    Answer("^/organisations/vat/" + unavailable + "/liabilities", 503);
+
+    TOverviewRecords kept;
+    TOverviewRecord gone;
+    gone.Vrn = QStringLiteral("100000000"); // a business no longer in the store keeps its record
+    kept.insert(gone.Vrn, gone);
+    TOverviewQueue queue(*TestSession().Store().Snapshot(), kept);
+    QStringList progress{queue.ProgressText()};
+    while (queue.Step(TestSession(), today, now))
+        progress << queue.ProgressText();
+    progress << queue.ProgressText();
+
+    EXPECT_EQ(progress, QStringList({"0 of 3 businesses", "1 of 3 businesses", "2 of 3 businesses",
+                                     "3 of 3 businesses"}));
+    EXPECT_TRUE(queue.Finished());
+    EXPECT_FALSE(queue.Cancelled());
+    EXPECT_EQ(queue.Failed(), 1);
+    const TOverviewRecords& records = queue.Records();
+    EXPECT_EQ(records.size(), 4);
+    EXPECT_TRUE(records.value(Q(first)).RefreshedAt().isValid());
+    EXPECT_EQ(records.value(Q(unavailable)).ErrorCode, QStringLiteral("SERVER_ERROR"));
+    EXPECT_EQ(records.value(QStringLiteral("199999998")).Authority, OverviewAuthority::None);
+    EXPECT_FALSE(records.contains(QStringLiteral("199999997")));
+    EXPECT_TRUE(records.contains(gone.Vrn));
+    EXPECT_TRUE(prompts.prompts.isEmpty()) << qPrintable(prompts.texts().join(u'\n'));
+}
+
+TEST_F(OverviewRefreshHttp, CancelStopsBeforeTheNextBusiness)
+{
+    const std::string first = AddAuthorisedBusiness(QStringLiteral("First"));
+    const std::string second = AddAuthorisedBusiness(QStringLiteral("Second"));
+    TOverviewQueue queue(*TestSession().Store().Snapshot(), {});
+    EXPECT_TRUE(queue.Step(TestSession(), today, now));
+    queue.Cancel();
+    EXPECT_FALSE(queue.Step(TestSession(), today, now));
+    EXPECT_TRUE(queue.Finished());
+    EXPECT_EQ(queue.ProgressText(), QStringLiteral("1 of 2 businesses"));
+    EXPECT_EQ(RequestsFor(first), 4u);
+    EXPECT_EQ(RequestsFor(second), 0u);
 }
