@@ -3,6 +3,7 @@
 // window shown.
 
 #include "SandboxService.h"
+#include "core/hmrc/HmrcSandboxTest.h"
 #include "records/Session.h"
 #include "support/ProgramState.h"
 #include "support/QStringPrinting.h"
@@ -56,10 +57,7 @@ protected:
     }
     static size_t RequestsFor(const std::string& vrn)
     {
-        size_t count = 0;
-        for (const sandbox::TRecordedRequest& r : TestSandboxService().Requests())
-            count += r.target.find("/" + vrn + "/") != std::string::npos ? 1 : 0;
-        return count;
+        return RequestsAtHmrc("/organisations/vat/" + vrn + "/").size();
     }
 
     TScriptedPrompts prompts;
