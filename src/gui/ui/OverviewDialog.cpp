@@ -16,12 +16,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kTitle = QStringLiteral("Overview of All Businesses");
+
+// How long a refresh step waits for another window's request to be answered before it looks again.
+constexpr int kBusyRetryMs = 100;
 
 // The agent filter's first two items: every business, and those without an agent.
 constexpr int kAllAgents = 0;
@@ -197,6 +201,7 @@ void TOverviewDialog::RefreshAllClick()
     if (m_queue)
         return;
     m_queue = std::make_unique<TOverviewQueue>(*m_session.Store().Snapshot(), m_kept);
+    m_loopLevel = QThread::currentThread()->loopLevel();
     ButtonRefreshAll->setEnabled(false);
     ButtonCancel->setEnabled(true);
     ProgressLabel->setText(m_queue->ProgressText());
@@ -208,6 +213,12 @@ void TOverviewDialog::RefreshNext()
     // One business a turn of the event loop, so Cancel and the other windows are heard in between.
     if (!m_queue)
         return;
+    // Another window's request is waiting for its answer in an event loop of its own: this step
+    // runs after it, never inside it, as it selects its business in the store meanwhile.
+    if (QThread::currentThread()->loopLevel() > m_loopLevel) {
+        QTimer::singleShot(kBusyRetryMs, this, [this] { RefreshNext(); });
+        return;
+    }
     RunEvent([this] { m_queue->Step(m_session, QDate::currentDate(), QDateTime::currentDateTimeUtc()); });
     m_kept = m_queue->Records();
     // Kept at once: a refresh cut short still keeps what it learnt. A file that cannot be written

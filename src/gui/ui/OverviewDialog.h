@@ -56,6 +56,7 @@ private:
     QList<TOverviewRow> m_rows;
     QList<TOverviewRow> m_shown;
     std::unique_ptr<TOverviewQueue> m_queue;
+    int m_loopLevel = 0; // the event loops running when Refresh All started
 
     QLineEdit* FilterEdit = nullptr;
     QComboBox* AgentCombo = nullptr;
