@@ -14,7 +14,6 @@
 #include "gui/app/HintDisplay.h"
 #include "gui/figures/SubmitReturnDialog.h"
 #include "gui/figures/ViewReturnDialog.h"
-#include "gui/ui/PenaltiesDialog.h"
 #include "gui/hmrc/OAuthDialog.h"
 #include "gui/ui/AboutDialog.h"
 #include "gui/ui/AccountDialog.h"
@@ -23,6 +22,8 @@
 #include "gui/ui/DataFolderDialog.h"
 #include "gui/ui/DataGrid.h"
 #include "gui/ui/GridCellDelegate.h"
+#include "gui/ui/OverviewDialog.h"
+#include "gui/ui/PenaltiesDialog.h"
 #include "gui/ui/ProxyDialog.h"
 #include "hmrc/FailureReport.h"
 #include "hmrc/Tokens.h"
@@ -308,6 +309,8 @@ void TMainForm::BuildMenus()
     ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
     ViewPenalties = ViewMenu->addAction(QStringLiteral("Penalties and Interest..."));
     ViewPenalties->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    ViewOverview = ViewMenu->addAction(QStringLiteral("Overview of All Businesses..."));
+    ViewOverview->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     connect(ViewMenu, &QMenu::aboutToShow, this,
             [this] { ViewPenalties->setEnabled(m_session.Store().Client() != nullptr); });
 
@@ -335,6 +338,7 @@ void TMainForm::BuildMenus()
         {SettingsData, "SettingsData"},
         {SettingsProxy, "SettingsProxy"},
         {ViewPenalties, "ViewPenalties"},
+        {ViewOverview, "ViewOverview"},
         {HelpTopics, "HelpTopics"},
         {HelpStepByStepGuide, "HelpStepByStepGuide"},
         {HelpKnowledgeBase, "HelpKnowledgeBase"},
@@ -450,6 +454,7 @@ void TMainForm::ConnectControls()
         dialog.exec();
     });
     connect(ViewPenalties, &QAction::triggered, this, [this] { RunEvent([this] { ViewPenaltiesClick(); }); });
+    connect(ViewOverview, &QAction::triggered, this, [this] { ViewOverviewClick(); });
     connect(SettingsManageAgents, &QAction::triggered, this, &TMainForm::SettingsManageAgentsClick);
     connect(HelpMTDVATAvailability, &QAction::triggered, this, &TMainForm::HelpMTDVATAvailabilityClick);
     connect(HelpUpdate, &QAction::triggered, this, [this] {
@@ -709,6 +714,20 @@ void TMainForm::ViewPenaltiesClick()
     TPenaltiesDialog dialog(m_session, this);
     connect(&dialog, &TPenaltiesDialog::GrantAuthorityAsked, ClientAuthority, &QPushButton::click);
     dialog.exec();
+}
+
+void TMainForm::ViewOverviewClick()
+{
+    auto* dialog = new TOverviewDialog(m_session, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The chosen business is selected as if from the list, and its details fetched.
+    connect(dialog, &TOverviewDialog::BusinessChosen, this, [this](int index) {
+        ClientCombo->setCurrentIndex(ClientCombo->findData(index, Qt::UserRole));
+        ClientComboChange();
+        if (m_session.Store().ClientIndex() >= 0)
+            VATYearGet->click();
+    });
+    dialog->show();
 }
 
 void TMainForm::SettingsManageAgentsClick()

@@ -61,6 +61,7 @@ private:
     void VATSubmitClick();
     void VATViewClick();
     void ViewPenaltiesClick();
+    void ViewOverviewClick();
     void HelpShowHintsClick();
     void HelpMTDVATAvailabilityClick();
     void SettingsAccountClick();
@@ -113,6 +114,7 @@ private:
     QAction* SettingsProxy = nullptr;
     QMenu* ViewMenu = nullptr;
     QAction* ViewPenalties = nullptr;
+    QAction* ViewOverview = nullptr;
     QMenu* HelpMenu = nullptr;
     QAction* HelpTopics = nullptr;
     QAction* HelpStepByStepGuide = nullptr;
