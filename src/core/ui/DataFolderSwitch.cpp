@@ -1,5 +1,6 @@
 #include "DataFolderSwitch.h"
 
+#include "OverviewStore.h"
 #include "app/DataLock.h"
 #include "app/Global.h"
 #include "app/Messages.h"
@@ -71,7 +72,7 @@ TDataFolderSwitch SwitchDataFolder(TSession& ASession, const QString& AFolderTex
         // A lock left behind names this user only; the failure has been shown.
         DeleteDataLock(ASession.DataFolder());
         RemoveStaleTemporaries(folder, {QStringLiteral("Clients.dat"), QStringLiteral("Agents.dat"),
-                                        QStringLiteral("Lock.dat")});
+                                        QStringLiteral("Lock.dat"), OverviewFileName});
     }
     ASession.SetDataFolder(folder);
     ASession.Settings().WriteSetting(TSettingKey::Data, folder);

@@ -1,5 +1,6 @@
 #include "MainSession.h"
 
+#include "OverviewStore.h"
 #include "VendorRequests.h"
 #include "app/DataLock.h"
 #include "app/ErrorDisplay.h"
@@ -51,8 +52,9 @@ TMainSession::TStartup TMainSession::Startup(const std::function<void()>& AContr
         return TStartup::Terminate;
     }
     // The data is this run's now: what saves killed half-way left beside its files can go.
-    RemoveStaleTemporaries(FSession.DataFolder(), {QStringLiteral("Clients.dat"),
-                                                   QStringLiteral("Agents.dat"), QStringLiteral("Lock.dat")});
+    RemoveStaleTemporaries(FSession.DataFolder(),
+                           {QStringLiteral("Clients.dat"), QStringLiteral("Agents.dat"),
+                            QStringLiteral("Lock.dat"), OverviewFileName});
     RemoveStaleTemporaries(QFileInfo(FSession.Paths().AppIniFile).absolutePath(),
                            {QStringLiteral("App.ini")});
     AControlsReady();

@@ -59,13 +59,13 @@ TBusinessHeading BuildBusinessHeading(TSession& ASession, QWidget* parent, const
         heading.registration->setToolTip(lines.join(QLatin1Char('\n')));
         // Cut at the window's edge like the name; the whole text is in the tooltip.
         heading.registration->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        heading.registration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         heading.registration->setVisible(!lines.isEmpty());
-        period->addWidget(heading.registration, 1);
     }
     auto* layout = new QVBoxLayout(group);
     layout->addWidget(heading.client);
     layout->addWidget(heading.vrn);
     layout->addLayout(period);
+    if (heading.registration)
+        layout->addWidget(heading.registration);
     return heading;
 }

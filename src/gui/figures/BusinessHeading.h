@@ -17,10 +17,10 @@ struct TBusinessHeading
     QLabel* vrn = nullptr;
     QLabel* periodFrom = nullptr;
     QLabel* periodTo = nullptr;
-    QLabel* registration = nullptr; // HMRC's registration facts beside the period, when asked for
+    QLabel* registration = nullptr; // HMRC's registration facts under the period, when asked for
 };
 
 // Builds the group in `parent` and fills it; the period dates are "yyyy-mm-dd". AWithRegistration:
-// the registration facts learnt this run follow the period, on its line.
+// the registration facts learnt this run follow on a line of their own, when there are any.
 TBusinessHeading BuildBusinessHeading(TSession& ASession, QWidget* parent, const QString& AStart,
                                       const QString& AEnd, bool AWithRegistration = false);

@@ -453,7 +453,11 @@ void TMainForm::ConnectControls()
         TProxyDialog dialog(m_session, this);
         dialog.exec();
     });
-    connect(ViewPenalties, &QAction::triggered, this, [this] { RunEvent([this] { ViewPenaltiesClick(); }); });
+    // Queued: the window is modal, and a menu item chosen through the accessibility bus must have
+    // its answer before the window's own loop runs, or the screen reader waits on it.
+    connect(
+        ViewPenalties, &QAction::triggered, this, [this] { RunEvent([this] { ViewPenaltiesClick(); }); },
+        Qt::QueuedConnection);
     connect(ViewOverview, &QAction::triggered, this, [this] { ViewOverviewClick(); });
     connect(SettingsManageAgents, &QAction::triggered, this, &TMainForm::SettingsManageAgentsClick);
     connect(HelpMTDVATAvailability, &QAction::triggered, this, &TMainForm::HelpMTDVATAvailabilityClick);

@@ -101,7 +101,7 @@ TPenaltiesDialog::TPenaltiesDialog(TSession& ASession, QWidget* owner) : QDialog
         return dialog.exec() == QDialog::Accepted;
     };
     FollowMainWindowHints(this);
-    resize(900, 640);
+    resize(1120, 760);
     CentreForm(this, qobject_cast<QWidget*>(MainWindowOrActive()));
     new TDeferredStartup(this, [this] { FormStartup(); });
 }
@@ -140,7 +140,7 @@ void TPenaltiesDialog::BuildControls()
     InterestTable = Table(QStringLiteral("InterestTable"), QStringLiteral("Financial details"), payment);
     auto* paymentLayout = new QVBoxLayout(payment);
     paymentLayout->addWidget(PaymentLines);
-    paymentLayout->addWidget(PaymentsTable, 1);
+    paymentLayout->addWidget(PaymentsTable, 2);
     auto* interestRow = new QHBoxLayout;
     interestRow->addWidget(ButtonInterest);
     interestRow->addStretch();
@@ -178,6 +178,12 @@ void TPenaltiesDialog::BuildControls()
     layout->addWidget(submission, 1);
     layout->addWidget(payment, 2);
     layout->addLayout(buttons);
+}
+
+void TPenaltiesDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FitFormToWorkArea(this);
 }
 
 void TPenaltiesDialog::FormStartup()
@@ -256,8 +262,9 @@ void TPenaltiesDialog::ShowInterest()
         return;
     }
     m_financial = BuildFinancialSection(details.Value(), reference);
+    // The totals share one wrapped line, leaving the room to the charge lines below.
     InterestLines->setText(m_financial->heading + QLatin1Char('\n') +
-                           m_financial->lines.join(QLatin1Char('\n')));
+                           m_financial->lines.join(QStringLiteral("; ")));
     Fill(InterestTable, *m_financial);
 }
 

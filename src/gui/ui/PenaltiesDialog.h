@@ -33,6 +33,9 @@ signals:
     // HMRC's answer was told in a window whose button asked to grant authority now.
     void GrantAuthorityAsked();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildControls();
     void FormStartup();

@@ -307,6 +307,10 @@ def walk():
                                                             "oauth/authorize" in p["open"]), None))
     grant = window("Grant Authority to Quillon")
     screenshot("grant-authority")
+    query = dict(urllib.parse.parse_qsl(urllib.parse.urlsplit(opened).query))
+    if query.get("redirect_uri", "").startswith("http://localhost:") and (
+            query.get("code_challenge_method") != "S256" or len(query.get("code_challenge", "")) != 43):
+        raise StepFailed(f"{step}: the loopback sign-in carries no S256 challenge: {opened}")
     code = sign_in(opened, user_id, user_password)
     if code is not None:
         set_clipboard(code)

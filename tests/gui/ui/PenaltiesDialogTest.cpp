@@ -238,7 +238,7 @@ private slots:
             dialog.reject();
         });
         action->trigger();
-        QCOMPARE(points, 1);
+        QTRY_COMPARE(points, 1);
         QCOMPARE(payments, 1);
     }
 };
