@@ -310,8 +310,8 @@ QString ReportPlainText(const QString& ATitle, const QString& ASubtitle,
 QString ReportHtml(const QString& ATitle, const QString& ASubtitle,
                    const std::vector<TReportSection>& ASections)
 {
-    QString html =
-        QStringLiteral("<html><body style=\"font-size: 8pt\"><h2>%1</h2><p>%2</p>").arg(Escaped(ATitle), Escaped(ASubtitle));
+    QString html = QStringLiteral("<html><body style=\"font-size: 8pt\"><h2>%1</h2><p>%2</p>")
+                       .arg(Escaped(ATitle), Escaped(ASubtitle));
     for (const TReportSection& section : ASections) {
         html += QStringLiteral("<h3>%1</h3>").arg(Escaped(section.heading));
         for (const QString& line : section.lines)
