@@ -29,6 +29,9 @@ constexpr std::array<TSettingInfo, SettingKeyCount> kSettings{{
     {TSettingKey::ImportDirectory, "ImportDirectory", TSettingKind::String, false, true},
     {TSettingKey::NoSSPreviewInfo, "NoSSPreviewInfo", TSettingKind::Bool, false, false},
     {TSettingKey::AgentsUpgraded, "AgentsUpgraded", TSettingKind::Bool, false, false},
+    {TSettingKey::OverviewAtStart, "OverviewAtStart", TSettingKind::Bool, false, false},
+    {TSettingKey::OverviewReminders, "OverviewReminders", TSettingKind::Bool, true, false},
+    {TSettingKey::OverviewMaxAgeHours, "OverviewMaxAgeHours", TSettingKind::String, false, false},
 }};
 
 const TSettingInfo& Info(TSettingKey key)

@@ -6,18 +6,21 @@
 // setting goes through these functions, so a key's name, kind, default and error display are
 // written once, in the table behind them.
 enum class TSettingKey {
-    Data,            // the data folder, without a trailing delimiter
-    Client,          // the business selected when the program closed, as the business list shows it
-    ShowHints,       // hints shown
-    Email,           // the vendor account's e-mail
-    Password,        // SHA-256 digest (hex) of the vendor account's password
-    DeviceId,        // 32 hexadecimal digits made once per machine
-    Proxy,           // proxy user, password, server and port, scrambled and hex-encoded
-    ImportDirectory, // folder of the figures file last chosen, with a trailing delimiter
-    NoSSPreviewInfo, // the spreadsheet preview notice is not shown again
-    AgentsUpgraded,  // the one-time upgrade of the agents file was done
+    Data,                // the data folder, without a trailing delimiter
+    Client,              // the business selected when the program closed, as the business list shows it
+    ShowHints,           // hints shown
+    Email,               // the vendor account's e-mail
+    Password,            // SHA-256 digest (hex) of the vendor account's password
+    DeviceId,            // 32 hexadecimal digits made once per machine
+    Proxy,               // proxy user, password, server and port, scrambled and hex-encoded
+    ImportDirectory,     // folder of the figures file last chosen, with a trailing delimiter
+    NoSSPreviewInfo,     // the spreadsheet preview notice is not shown again
+    AgentsUpgraded,      // the one-time upgrade of the agents file was done
+    OverviewAtStart,     // the overview of every business opens at start-up
+    OverviewReminders,   // one reminder of what is due, late or unpaid after start-up
+    OverviewMaxAgeHours, // a Refresh All refreshes rows older than this many hours (empty: 12)
 };
-inline constexpr int SettingKeyCount = static_cast<int>(TSettingKey::AgentsUpgraded) + 1;
+inline constexpr int SettingKeyCount = static_cast<int>(TSettingKey::OverviewMaxAgeHours) + 1;
 
 enum class TSettingKind { String, Bool };
 
