@@ -117,7 +117,7 @@ TEST(SandboxProgram, PrintsWhereItListensAndStopsOnTerm)
     EXPECT_EQ(Fetch(printed["url"] + "/ws/svc/now", printed["ca"], true).first, 200);
     // --rate-limit turns on HMRC's own rate.
     EXPECT_EQ(Fetch(printed["url"] + "/__control/rate-limit", printed["ca"], false),
-              std::make_pair(200L, std::string("{\"requests\":3,\"windowMs\":1000}")));
+              std::make_pair(200L, std::string("{\"requests\":3,\"windowMs\":1000,\"throttled\":0}")));
 
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(20000));

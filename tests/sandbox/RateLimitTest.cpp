@@ -22,20 +22,21 @@ protected:
 
 TEST_F(RateLimitTest, OffUnlessTurnedOnThenAtHmrcsRate)
 {
-    EXPECT_EQ(Get("/__control/rate-limit").body, "{\"requests\":0,\"windowMs\":1000}");
+    EXPECT_EQ(Get("/__control/rate-limit").body, "{\"requests\":0,\"windowMs\":1000,\"throttled\":0}");
     const std::string vrn = NewVrn();
     const std::string token = TokensFor(vrn).accessToken;
     for (int i = 0; i < 8; ++i)
         ASSERT_EQ(VatGet("/organisations/vat/" + vrn + "/obligations?status=O", token).status, 200) << i;
 
-    EXPECT_EQ(SetLimit("{}").body, "{\"requests\":3,\"windowMs\":1000}");
-    EXPECT_EQ(Get("/__control/rate-limit").body, "{\"requests\":3,\"windowMs\":1000}");
-    EXPECT_EQ(SetLimit("{\"requests\":5,\"windowMs\":60000}").body, "{\"requests\":5,\"windowMs\":60000}");
+    EXPECT_EQ(SetLimit("{}").body, "{\"requests\":3,\"windowMs\":1000,\"throttled\":0}");
+    EXPECT_EQ(Get("/__control/rate-limit").body, "{\"requests\":3,\"windowMs\":1000,\"throttled\":0}");
+    EXPECT_EQ(SetLimit("{\"requests\":5,\"windowMs\":60000,\"throttled\":0}").body,
+              "{\"requests\":5,\"windowMs\":60000,\"throttled\":0}");
     for (const char* bad : {"{\"requests\":-1}", "{\"windowMs\":0}", "not json"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(SetLimit(bad).status, 400);
     }
-    EXPECT_EQ(SetLimit("{\"requests\":0}").body, "{\"requests\":0,\"windowMs\":1000}");
+    EXPECT_EQ(SetLimit("{\"requests\":0}").body, "{\"requests\":0,\"windowMs\":1000,\"throttled\":0}");
 }
 
 TEST_F(RateLimitTest, CallsOverTheLimitAreRefusedUntilTheWindowMovesOn)
@@ -45,6 +46,7 @@ TEST_F(RateLimitTest, CallsOverTheLimitAreRefusedUntilTheWindowMovesOn)
     const std::string vrn = NewVrn();
     const std::string token = TokensFor(vrn).accessToken;
     const std::string obligations = "/organisations/vat/" + vrn + "/obligations?status=O";
+    const int throttledBefore = std::stoi(Get("/__control/rate-limit").json().str("throttled"));
 
     // Every API call counts whatever its answer, a relayed one once; the token endpoint, the relay
     // itself, the vendor's service and the controls do not.
@@ -58,6 +60,8 @@ TEST_F(RateLimitTest, CallsOverTheLimitAreRefusedUntilTheWindowMovesOn)
     const THttpResult throttled = VatGet(obligations, token);
     EXPECT_EQ(throttled.status, 429);
     EXPECT_EQ(throttled.body, kThrottled);
+    EXPECT_EQ(std::stoi(Get("/__control/rate-limit").json().str("throttled")), throttledBefore + 1)
+        << "refusals are counted";
     EXPECT_EQ(throttled.contentType, "application/json");
     // The limit is the application's, over all of HMRC's APIs.
     EXPECT_EQ(Get("/organisations/vat/check-vat-number/lookup/553557881",

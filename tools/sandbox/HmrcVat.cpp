@@ -306,7 +306,7 @@ TSandboxReply TSandboxService::ApiPlatform(const TSandboxRequest& request)
     }
     if (!found)
         return TSandboxReply::Error(404, "MATCHING_RESOURCE_NOT_FOUND", "Matching resource not found");
-    if (!m_rateLimit.Admit(Now().toMSecsSinceEpoch()))
+    if (!AdmitCallLocked())
         return TSandboxReply::Error(429, "MESSAGE_THROTTLED_OUT",
                                     "The request for the API is throttled as you have exceeded your quota.");
 

@@ -370,6 +370,20 @@ TRateLimit::TSetting TSandboxService::RateLimit() const
     return m_rateLimit.Setting();
 }
 
+bool TSandboxService::AdmitCallLocked()
+{
+    if (m_rateLimit.Admit(Now().toMSecsSinceEpoch()))
+        return true;
+    ++m_throttled;
+    return false;
+}
+
+int TSandboxService::Throttled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_throttled;
+}
+
 std::vector<TNameValues> TSandboxService::ErrorReports() const
 {
     std::lock_guard lock(m_mutex);
@@ -501,6 +515,7 @@ TSandboxReply TSandboxService::Control(const TSandboxRequest& request)
         TJson result = TJson::Object();
         result.set("requests", TJson::Number(setting.requests));
         result.set("windowMs", TJson::Number(setting.windowMs));
+        result.set("throttled", TJson::Number(Throttled()));
         return ok(result);
     }
     if (what == "account" && request.method == "POST") {

@@ -109,6 +109,8 @@ public:
     // HMRC's throttle on API calls (off unless set; TRateLimit::kHmrc is HMRC's own rate).
     void SetRateLimit(TRateLimit::TSetting setting);
     TRateLimit::TSetting RateLimit() const;
+    // How many calls the throttle has refused since the start.
+    int Throttled() const;
     void AddVendorAccount(const std::string& email, const std::string& password, bool activated = true);
     struct TTestUser
     {
@@ -246,6 +248,8 @@ private:
     TSandboxReply OAuthAuthorizeGrant(const TSandboxRequest& request);
     TSandboxReply OAuthToken(const TSandboxRequest& request);
     TSandboxReply ApiPlatform(const TSandboxRequest& request);
+    // Whether the throttle lets a call through now; a refusal is counted. Under the lock, as routes are.
+    bool AdmitCallLocked();
     TSandboxReply Obligations(const TSandboxRequest& request, const std::string& vrn);
     TSandboxReply SubmitReturn(const TSandboxRequest& request, const std::string& vrn);
     TSandboxReply ViewReturn(const TSandboxRequest& request, const std::string& vrn,
@@ -318,6 +322,7 @@ private:
     std::vector<TNameValues> m_errorReports;
     TVendorSettings m_vendor;
     TRateLimit m_rateLimit;
+    int m_throttled = 0;
     // Per business and endpoint, the chosen scenario; HMRC Assist reports issued, by VRN and
     // report id, with their correlation ids.
     std::map<std::string, std::map<std::string, std::string>> m_scenarios;

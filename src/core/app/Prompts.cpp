@@ -1,5 +1,7 @@
 #include "Prompts.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -36,14 +38,20 @@ void SetPromptHandler(TPromptHandler* handler)
     g_handler = handler;
 }
 
-TBusyCursor::TBusyCursor()
+TBusyCursor::TBusyCursor() : m_shown(OnApplicationThread())
 {
-    if (g_busyDepth++ == 0)
+    if (m_shown && g_busyDepth++ == 0)
         Prompts().setBusy(true);
 }
 
 TBusyCursor::~TBusyCursor()
 {
-    if (--g_busyDepth == 0)
+    if (m_shown && --g_busyDepth == 0)
         Prompts().setBusy(false);
+}
+
+bool OnApplicationThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
 }

@@ -37,7 +37,11 @@ TPromptHandler& Prompts();
 // Installs a handler (not owned); nullptr restores the standard-error handler.
 void SetPromptHandler(TPromptHandler* handler);
 
-// Shows the busy cursor for the lifetime of the object; nests.
+// Whether the caller runs on the application's own thread (or there is no application yet): only
+// there may prompts be shown.
+bool OnApplicationThread();
+
+// Shows the busy cursor for the lifetime of the object; nests. Requests on other threads show none.
 class TBusyCursor
 {
 public:
@@ -45,4 +49,7 @@ public:
     ~TBusyCursor();
     TBusyCursor(const TBusyCursor&) = delete;
     TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    bool m_shown;
 };

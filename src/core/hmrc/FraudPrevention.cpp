@@ -195,7 +195,8 @@ QString AccountEmailOrAnonymous(const TSettings& ASettings)
     return email.isEmpty() ? AnonymousAccountEmail : email;
 }
 
-TFraudPreventionSources TFraudPreventionSources::system(const TSettings& ASettings)
+TFraudPreventionSources TFraudPreventionSources::system(const TSettings& ASettings,
+                                                        std::shared_ptr<const TDisplayFacts> ADisplay)
 {
     TFraudPreventionSources sources;
     // The settings are copied in: the sources may be used on another thread than their maker's.
@@ -203,12 +204,12 @@ TFraudPreventionSources TFraudPreventionSources::system(const TSettings& ASettin
     sources.ipAddresses = [] { return InterfaceAddresses(NetworkLinks()); };
     sources.macAddresses = OperationalMacAddresses;
     sources.now = [] { return QDateTime::currentDateTime(); };
-    sources.screens = [] { return DisplayFacts().screens(); };
+    sources.screens = [ADisplay] { return (ADisplay ? *ADisplay : DisplayFacts()).screens(); };
     sources.os = ReadOSInfo;
     sources.manufacturerAndModel = GetManufacturerAndModel;
     sources.osUser = EnvironmentUserName;
     sources.accountEmail = [ASettings] { return AccountEmailOrAnonymous(ASettings); };
-    sources.windowSize = [] { return DisplayFacts().mainWindowSize(); };
+    sources.windowSize = [ADisplay] { return (ADisplay ? *ADisplay : DisplayFacts()).mainWindowSize(); };
     sources.version = [] { return GetFileVersion().text(); };
     return sources;
 }

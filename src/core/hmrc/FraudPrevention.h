@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class TRESTRequest;
 
@@ -72,8 +73,10 @@ struct TFraudPreventionSources
     std::function<QSize()> windowSize;
     std::function<QString()> version;
 
-    // The facts of this machine and program, the device id and account from the settings file.
-    static TFraudPreventionSources system(const TSettings& ASettings);
+    // The facts of this machine and program, the device id and account from the settings file;
+    // monitors and window from ADisplay when given, else from the toolkit.
+    static TFraudPreventionSources system(const TSettings& ASettings,
+                                          std::shared_ptr<const TDisplayFacts> ADisplay = nullptr);
 };
 
 using TFraudPreventionHeaders = QList<QPair<QString, QString>>;

@@ -6,10 +6,15 @@
 #include "app/Prompts.h"
 #include "base/Error.h"
 #include "net/ProxySettings.h"
+#include "net/TransferRunner.h"
 
 namespace {
 
 const QString kHmrcAccept = QStringLiteral("application/vnd.hmrc.1.0+json");
+
+// A request refused for HMRC's rate (429) is sent again after a wait, at most this often in all.
+constexpr int kMostThrottledTries = 5;
+constexpr int kFirstBackOffMs = 1000;
 
 const QString kObligationsPath =
     QStringLiteral("/organisations/vat/{vrn}/obligations?from={from}&to={to}&status={status}");
@@ -70,7 +75,8 @@ QString MtdOrigin(const QString& AOrigin)
     return QStringLiteral("MTD %1").arg(AOrigin);
 }
 
-TMTDVAT::TMTDVAT(TSession& ASession) : TMTDVAT(ASession, TFraudPreventionSources::system(ASession.Settings()))
+TMTDVAT::TMTDVAT(TSession& ASession)
+    : TMTDVAT(ASession, TFraudPreventionSources::system(ASession.Settings(), ASession.Display()))
 {}
 
 TMTDVAT::TMTDVAT(TSession& ASession, TFraudPreventionSources ASources)
@@ -122,10 +128,33 @@ void TMTDVAT::SetTarget(TRESTRequestMethod AMethod, const QString& APath, const 
         RESTRequest.setUrlSegment(name, value);
 }
 
+TRequestLimiter::TSlot TMTDVAT::TakeSlot()
+{
+    TRequestLimiter& limiter = m_session.Limiter();
+    const std::atomic<bool>* cancelled = m_session.CancelFlag();
+    TRequestLimiter::TSlot slot = cancelled && *cancelled ? TRequestLimiter::TSlot() : limiter.TryAcquire();
+    // Waiting for a free slot lets the windows paint, as waiting for an answer does.
+    if (!slot.Taken())
+        RunTransfer([&] { slot = limiter.Acquire(cancelled); });
+    if (!slot.Taken())
+        throw EQuillonError(QStringLiteral("The request was cancelled."));
+    return slot;
+}
+
 void TMTDVAT::Execute()
 {
-    RESTRequest.execute();
-    ReadAnswer();
+    for (int tries = 1;; ++tries) {
+        {
+            const TRequestLimiter::TSlot slot = TakeSlot();
+            RESTRequest.execute();
+        }
+        ReadAnswer();
+        const bool throttled = RESTResponse.statusCode() == 429 || (!m_relayFailed && m_statusCode == 429);
+        if (!throttled || tries == kMostThrottledTries)
+            return;
+        // Refused for HMRC's rate: every request of the program waits, twice as long each time.
+        m_session.Limiter().HoldOff(kFirstBackOffMs << (tries - 1));
+    }
 }
 
 void TMTDVAT::ReadAnswer()

@@ -76,8 +76,10 @@ public:
     // the relay path and the parameter "url" carries HMRC's whole address with the values in it.
     void SetTarget(TRESTRequestMethod AMethod, const QString& APath, const TURLSegments& ASegments = {});
 
-    // Sends the request and reads the answer (the relay's envelope in relay mode). Transport
-    // failures, and an envelope whose "code" is not a whole number, raise EQuillonError.
+    // Sends the request and reads the answer (the relay's envelope in relay mode). The request
+    // waits for the session's limiter first, and a refusal for HMRC's rate (429) is sent again after
+    // a growing wait. Transport failures, a cancel while waiting, and an envelope whose "code" is
+    // not a whole number, raise EQuillonError.
     void Execute();
 
     // The answer, the same in both modes. Before anything was sent: status 0 and nothing else.
@@ -110,6 +112,7 @@ public:
 
 private:
     void ReadAnswer();
+    TRequestLimiter::TSlot TakeSlot();
 
     TSession& m_session;
     TFraudPreventionSources m_sources;

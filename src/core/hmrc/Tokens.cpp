@@ -50,7 +50,10 @@ TOutcome<TTokenPair> RefreshTokens(TSession& ASession, const QString& ARefreshTo
             failure.kind = TFailureKind::Untold;
             return failure;
         }
-        ASession.Store().UpdateTokens(tokens.accessToken, tokens.refreshToken);
+        if (ASession.TokenKeeper)
+            ASession.TokenKeeper(tokens.accessToken, tokens.refreshToken);
+        else
+            ASession.Store().UpdateTokens(tokens.accessToken, tokens.refreshToken);
         return tokens;
     }
     if (!mtd.RelayFailed() && mtd.StatusCode() == 400 &&

@@ -25,6 +25,7 @@ struct TTokenPair
 };
 
 // Asks HMRC for new tokens with the refresh token. On success both are stored in the business
-// store and given. "invalid_grant" fails as AuthorityExpired, an answer without both tokens as
-// Untold, anything else as the answer ("MTD Refresh Tokens"). Transport failures raise.
+// store (or given to the session's TokenKeeper) and given. "invalid_grant" fails as AuthorityExpired, an
+// answer without both tokens as Untold, anything else as the answer ("MTD Refresh Tokens"). Transport
+// failures raise.
 TOutcome<TTokenPair> RefreshTokens(TSession& ASession, const QString& ARefreshToken);

@@ -3,6 +3,7 @@
 #include "RestClient.h"
 #include "app/IniAccess.h"
 #include "app/Messages.h"
+#include "app/Prompts.h"
 #include "app/Scramble.h"
 #include "app/Settings.h"
 #include "text/SharedCsv.h"
@@ -109,7 +110,8 @@ TProxySettings LoadProxySettings(const TSettings& AStore)
 {
     const QString stored = AStore.ReadSetting(TSettingKey::Proxy);
     TProxySettings settings;
-    if (!DecodeProxySetting(stored, settings) && stored != g_reported) {
+    // Told once, and only on the windows' thread; a request on another thread just goes direct.
+    if (!DecodeProxySetting(stored, settings) && OnApplicationThread() && stored != g_reported) {
         g_reported = stored;
         ShowMessageBox(
             QStringLiteral("The stored proxy settings cannot be read, so no proxy is used.\rPlease "

@@ -29,3 +29,18 @@ public:
 TDisplayFacts& DisplayFacts();
 // Installs a provider (not owned); nullptr restores the one without a display.
 void SetDisplayFacts(TDisplayFacts* facts);
+
+// The facts of a provider as they were when it was made, for work on another thread.
+class TDisplaySnapshot final : public TDisplayFacts
+{
+public:
+    explicit TDisplaySnapshot(const TDisplayFacts& AFrom)
+        : m_screens(AFrom.screens()), m_mainWindowSize(AFrom.mainWindowSize())
+    {}
+    QList<TScreenFacts> screens() const override { return m_screens; }
+    QSize mainWindowSize() const override { return m_mainWindowSize; }
+
+private:
+    QList<TScreenFacts> m_screens;
+    QSize m_mainWindowSize;
+};

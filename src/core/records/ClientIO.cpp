@@ -308,18 +308,9 @@ QDate TClientIO::AuthorityGranted() const
 void TClientIO::UpdateTokens(const QString& AAccessToken, const QString& ARefreshToken, const QDate& AGranted)
 {
     TJSON_Client& client = RequireClient("UpdateTokens");
+    // One grant serves every business of the agent.
     if (!client.AgentRef.isEmpty()) {
-        // One grant serves every business of the agent; an agent that is gone gets nothing.
-        TJSON_Agent agent;
-        const int index = FindAgent(client.AgentRef, &agent);
-        if (index < 0)
-            return;
-        agent.AccessToken = AAccessToken;
-        agent.RefreshToken = ARefreshToken;
-        if (AGranted.isValid())
-            agent.AuthorityGranted = AGranted;
-        FAgents[index] = agent.ToJsonString();
-        SaveAgents();
+        UpdateAgentTokens(client.AgentRef, AAccessToken, ARefreshToken, AGranted);
         return;
     }
     client.AccessToken = AAccessToken;
@@ -327,6 +318,43 @@ void TClientIO::UpdateTokens(const QString& AAccessToken, const QString& ARefres
     if (AGranted.isValid())
         client.AuthorityGranted = AGranted;
     WriteBackClient();
+}
+
+void TClientIO::UpdateTokensOf(int AIndex, const QString& AVrn, const QString& AAccessToken,
+                               const QString& ARefreshToken)
+{
+    RequireOwner();
+    if (AIndex == FClientIndex && FClient) {
+        if (FClient->Vrn == AVrn)
+            UpdateTokens(AAccessToken, ARefreshToken);
+        return;
+    }
+    std::optional<TJSON_Client> client = TStoreSnapshot{FClients, FAgents}.ClientAt(AIndex);
+    if (!client || client->Deleted || client->Vrn != AVrn)
+        return;
+    if (!client->AgentRef.isEmpty()) {
+        UpdateAgentTokens(client->AgentRef, AAccessToken, ARefreshToken, QDate());
+        return;
+    }
+    client->AccessToken = AAccessToken;
+    client->RefreshToken = ARefreshToken;
+    FClients[AIndex] = client->ToJsonString();
+    SaveClients();
+}
+
+void TClientIO::UpdateAgentTokens(const QString& AAgentRef, const QString& AAccessToken,
+                                  const QString& ARefreshToken, const QDate& AGranted)
+{
+    TJSON_Agent agent;
+    const int index = FindAgent(AAgentRef, &agent);
+    if (index < 0)
+        return;
+    agent.AccessToken = AAccessToken;
+    agent.RefreshToken = ARefreshToken;
+    if (AGranted.isValid())
+        agent.AuthorityGranted = AGranted;
+    FAgents[index] = agent.ToJsonString();
+    SaveAgents();
 }
 
 void TClientIO::AddSubmissionReceipt(const QString& AChargeRefNumber, const QString& AFormBundleNumber,

@@ -74,6 +74,10 @@ public:
     // authority also gives its date (AGranted), which a refresh leaves as it was.
     void UpdateTokens(const QString& AAccessToken, const QString& ARefreshToken,
                       const QDate& AGranted = QDate());
+    // The same for the business at a position of Clients, leaving the selection as it is (the
+    // selected record is changed in place); nothing when that line is no longer the business of AVrn.
+    void UpdateTokensOf(int AIndex, const QString& AVrn, const QString& AAccessToken,
+                        const QString& ARefreshToken);
     // When the authority in use (the business's own, or its agent's) was granted; empty when not
     // known.
     QDate AuthorityGranted() const;
@@ -125,6 +129,9 @@ private:
     // Sets AgentRef of every business that is not deleted and refers to `from` to `to`, saves
     // Clients.dat and re-reads the current business.
     void RepointClients(const QString& from, const QString& to);
+    // Stores tokens in the agent's record; an agent that is gone gets nothing.
+    void UpdateAgentTokens(const QString& AAgentRef, const QString& AAccessToken,
+                           const QString& ARefreshToken, const QDate& AGranted);
     TJSON_Client& RequireClient(const char* operation) const;
     void RequireOwner() const;
     void Publish();

@@ -46,29 +46,28 @@ QList<TOverviewObligation> Obligations(const QString& AContent)
     return found;
 }
 
-// Selects a business of the store for as long as it lives, so that a token refresh during its
-// requests is stored in its record (or its agent's); the previous selection comes back after.
-class TBusinessSelection
+// Lets a token refresh during one business's requests update its target, then hands the tokens
+// on to whoever the session gave them to before.
+class TTargetTokens
 {
 public:
-    TBusinessSelection(TClientIO& AStore, int AIndex) : m_store(AStore), m_previous(AStore.ClientIndex())
+    TTargetTokens(TSession& ASession, TOverviewTarget& ATarget)
+        : m_session(ASession), m_outer(ASession.TokenKeeper)
     {
-        m_store.SetClientIndex(AIndex);
+        m_session.TokenKeeper = [this, &ATarget](const QString& access, const QString& refresh) {
+            ATarget.Authority.AccessToken = access;
+            ATarget.Authority.RefreshToken = refresh;
+            if (m_outer)
+                m_outer(access, refresh);
+        };
     }
-    ~TBusinessSelection()
-    {
-        try {
-            m_store.SetClientIndex(m_previous);
-        } catch (const EQuillonError&) {
-            // The lines are only ever appended, so the previous position is still there.
-        }
-    }
-    TBusinessSelection(const TBusinessSelection&) = delete;
-    TBusinessSelection& operator=(const TBusinessSelection&) = delete;
+    ~TTargetTokens() { m_session.TokenKeeper = m_outer; }
+    TTargetTokens(const TTargetTokens&) = delete;
+    TTargetTokens& operator=(const TTargetTokens&) = delete;
 
 private:
-    TClientIO& m_store;
-    int m_previous;
+    TSession& m_session;
+    std::function<void(const QString&, const QString&)> m_outer;
 };
 
 // HMRC's own words for a failure: the body's "message" (or OAuth's "error_description").
@@ -105,7 +104,13 @@ std::optional<TOverviewTarget> OverviewTargetAt(const TStoreSnapshot& AStore, in
     const std::optional<TJSON_Client> client = AStore.ClientAt(AIndex);
     if (!client || client->Deleted)
         return std::nullopt;
-    return TOverviewTarget{AIndex, client->Vrn, AuthorityOf(AStore, *client)};
+    return TOverviewTarget{AIndex, client->Vrn, client->AgentRef, AuthorityOf(AStore, *client)};
+}
+
+QString TOverviewTarget::AuthorityOwner() const
+{
+    return AgentRef.isEmpty() ? QStringLiteral("business %1").arg(Index)
+                              : QStringLiteral("agent %1").arg(AgentRef.toLower());
 }
 
 void ReadOpenObligations(const QString& AContent, const QDate& AToday, TOverviewRecord& ARecord)
@@ -193,7 +198,7 @@ std::optional<QString> SumDecimals(const QStringList& AAmounts)
     return negative ? u'-' + digits : digits;
 }
 
-TOverviewRefresh RefreshOverviewBusiness(TSession& ASession, const TOverviewTarget& ATarget,
+TOverviewRefresh RefreshOverviewBusiness(TSession& ASession, TOverviewTarget& ATarget,
                                          const TOverviewRecord& APrevious, const QDate& AToday,
                                          const QDateTime& ANowUtc)
 {
@@ -211,13 +216,10 @@ TOverviewRefresh RefreshOverviewBusiness(TSession& ASession, const TOverviewTarg
 
     TOverviewRecord learnt = result.Record;
     try {
-        const TBusinessSelection selection(ASession.Store(), ATarget.Index);
-        const TJSON_Client* client = ASession.Store().Client();
-        if (!client || client->Vrn != ATarget.Vrn)
-            throw EQuillonError(QStringLiteral("The business changed before its refresh."));
+        const TTargetTokens tokens(ASession, ATarget);
         // The tokens are read afresh for each request: the one before may have refreshed them.
-        const auto access = [&] { return ASession.Store().GetToken(TClientIO_Token::ciotAccess); };
-        const auto refresh = [&] { return ASession.Store().GetToken(TClientIO_Token::ciotRefresh); };
+        const auto access = [&] { return ATarget.Authority.AccessToken; };
+        const auto refresh = [&] { return ATarget.Authority.RefreshToken; };
         const QDate from = VatYearFrom(AToday);
         const std::pair<TVATRequestKind, std::function<void(const QString&)>> lists[] = {
             {TVATRequestKind::vrkOpenObligations,

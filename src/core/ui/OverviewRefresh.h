@@ -14,12 +14,15 @@
 // liabilities and its penalty points, through the request frame. It shows no window: what went
 // wrong is kept in the business's record and given back.
 
-// What the refresh of one business is about, copied from the store when it is queued.
+// What the refresh of one business is about, copied from the store when its turn comes.
 struct TOverviewTarget
 {
     int Index = -1; // the business's position in the store
     QString Vrn;
+    QString AgentRef;             // the agent whose tokens it uses; empty for its own
     TBusinessAuthority Authority; // its own tokens, or its agent's
+    // Whose tokens these are: businesses of one agent share them.
+    QString AuthorityOwner() const;
 };
 // The business at a position of the store's lines; none when there is no record or it is deleted.
 std::optional<TOverviewTarget> OverviewTargetAt(const TStoreSnapshot& AStore, int AIndex);
@@ -34,11 +37,11 @@ struct TOverviewRefresh
     bool Succeeded() const { return !Failure && TransportError.isEmpty(); }
 };
 
-// Refreshes one business on the thread that owns the session (a token refresh stores the new
-// tokens): the business is selected while its requests run and the previous selection is restored
-// afterwards. A business without tokens is marked without authority and nothing is sent; a refused
-// authority is marked refused. APrevious is what was kept of it before.
-TOverviewRefresh RefreshOverviewBusiness(TSession& ASession, const TOverviewTarget& ATarget,
+// Refreshes one business through ASession, on any thread: its requests use ATarget's tokens, and a
+// token refresh puts the new ones into ATarget and hands them to the session's TokenKeeper, which
+// is to keep them. A business without tokens is marked without authority and nothing is sent; a
+// refused authority is marked refused. APrevious is what was kept of it before.
+TOverviewRefresh RefreshOverviewBusiness(TSession& ASession, TOverviewTarget& ATarget,
                                          const TOverviewRecord& APrevious, const QDate& AToday,
                                          const QDateTime& ANowUtc);
 

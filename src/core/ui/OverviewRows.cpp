@@ -1,6 +1,9 @@
 #include "OverviewRows.h"
 
+#include "OverviewRefresh.h"
+
 #include <algorithm>
+#include <variant>
 
 namespace {
 
@@ -143,28 +146,128 @@ bool TOverviewRow::UnpaidPastDue(const QDate& AToday) const
     return IsPositiveAmount(Outstanding) && EarliestDue.isValid() && EarliestDue < AToday;
 }
 
+std::optional<TOverviewRow> BuildOverviewRow(const TStoreSnapshot& AStore, int AIndex,
+                                             const TOverviewRecords& AKept, const QDate& AToday,
+                                             const QDateTime& ANow)
+{
+    const std::optional<TJSON_Client> client = AStore.ClientAt(AIndex);
+    if (!client || client->Deleted)
+        return std::nullopt;
+    TOverviewRow row;
+    row.Index = AIndex;
+    row.Name = client->SearchRef;
+    row.Vrn = client->Vrn;
+    row.Agent = client->AgentRef;
+    const auto kept = AKept.constFind(client->Vrn);
+    const TOverviewRecord* record = kept == AKept.constEnd() ? nullptr : &kept.value();
+    SetAuthority(row, AuthorityOf(AStore, *client), record, AToday);
+    if (record)
+        SetKept(row, *record, AToday);
+    row.RefreshedAge = RefreshedAge(row.Refreshed, ANow);
+    return row;
+}
+
 QList<TOverviewRow> BuildOverviewRows(const TStoreSnapshot& AStore, const TOverviewRecords& AKept,
                                       const QDate& AToday, const QDateTime& ANow)
 {
     QList<TOverviewRow> rows;
+    rows.reserve(AStore.Clients.size());
     for (int i = 0; i < AStore.Clients.size(); ++i) {
-        const std::optional<TJSON_Client> client = AStore.ClientAt(i);
-        if (!client || client->Deleted)
-            continue;
-        TOverviewRow row;
-        row.Index = i;
-        row.Name = client->SearchRef;
-        row.Vrn = client->Vrn;
-        row.Agent = client->AgentRef;
-        const auto kept = AKept.constFind(client->Vrn);
-        const TOverviewRecord* record = kept == AKept.constEnd() ? nullptr : &kept.value();
-        SetAuthority(row, AuthorityOf(AStore, *client), record, AToday);
-        if (record)
-            SetKept(row, *record, AToday);
-        row.RefreshedAge = RefreshedAge(row.Refreshed, ANow);
-        rows.append(row);
+        if (std::optional<TOverviewRow> row = BuildOverviewRow(AStore, i, AKept, AToday, ANow))
+            rows.append(std::move(*row));
     }
     return rows;
+}
+
+bool OverviewRowStale(const TOverviewRow& ARow, const QDateTime& ANow, int AMaxAgeHours)
+{
+    return !ARow.Refreshed.isValid() || ARow.Refreshed.secsTo(ANow) >= qint64(AMaxAgeHours) * 3600;
+}
+
+int OverviewMaxAgeHours(const QString& ASetting)
+{
+    bool ok = false;
+    const int hours = ASetting.trimmed().toInt(&ok);
+    return ok && hours >= 1 && hours <= kMostOverviewAgeHours ? hours : kDefaultOverviewAgeHours;
+}
+
+namespace {
+
+using TSortKey = std::variant<QString, qint64, QDate, QDateTime>;
+
+std::optional<TSortKey> DateKey(const QDate& ADate)
+{
+    return ADate.isValid() ? std::optional<TSortKey>(ADate) : std::nullopt;
+}
+
+std::optional<TSortKey> TextKey(const QString& AText)
+{
+    return AText.isEmpty() ? std::nullopt : std::optional<TSortKey>(AText.toCaseFolded());
+}
+
+// A column's value for sorting; none when the row has nothing there.
+std::optional<TSortKey> SortValue(const TOverviewRow& ARow, int AColumn)
+{
+    switch (AColumn) {
+    case 0:
+        return TextKey(ARow.Name);
+    case 1:
+        return TextKey(ARow.Vrn);
+    case 2:
+        return TextKey(ARow.Agent);
+    case 3:
+        return TextKey(ARow.Authority);
+    case 4:
+        return DateKey(ARow.PeriodEnd);
+    case 5:
+        return DateKey(ARow.Due);
+    case 6:
+        if (!ARow.DaysLeft)
+            return std::nullopt;
+        return qint64(*ARow.DaysLeft);
+    case 7:
+        return qint64(ARow.OverdueCount);
+    case 8:
+        return DateKey(ARow.LastFiledEnd);
+    case 9:
+        return DateKey(ARow.LastFiledReceived);
+    case 10: {
+        // Exactly, in millionths: the total is a plain decimal text.
+        const std::optional<QString> sum = SumDecimals({ARow.Outstanding, QStringLiteral("0.000000")});
+        if (ARow.Outstanding.isEmpty() || !sum)
+            return std::nullopt;
+        return qint64(QString(*sum).remove(u'.').toLongLong());
+    }
+    case 11:
+        return DateKey(ARow.EarliestDue);
+    case 12:
+        if (ARow.Points.isEmpty())
+            return std::nullopt;
+        return qint64(ARow.Points.section(u' ', 0, 0).toLongLong());
+    case 13:
+        if (!ARow.Refreshed.isValid())
+            return std::nullopt;
+        return ARow.Refreshed;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool OverviewRowLess(const TOverviewRow& A, const TOverviewRow& B, int AColumn, bool AAscending)
+{
+    const auto a = SortValue(A, AColumn);
+    const auto b = SortValue(B, AColumn);
+    // Rows with nothing in the column come last either way.
+    if (!a || !b) {
+        if (a.has_value() != b.has_value())
+            return a.has_value();
+        return A.Name.compare(B.Name, Qt::CaseInsensitive) < 0;
+    }
+    if (*a == *b)
+        return A.Name.compare(B.Name, Qt::CaseInsensitive) < 0;
+    return AAscending ? *a < *b : *b < *a;
 }
 
 void SortByUrgency(QList<TOverviewRow>& ARows)

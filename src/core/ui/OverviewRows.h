@@ -54,6 +54,10 @@ struct TOverviewRow
     bool UnpaidPastDue(const QDate& AToday) const;
 };
 
+// The row of the business at a position of the store; none when it is not a business or deleted.
+std::optional<TOverviewRow> BuildOverviewRow(const TStoreSnapshot& AStore, int AIndex,
+                                             const TOverviewRecords& AKept, const QDate& AToday,
+                                             const QDateTime& ANow);
 // The rows of every business of the store that is not deleted, in store order. AToday gives the
 // days left, ANow the age of each refresh.
 QList<TOverviewRow> BuildOverviewRows(const TStoreSnapshot& AStore, const TOverviewRecords& AKept,
@@ -62,6 +66,17 @@ QList<TOverviewRow> BuildOverviewRows(const TStoreSnapshot& AStore, const TOverv
 // Most urgent first: overdue (the longest overdue first), then due soonest, then refreshed without
 // an open obligation, then never refreshed; equal ones by name, then number.
 void SortByUrgency(QList<TOverviewRow>& ARows);
+
+// Whether a row is due a refresh: never refreshed, or at least AMaxAgeHours ago.
+bool OverviewRowStale(const TOverviewRow& ARow, const QDateTime& ANow, int AMaxAgeHours);
+inline constexpr int kDefaultOverviewAgeHours = 12;
+inline constexpr int kMostOverviewAgeHours = 24 * 31;
+// The age setting's hours; the default when it is empty or not a number from 1 to the most.
+int OverviewMaxAgeHours(const QString& ASetting);
+
+// The order of a column the user sorts by: dates, numbers and amounts by value, texts ignoring
+// case; rows with nothing in the column last either way, equal ones by name.
+bool OverviewRowLess(const TOverviewRow& A, const TOverviewRow& B, int AColumn, bool AAscending);
 
 // What the filter box and the agent filter leave: the text found in the name (ignoring case) or the
 // number (ignoring spaces); AAgent none for every agent, empty for businesses without one.

@@ -5,19 +5,26 @@
 
 #include <QDialog>
 #include <functional>
-#include <memory>
 
+class QCheckBox;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
-class QTableWidget;
-class TOverviewQueue;
+class QSpinBox;
+class QTableView;
+class QTimer;
+class TOverviewModel;
+class TOverviewProxy;
+class TOverviewRefresher;
 
 // "Overview of All Businesses": one row per business with what the kept file says of it, most
-// urgent first, a filter by name or number and by agent, Refresh All with its progress and Cancel,
-// and the export of the rows shown as CSV. Choosing a row (double-click or Enter) asks the main
-// window to select that business and get its details.
+// urgent first or by any column, a filter by name or number and by agent, and the export of the
+// rows shown as CSV. Rows older than the age setting are refreshed in the background when the
+// window opens; Refresh All and Refresh Selected ask for more. Choosing a row (double-click or
+// Enter) asks the main window to select that business and get its details.
 class TOverviewDialog : public QDialog
 {
     Q_OBJECT
@@ -27,7 +34,9 @@ public:
     ~TOverviewDialog() override;
 
     // The rows shown now, in their order.
-    const QList<TOverviewRow>& ShownRows() const { return m_shown; }
+    QList<TOverviewRow> ShownRows() const;
+    // Whether a refresh runs.
+    bool Refreshing() const;
 
     // Asks where the export goes; empty when cancelled. Tests replace it.
     std::function<QString()> ChooseExportFile;
@@ -39,31 +48,45 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
+    void BuildSettings(QHBoxLayout* ALayout);
     void LoadRows();
-    void ShowRows();
     void FillAgents();
-    void RefreshAllClick();
-    void RefreshNext();
+    void ApplyFilter();
+    void ShowCount();
+    void StartRefresh(const QList<int>& AIndexes);
+    void RefreshStale();
+    void RowRefreshed(int AIndex, const TOverviewRecord& ARecord);
+    void ShowProgress();
     void FinishRefresh();
+    void SaveKept();
     void ExportClick();
     void ChooseRow(int ARow);
+    void UpdateButtons();
 
     TSession& m_session;
     TOverviewRecords m_kept;
-    QList<TOverviewRow> m_rows;
-    QList<TOverviewRow> m_shown;
-    std::unique_ptr<TOverviewQueue> m_queue;
-    int m_loopLevel = 0; // the event loops running when Refresh All started
+    TOverviewModel* m_model = nullptr;
+    TOverviewProxy* m_proxy = nullptr;
+    TOverviewRefresher* m_refresher = nullptr;
+    QTimer* m_saveTimer = nullptr;
+    bool m_shownOnce = false;
 
     QLineEdit* FilterEdit = nullptr;
     QComboBox* AgentCombo = nullptr;
-    QTableWidget* OverviewTable = nullptr;
+    QTableView* OverviewTable = nullptr;
+    QProgressBar* RefreshProgress = nullptr;
     QLabel* ProgressLabel = nullptr;
     QPushButton* ButtonRefreshAll = nullptr;
+    QPushButton* ButtonRefreshSelected = nullptr;
     QPushButton* ButtonCancel = nullptr;
+    QPushButton* ButtonUrgent = nullptr;
     QPushButton* ButtonExport = nullptr;
     QPushButton* ButtonClose = nullptr;
+    QCheckBox* OpenAtStartCheck = nullptr;
+    QCheckBox* RemindCheck = nullptr;
+    QSpinBox* MaxAgeSpin = nullptr;
 };

@@ -1,18 +1,25 @@
-// One business's overview refresh over real HTTPS on 127.0.0.1 against the in-process sandbox:
-// what it learns, a failing business among others, and authority refused or missing, with no
-// window shown.
+// The overview's refresh over real HTTPS on 127.0.0.1 against the in-process sandbox: what one
+// business's refresh learns, a failing business among others, authority refused or missing with no
+// window shown, and the background refresh: progress, Cancel, HMRC's rate shared with the windows'
+// own requests, and a refusal for the rate sent again.
 
 #include "SandboxService.h"
 #include "core/hmrc/HmrcSandboxTest.h"
+#include "hmrc/Retrieval.h"
 #include "records/Session.h"
 #include "support/ProgramState.h"
 #include "support/QStringPrinting.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TestEnvironment.h"
 #include "support/TestSandbox.h"
-#include "ui/OverviewQueue.h"
 #include "ui/OverviewRefresh.h"
+#include "ui/OverviewRefresher.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,17 +41,42 @@ protected:
     }
     void TearDown() override { TestSandboxService().ClearOverrides(); }
 
-    // Refreshes the business with this VAT number as the store now holds it.
+    // Refreshes the business with this VAT number as the store now holds it; renewed tokens are
+    // stored for it, as the background refresh does.
     TOverviewRefresh Refresh(const std::string& vrn, const TOverviewRecord& previous = {})
     {
         const auto store = TestSession().Store().Snapshot();
         for (int i = 0; i < store->Clients.size(); ++i) {
-            const std::optional<TOverviewTarget> target = OverviewTargetAt(*store, i);
-            if (target && target->Vrn == Q(vrn))
-                return RefreshOverviewBusiness(TestSession(), *target, previous, today, now);
+            std::optional<TOverviewTarget> target = OverviewTargetAt(*store, i);
+            if (!target || target->Vrn != Q(vrn))
+                continue;
+            TestSession().TokenKeeper = [&](const QString& access, const QString& refresh) {
+                TestSession().Store().UpdateTokensOf(target->Index, target->Vrn, access, refresh);
+            };
+            TOverviewRefresh result = RefreshOverviewBusiness(TestSession(), *target, previous, today, now);
+            TestSession().TokenKeeper = nullptr;
+            return result;
         }
         ADD_FAILURE() << "no business " << vrn;
         return {};
+    }
+    // Every position of the store's lines.
+    static QList<int> AllIndexes()
+    {
+        QList<int> indexes;
+        for (int i = 0; i < TestSession().Store().Clients().size(); ++i)
+            indexes << i;
+        return indexes;
+    }
+    // Runs the event loop until the refresher ends (at most a minute).
+    static void WaitForEnd(TOverviewRefresher& refresher)
+    {
+        QEventLoop loop;
+        QObject::connect(&refresher, &TOverviewRefresher::Finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        if (refresher.Running())
+            loop.exec();
+        EXPECT_FALSE(refresher.Running()) << "the refresh did not end";
     }
     static void Answer(const std::string& pathRegex, int status, sandbox::TSandboxReply::TDrop drop = {})
     {
@@ -94,7 +126,7 @@ TEST_F(OverviewRefreshHttp, ARefreshedBusinessGetsItsRecord)
     EXPECT_TRUE(record.ErrorMessage.isEmpty());
     EXPECT_EQ(RequestsFor(vrn), 4u) << "open, fulfilled, liabilities, penalties";
     EXPECT_EQ(RequestsFor(other), 0u);
-    EXPECT_EQ(TestSession().Store().ClientIndex(), selected) << "the selection is given back";
+    EXPECT_EQ(TestSession().Store().ClientIndex(), selected) << "the selection stays";
     EXPECT_TRUE(prompts.prompts.isEmpty()) << qPrintable(prompts.texts().join(u'\n'));
 }
 
@@ -176,7 +208,7 @@ TEST_F(OverviewRefreshHttp, AnAgentsBusinessUsesAndRenewsTheAgentsTokens)
     EXPECT_TRUE(prompts.prompts.isEmpty()) << qPrintable(prompts.texts().join(u'\n'));
 }
 
-TEST_F(OverviewRefreshHttp, RefreshAllGoesThroughEveryBusinessWithItsProgress)
+TEST_F(OverviewRefreshHttp, TheBackgroundRefreshGoesThroughEveryBusinessWithItsProgress)
 {
     const std::string first = AddAuthorisedBusiness(QStringLiteral("First"));
     const std::string unavailable = AddAuthorisedBusiness(QStringLiteral("Unavailable"));
@@ -189,42 +221,123 @@ TEST_F(OverviewRefreshHttp, RefreshAllGoesThroughEveryBusinessWithItsProgress)
     deleted.Deleted = true;
     TestSession().Store().AddClient(deleted);
     Answer("^/organisations/vat/" + unavailable + "/liabilities", 503);
+    TestSandboxService().ExpireAccessTokens(); // each business renews its tokens on the way
+    const auto before = TestSession().Store().Snapshot();
 
-    TOverviewRecords kept;
-    TOverviewRecord gone;
-    gone.Vrn = QStringLiteral("100000000"); // a business no longer in the store keeps its record
-    kept.insert(gone.Vrn, gone);
-    TOverviewQueue queue(*TestSession().Store().Snapshot(), kept);
-    QStringList progress{queue.ProgressText()};
-    while (queue.Step(TestSession(), today, now))
-        progress << queue.ProgressText();
-    progress << queue.ProgressText();
+    TOverviewRefresher refresher(TestSession());
+    QStringList progress;
+    QHash<QString, TOverviewRecord> records;
+    QObject::connect(&refresher, &TOverviewRefresher::Progressed,
+                     [&] { progress << refresher.ProgressText(); });
+    QObject::connect(&refresher, &TOverviewRefresher::Refreshed,
+                     [&](int, const TOverviewRecord& record, bool) { records.insert(record.Vrn, record); });
+    const QThread* windows = QThread::currentThread();
+    QObject::connect(&refresher, &TOverviewRefresher::Refreshed, [&] {
+        EXPECT_EQ(QThread::currentThread(), windows) << "results come back to this thread";
+    });
+    ASSERT_TRUE(refresher.Start(AllIndexes(), {}, today, nullptr));
+    EXPECT_FALSE(refresher.Start(AllIndexes(), {}, today, nullptr)) << "one refresh at a time";
+    WaitForEnd(refresher);
 
-    EXPECT_EQ(progress, QStringList({"0 of 3 businesses", "1 of 3 businesses", "2 of 3 businesses",
-                                     "3 of 3 businesses"}));
-    EXPECT_TRUE(queue.Finished());
-    EXPECT_FALSE(queue.Cancelled());
-    EXPECT_EQ(queue.Failed(), 1);
-    const TOverviewRecords& records = queue.Records();
-    EXPECT_EQ(records.size(), 4);
+    EXPECT_EQ(progress, QStringList({"1 of 4 businesses", "2 of 4 businesses", "3 of 4 businesses",
+                                     "4 of 4 businesses"}));
+    EXPECT_FALSE(refresher.Cancelled());
+    EXPECT_EQ(refresher.Failed(), 1);
+    EXPECT_EQ(records.size(), 3);
     EXPECT_TRUE(records.value(Q(first)).RefreshedAt().isValid());
     EXPECT_EQ(records.value(Q(unavailable)).ErrorCode, QStringLiteral("SERVER_ERROR"));
     EXPECT_EQ(records.value(QStringLiteral("199999998")).Authority, OverviewAuthority::None);
     EXPECT_FALSE(records.contains(QStringLiteral("199999997")));
-    EXPECT_TRUE(records.contains(gone.Vrn));
+    // The renewed tokens are in the store, for the windows' next requests.
+    const auto after = TestSession().Store().Snapshot();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NE(after->ClientAt(i)->RefreshToken, before->ClientAt(i)->RefreshToken) << i;
     EXPECT_TRUE(prompts.prompts.isEmpty()) << qPrintable(prompts.texts().join(u'\n'));
 }
 
-TEST_F(OverviewRefreshHttp, CancelStopsBeforeTheNextBusiness)
+TEST_F(OverviewRefreshHttp, CancelStopsWithinOneRequest)
 {
     const std::string first = AddAuthorisedBusiness(QStringLiteral("First"));
     const std::string second = AddAuthorisedBusiness(QStringLiteral("Second"));
-    TOverviewQueue queue(*TestSession().Store().Snapshot(), {});
-    EXPECT_TRUE(queue.Step(TestSession(), today, now));
-    queue.Cancel();
-    EXPECT_FALSE(queue.Step(TestSession(), today, now));
-    EXPECT_TRUE(queue.Finished());
-    EXPECT_EQ(queue.ProgressText(), QStringLiteral("1 of 2 businesses"));
-    EXPECT_EQ(RequestsFor(first), 4u);
+    // A slow first answer: Cancel comes while it travels.
+    sandbox::TSandboxOverride slow;
+    slow.pathRegex = "^/organisations/vat/" + first + "/obligations";
+    slow.delayMs = 600;
+    slow.times = 1;
+    slow.status = 200;
+    slow.body = R"({"obligations":[]})";
+    TestSandboxService().AddOverride(slow);
+
+    TOverviewRefresher refresher(TestSession());
+    int refreshed = 0;
+    QObject::connect(&refresher, &TOverviewRefresher::Refreshed, [&] { ++refreshed; });
+    ASSERT_TRUE(refresher.Start(AllIndexes(), {}, today, nullptr));
+    QElapsedTimer waited;
+    waited.start();
+    while (RequestsAtHmrc("/organisations/vat/").empty() && waited.elapsed() < 5000)
+        QThread::msleep(5);
+    refresher.Cancel();
+    WaitForEnd(refresher);
+
+    EXPECT_TRUE(refresher.Cancelled());
+    EXPECT_EQ(RequestsFor(first), 1u) << "the request in flight ends, no other starts";
     EXPECT_EQ(RequestsFor(second), 0u);
+    EXPECT_EQ(refreshed, 0) << "a business cut short keeps what was known";
+    EXPECT_EQ(refresher.ProgressText(), QStringLiteral("0 of 2 businesses"));
+}
+
+TEST_F(OverviewRefreshHttp, TheWindowsRequestsAndTheRefreshShareHmrcsRate)
+{
+    TestSandboxService().SetRateLimit(sandbox::TRateLimit::kHmrc);
+    const int throttledBefore = TestSandboxService().Throttled();
+    std::vector<std::string> vrns;
+    for (const char* name : {"One", "Two", "Three"})
+        vrns.push_back(AddAuthorisedBusiness(QString::fromLatin1(name)));
+    TestSandboxService().ClearRequests();
+
+    TOverviewRefresher refresher(TestSession());
+    ASSERT_TRUE(refresher.Start(AllIndexes(), {}, today, nullptr));
+    // Meanwhile the main window gets the selected business's obligations, again and again.
+    int gets = 0;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (refresher.Running() && gets < 6) {
+        const TOutcome<TRetrievedList> list = RestrictedRetrieve(
+            TestSession(), TVATRequestKind::vrkOpenObligations, Q(vrns.back()),
+            TestSession().Store().GetToken(TClientIO_Token::ciotAccess), today.addYears(-1), today,
+            TestSession().Store().GetToken(TClientIO_Token::ciotRefresh));
+        ASSERT_TRUE(list) << "the window's own request is answered";
+        EXPECT_EQ(list->statusCode, 200);
+        ++gets;
+        QCoreApplication::processEvents();
+    }
+    WaitForEnd(refresher);
+    TestSandboxService().SetRateLimit({});
+
+    EXPECT_EQ(refresher.Failed(), 0);
+    EXPECT_EQ(TestSandboxService().Throttled(), throttledBefore) << "no request refused for the rate";
+    const size_t sent = RequestsAtHmrc("/organisations/vat/").size();
+    EXPECT_EQ(sent, 3u * 4u + static_cast<size_t>(gets));
+    // At 3 a second, the requests after the first three took at least a second for each three.
+    EXPECT_GE(elapsed.elapsed(), (static_cast<qint64>(sent) - 3) / 3 * 1000);
+}
+
+TEST_F(OverviewRefreshHttp, ARefusalForTheRateIsSentAgainAfterAWait)
+{
+    const std::string vrn = AddAuthorisedBusiness(QStringLiteral("Throttled"));
+    sandbox::TSandboxOverride refused;
+    refused.pathRegex = "^/organisations/vat/" + vrn + "/liabilities";
+    refused.status = 429;
+    refused.body = R"({"code":"MESSAGE_THROTTLED_OUT","message":"The request for the API is throttled"})";
+    refused.times = 1;
+    TestSandboxService().AddOverride(refused);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const TOverviewRefresh refresh = Refresh(vrn);
+    EXPECT_TRUE(refresh.Succeeded()) << qPrintable(refresh.Record.ErrorMessage);
+    EXPECT_FALSE(refresh.Record.Outstanding.isEmpty());
+    EXPECT_EQ(RequestsAtHmrc("/organisations/vat/" + vrn + "/liabilities").size(), 2u);
+    EXPECT_GE(elapsed.elapsed(), 1000) << "the second try waited";
+    EXPECT_TRUE(prompts.prompts.isEmpty()) << qPrintable(prompts.texts().join(u'\n'));
 }

@@ -188,6 +188,53 @@ TEST(OverviewRows, UrgencyOrderPutsOverdueThenDueSoonestThenNeverRefreshed)
                                         "Charlie Zoë", "Foxtrot"}));
 }
 
+TEST(OverviewRows, AnyColumnSortsByValueWithEmptyCellsLast)
+{
+    QList<TOverviewRow> rows = BuildOverviewRows(MixedStore(), MixedKept(), kToday, kNow);
+    // Amounts by value, not as text: 9.50 before 100.00 before 1000.
+    rows[2].Outstanding = QStringLiteral("1000");
+    rows[4].Outstanding = QStringLiteral("9.5");
+    const auto sorted = [&](int column, bool ascending) {
+        QList<TOverviewRow> copy = rows;
+        std::stable_sort(copy.begin(), copy.end(), [&](const TOverviewRow& a, const TOverviewRow& b) {
+            return OverviewRowLess(a, b, column, ascending);
+        });
+        return Names(copy);
+    };
+    const QStringList titles = OverviewColumnTitles();
+    struct TCase
+    {
+        const char* column;
+        bool ascending;
+        QStringList names;
+    };
+    const TCase cases[] = {
+        {"Name", true, {"Alpha Ltd", "Bravo, \"the\" Bakers", "Charlie Zoë", "Echo", "Foxtrot"}},
+        {"Due", true, {"Bravo, \"the\" Bakers", "Alpha Ltd", "Charlie Zoë", "Echo", "Foxtrot"}},
+        {"Due", false, {"Alpha Ltd", "Bravo, \"the\" Bakers", "Charlie Zoë", "Echo", "Foxtrot"}},
+        {"Outstanding", true, {"Bravo, \"the\" Bakers", "Foxtrot", "Alpha Ltd", "Charlie Zoë", "Echo"}},
+        {"Outstanding", false, {"Charlie Zoë", "Alpha Ltd", "Foxtrot", "Bravo, \"the\" Bakers", "Echo"}},
+        {"Days left", true, {"Bravo, \"the\" Bakers", "Alpha Ltd", "Charlie Zoë", "Echo", "Foxtrot"}},
+        {"Refreshed", false, {"Alpha Ltd", "Echo", "Bravo, \"the\" Bakers", "Charlie Zoë", "Foxtrot"}},
+    };
+    for (const TCase& c : cases) {
+        const int column = static_cast<int>(titles.indexOf(QString::fromUtf8(c.column)));
+        EXPECT_EQ(sorted(column, c.ascending), c.names) << c.column << (c.ascending ? " up" : " down");
+    }
+}
+
+TEST(OverviewRows, StaleRowsAndTheAgeSetting)
+{
+    TOverviewRow row;
+    EXPECT_TRUE(OverviewRowStale(row, kNow, 12)) << "never refreshed";
+    row.Refreshed = kNow.addSecs(-11 * 3600);
+    EXPECT_FALSE(OverviewRowStale(row, kNow, 12));
+    EXPECT_TRUE(OverviewRowStale(row, kNow, 11));
+    for (const auto& [setting, hours] :
+         {std::pair{"", 12}, {"3", 3}, {" 48 ", 48}, {"0", 12}, {"-2", 12}, {"x", 12}, {"100000", 12}})
+        EXPECT_EQ(OverviewMaxAgeHours(QString::fromLatin1(setting)), hours) << setting;
+}
+
 TEST(OverviewRows, FilterByTextAndAgent)
 {
     const QList<TOverviewRow> rows = BuildOverviewRows(MixedStore(), MixedKept(), kToday, kNow);

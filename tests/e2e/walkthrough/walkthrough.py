@@ -326,7 +326,15 @@ def walk():
     press(control(main, "push button", "Get"))
     open_grid = control(main, "table", "Open Obligations")
     fulfilled_grid = control(main, "table", "Fulfilled Obligations")
-    poll("open obligations in the grid", lambda: table_rows(open_grid))
+    # HMRC's rate spaces a Get's five requests over two seconds or so, and the grids of the Get after
+    # the grant may show for a moment before this one clears them: the rows must stay put until the
+    # Get is over (an accessibility action is not held back while it waits, as a click is).
+    def settled_rows():
+        rows = table_rows(open_grid)
+        time.sleep(3)
+        return rows if rows and rows == table_rows(open_grid) else None
+
+    poll("open obligations settled in the grid", settled_rows)
     fulfilled_before = len(table_rows(fulfilled_grid))
     screenshot("main-window")
 

@@ -1,6 +1,7 @@
 // The "Overview of All Businesses" window through the main window against the in-process sandbox:
-// its rows from the kept file, urgency order, filters, export, Refresh All, and a double-click that
-// selects the business in the main window and gets its details.
+// its rows from the kept file, urgency order, sorting by a column, filters, export, Refresh All and
+// Refresh Selected in the background, its settings, and a double-click that selects the business in
+// the main window and gets its details.
 #include "gui/ui/OverviewDialog.h"
 
 #include "MainWindowStart.h"
@@ -17,21 +18,38 @@
 #include "ui/OverviewStore.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QSpinBox>
+#include <QTableView>
 
 namespace {
 
-QStringList FirstColumn(const QTableWidget& table)
+QStringList FirstColumn(const QTableView& table)
 {
     QStringList cells;
-    for (int r = 0; r < table.rowCount(); ++r)
-        cells << table.item(r, 0)->text();
+    for (int r = 0; r < table.model()->rowCount(); ++r)
+        cells << table.model()->index(r, 0).data().toString();
     return cells;
+}
+
+// The requests the sandbox took whose address starts with this.
+size_t RequestsTo(const std::string& prefix)
+{
+    const std::vector<sandbox::TRecordedRequest> sent = TestSandboxService().Requests();
+    return static_cast<size_t>(
+        std::count_if(sent.begin(), sent.end(),
+                      [&](const sandbox::TRecordedRequest& r) { return r.target.rfind(prefix, 0) == 0; }));
+}
+
+QVariant Cell(const QTableView& table, int row, int column, int role = Qt::DisplayRole)
+{
+    return table.model()->index(row, column).data(role);
 }
 
 } // namespace
@@ -58,13 +76,19 @@ private slots:
         kept.NextOpen.End = QDate::currentDate().addMonths(-2);
         kept.NextOpen.Due = QDate::currentDate().addDays(-10);
         kept.OverdueCount = QStringLiteral("1");
-        kept.SetRefreshedAt(QDateTime::currentDateTimeUtc().addDays(-1));
-        QVERIFY(WriteOverview(OverviewFilePath(TestSession()), {{kept.Vrn, kept}}));
+        kept.SetRefreshedAt(QDateTime::currentDateTimeUtc().addSecs(-3600));
+        // and nothing open for Acme an hour ago.
+        TOverviewRecord acmeKept;
+        acmeKept.Vrn = QString::fromStdString(acme);
+        acmeKept.Authority = OverviewAuthority::Granted;
+        acmeKept.SetRefreshedAt(QDateTime::currentDateTimeUtc().addSecs(-3600));
+        QVERIFY(WriteOverview(OverviewFilePath(TestSession()), {{kept.Vrn, kept}, {acmeKept.Vrn, acmeKept}}));
 
         TScriptedPrompts prompts;
         TMainDataModule data;
         TMainForm form(TestSession(), &data);
         StartMainWindow(form);
+        TestSandboxService().ClearRequests(); // the main window's own start
         auto* action = form.findChild<QAction*>(QStringLiteral("ViewOverview"));
         QVERIFY(action);
         QCOMPARE(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+O")));
@@ -73,19 +97,30 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
-        // Most urgent first; never refreshed last.
-        auto& table = Child<QTableWidget>(*dialog, "OverviewTable");
+        // Most urgent first; never refreshed last. Every row is younger than the age setting or
+        // without authority, so opening sent nothing.
+        auto& table = Child<QTableView>(*dialog, "OverviewTable");
         QCOMPARE(FirstColumn(table), QStringList({"Overdue Bakers", "Acme Ltd", "Zeta Traders"}));
-        QCOMPARE(table.item(0, 6)->text(), QStringLiteral("-10"));
-        QCOMPARE(table.item(0, 6)->foreground().color(), QColor(Qt::red));
-        QCOMPARE(table.item(2, 3)->text(), QStringLiteral("None"));
+        QCOMPARE(Cell(table, 0, 6).toString(), QStringLiteral("-10"));
+        QCOMPARE(Cell(table, 0, 6, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+        QCOMPARE(Cell(table, 2, 3).toString(), QStringLiteral("None"));
+        QVERIFY(!dialog->Refreshing());
+        QCOMPARE(RequestsTo("/organisations/"), size_t(0));
+
+        // A heading sorts by its column, empty cells last either way; the urgency order comes back.
+        table.horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder);
+        QCOMPARE(FirstColumn(table), QStringList({"Zeta Traders", "Overdue Bakers", "Acme Ltd"}));
+        table.sortByColumn(5, Qt::DescendingOrder); // due: only Overdue Bakers has one
+        QCOMPARE(FirstColumn(table).first(), QStringLiteral("Overdue Bakers"));
+        Child<QPushButton>(*dialog, "ButtonUrgent").click();
+        QCOMPARE(FirstColumn(table), QStringList({"Overdue Bakers", "Acme Ltd", "Zeta Traders"}));
 
         auto& filter = Child<QLineEdit>(*dialog, "FilterEdit");
         QTest::keyClicks(&filter, QStringLiteral("acme"));
         QCOMPARE(FirstColumn(table), QStringList({"Acme Ltd"}));
         filter.clear();
         Child<QComboBox>(*dialog, "AgentCombo").setCurrentIndex(1); // no agent: all three
-        QCOMPARE(table.rowCount(), 3);
+        QCOMPARE(table.model()->rowCount(), 3);
 
         // The export is the rows shown, as CSV.
         QString exported = TestRoot() + QStringLiteral("/overview-export.csv");
@@ -106,17 +141,33 @@ private slots:
         QVERIFY(records.value(QString::fromStdString(acme)).RefreshedAt().isValid());
         QCOMPARE(records.value(QStringLiteral("199999996")).Authority, OverviewAuthority::None);
 
+        // Refresh Selected refreshes the current row alone.
+        TestSandboxService().ClearRequests();
+        table.setCurrentIndex(table.model()->index(FirstColumn(table).indexOf("Acme Ltd"), 0));
+        Child<QPushButton>(*dialog, "ButtonRefreshSelected").click();
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->Refreshing(); }));
+        QCOMPARE(progress.text(), QStringLiteral("Refreshed 1 of 1 businesses."));
+        QCOMPARE(RequestsTo("/organisations/vat/" + acme + "/"), 4u);
+        QCOMPARE(RequestsTo("/organisations/vat/"), 4u);
+
+        // The window's settings are the program's.
+        Child<QCheckBox>(*dialog, "OpenAtStartCheck").click();
+        QVERIFY(TestSession().Settings().ReadBoolSetting(TSettingKey::OverviewAtStart));
+        QVERIFY(Child<QCheckBox>(*dialog, "RemindCheck").isChecked());
+        Child<QSpinBox>(*dialog, "MaxAgeSpin").setValue(3);
+        QCOMPARE(TestSession().Settings().ReadSetting(TSettingKey::OverviewMaxAgeHours), QStringLiteral("3"));
+
         // A double-click selects the business in the main window and gets its details.
-        const QList<TOverviewRow>& shown = dialog->ShownRows();
+        const QList<TOverviewRow> shown = dialog->ShownRows();
         const auto chosen = std::find_if(shown.begin(), shown.end(),
                                          [](const TOverviewRow& r) { return r.Name == "Overdue Bakers"; });
         QVERIFY(chosen != shown.end());
         const int row = static_cast<int>(chosen - shown.begin());
         TestSandboxService().ClearRequests();
-        const QRect cell = table.visualItemRect(table.item(row, 0));
+        const QRect cell = table.visualRect(table.model()->index(row, 0));
         // As a person does it: the row is clicked, then double-clicked.
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(table.currentRow(), row);
+        QCOMPARE(table.currentIndex().row(), row);
         QSignalSpy chosenSpy(dialog, &TOverviewDialog::BusinessChosen);
         QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(chosenSpy.count(), 1);
@@ -134,7 +185,7 @@ private slots:
                                           [](const TOverviewRow& r) { return r.Name == "Acme Ltd"; }) -
                              shown.begin());
         table.setFocus();
-        table.setCurrentCell(acmeRow, 0);
+        table.setCurrentIndex(table.model()->index(acmeRow, 0));
         QTest::keyClick(&table, Qt::Key_Return);
         QCOMPARE(chosenSpy.count(), 2);
         QCOMPARE(Child<QComboBox>(form, "ClientCombo").currentText(), QStringLiteral("Acme Ltd"));
