@@ -6,6 +6,10 @@
 TStartupOverview StartupOverview(const TSession& ASession, const QDate& AToday, const QDateTime& ANow)
 {
     TStartupOverview result;
+    if (ASession.Settings().ReadBoolSetting(TSettingKey::OverviewAtStart)) {
+        result.OpenOverview = true;
+        return result;
+    }
     if (!ASession.Settings().ReadBoolSetting(TSettingKey::OverviewReminders))
         return result;
     const TOverviewRecords kept = ReadOverview(OverviewFilePath(ASession));

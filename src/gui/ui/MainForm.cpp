@@ -566,6 +566,10 @@ void TMainForm::OverviewAfterStartup()
 {
     const TStartupOverview startup =
         StartupOverview(m_session, QDate::currentDate(), QDateTime::currentDateTimeUtc());
+    if (startup.OpenOverview) {
+        ViewOverview->trigger();
+        return;
+    }
     if (startup.Reminder.isEmpty())
         return;
     auto* notifier = new TDesktopNotifier(m_notificationBus.value_or(QDBusConnection::sessionBus()), this);

@@ -43,28 +43,32 @@ void WriteKept(const TKept& k)
 
 } // namespace
 
-TEST(OverviewReminder, RemindsOnceOfWhatNeedsDoing)
+TEST(OverviewReminder, OpensTheOverviewOrRemindsOnceOfWhatNeedsDoing)
 {
     struct TCase
     {
         const char* name;
-        std::optional<TKept> kept;     // none: no kept file
+        std::optional<TKept> kept; // none: no kept file
+        std::optional<bool> openAtStart;
         std::optional<bool> reminders; // none: the setting's default (on)
-        const char* reminder;
+        TStartupOverview expected;
     };
     const TCase cases[] = {
-        {"never refreshed", {}, {}, ""},
-        {"nothing due within 7 days", TKept{}, {}, ""},
-        {"due within 7 days", TKept{7}, {}, "1 return due within 7 days."},
-        {"overdue", TKept{-5, 2}, {}, "2 returns overdue."},
+        {"never refreshed", {}, {}, {}, {}},
+        {"nothing due within 7 days", TKept{}, {}, {}, {}},
+        {"due within 7 days", TKept{7}, {}, {}, {false, QStringLiteral("1 return due within 7 days.")}},
+        {"overdue", TKept{-5, 2}, {}, {}, {false, QStringLiteral("2 returns overdue.")}},
         {"unpaid past its due date",
          TKept{30, 0, "50.00", -1},
          {},
-         "1 business with VAT unpaid past its due date."},
-        {"nothing owed past its due date", TKept{30, 0, "0.00", -1}, {}, ""},
-        {"reminders off", TKept{-5, 1}, false, ""},
-        {"reminders on", TKept{-5, 1}, true, "1 return overdue."},
-        {"a business no longer in the store", TKept{-5, 1, "", 0, "100000002"}, {}, ""},
+         {},
+         {false, QStringLiteral("1 business with VAT unpaid past its due date.")}},
+        {"nothing owed past its due date", TKept{30, 0, "0.00", -1}, {}, {}, {}},
+        {"reminders off", TKept{-5, 1}, {}, false, {}},
+        {"reminders on", TKept{-5, 1}, false, true, {false, QStringLiteral("1 return overdue.")}},
+        {"a business no longer in the store", TKept{-5, 1, "", 0, "100000002"}, {}, {}, {}},
+        {"the overview opens instead", TKept{-5, 1}, true, {}, {true, {}}},
+        {"the overview opens with reminders off", {}, true, false, {true, {}}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +80,11 @@ TEST(OverviewReminder, RemindsOnceOfWhatNeedsDoing)
         if (c.kept)
             WriteKept(*c.kept);
         const TSettings& settings = TestSession().Settings();
+        ASSERT_TRUE(!c.openAtStart ||
+                    settings.WriteBoolSetting(TSettingKey::OverviewAtStart, *c.openAtStart));
         ASSERT_TRUE(!c.reminders || settings.WriteBoolSetting(TSettingKey::OverviewReminders, *c.reminders));
-        EXPECT_EQ(StartupOverview(TestSession(), kToday, kNow).Reminder, QString::fromUtf8(c.reminder));
+        const TStartupOverview got = StartupOverview(TestSession(), kToday, kNow);
+        EXPECT_EQ(got.OpenOverview, c.expected.OpenOverview);
+        EXPECT_EQ(got.Reminder, c.expected.Reminder);
     }
 }

@@ -1,7 +1,7 @@
 // What the main window does about the overview once its start-up is over, through the real window:
 // the reminder as a desktop notification over D-Bus (a fake notification service on a private
 // bus), or in the window's own reminder line where no service answers, each opening the overview
-// when clicked.
+// when clicked; and the overview window opened at start-up when the setting asks for it.
 #include "ui/OverviewReminder.h"
 
 #include "MainWindowStart.h"
@@ -228,6 +228,45 @@ private slots:
         QVERIFY2(prompts.prompts.isEmpty(), qPrintable(prompts.texts().join(u'|')));
         QDBusConnection::disconnectFromBus(QStringLiteral("quillon-notifier"));
         QDBusConnection::disconnectFromBus(service.name());
+    }
+
+    // With the setting on, the overview window opens once start-up is over, after the add-business
+    // window a store without businesses starts with, and no reminder comes besides.
+    void overviewOpensAtStartup_data()
+    {
+        QTest::addColumn<bool>("businesses");
+        QTest::newRow("a business overdue") << true;
+        QTest::newRow("no business yet") << false;
+    }
+
+    void overviewOpensAtStartup()
+    {
+        QFETCH(bool, businesses);
+        if (businesses)
+            OneOverdueBusiness();
+        else
+            ResetProgramState();
+        QVERIFY(TestSession().Settings().WriteBoolSetting(TSettingKey::OverviewAtStart, true));
+
+        TScriptedPrompts prompts;
+        TMainDataModule data;
+        TMainForm form(TestSession(), &data);
+        form.SetNotificationBus(NoBus());
+        ;
+        bool overviewOverAddWindow = false;
+        const TOnModal<TBusinessDialog> addWindows([&](TBusinessDialog& dialog) {
+            overviewOverAddWindow = !OverviewWindows(form).isEmpty();
+            dialog.reject();
+        });
+        form.show();
+        QVERIFY(QTest::qWaitFor([&] { return !OverviewWindows(form).isEmpty(); }));
+        QVERIFY(QTest::qWaitForWindowExposed(OverviewWindows(form).first()));
+        QCOMPARE(OverviewWindows(form).size(), 1);
+        QCOMPARE(addWindows.seen(), businesses ? 0 : 1);
+        QVERIFY(!overviewOverAddWindow);
+        QVERIFY(!Child<QLabel>(form, "OverviewReminderLabel").isVisible());
+        QVERIFY2(prompts.prompts.isEmpty(), qPrintable(prompts.texts().join(u'|')));
+        QDBusConnection::disconnectFromBus(QStringLiteral("quillon-no-bus"));
     }
 };
 
