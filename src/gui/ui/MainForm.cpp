@@ -589,6 +589,8 @@ void TMainForm::OverviewAfterStartup()
 void TMainForm::ShowOverviewReminderLine(const QString& AText)
 {
     OverviewReminderLabel->setText(AText);
+    // A label's own name hides its text from assistive technology: the name carries it.
+    OverviewReminderLabel->setAccessibleName(QStringLiteral("Overview reminder: %1").arg(AText));
     OverviewReminderLabel->show();
 }
 

@@ -174,6 +174,7 @@ private slots:
         auto& line = Child<QLabel>(form, "OverviewReminderLabel");
         QVERIFY(QTest::qWaitFor([&] { return line.isVisible(); }));
         QCOMPARE(line.text(), kOverdue);
+        QCOMPARE(line.accessibleName(), QStringLiteral("Overview reminder: ") + kOverdue);
         QVERIFY(OverviewWindows(form).isEmpty());
 
         QTest::mouseClick(&line, Qt::LeftButton);
