@@ -1,4 +1,5 @@
 // quillon-sandbox: the offline stand-in for HMRC, the relay and the vendor's service.
+#include "PracticeSeed.h"
 #include "SandboxProxy.h"
 #include "SandboxServer.h"
 
@@ -16,6 +17,7 @@ void Usage()
     std::fprintf(stderr, "usage: quillon-sandbox [--folder DIR] [--keep-state] [--port N] [--signin-port M]\n"
                          "                       [--loopback-port L] [--test-users K]\n"
                          "                       [--proxy [--proxy-credentials U:P]] [--rate-limit]\n"
+                         "                       [--seed-practice DATA]\n"
                          "  DIR receives ca.pem, the server certificate and Quillon.conf (default: a new\n"
                          "  folder under the temporary folder); N is the HTTPS port and M the plain HTTP\n"
                          "  port of the sign-in page for the browser (default: any free one).\n"
@@ -29,7 +31,10 @@ void Usage()
                          "  it is there, written after every change and at the stop.\n"
                          "  --proxy also starts an HTTP proxy on 127.0.0.1 that tunnels to the sandbox,\n"
                          "  asking for the given Basic credentials when they are set.\n"
-                         "  --rate-limit refuses API calls over HMRC's 3 a second with 429.\n");
+                         "  --rate-limit refuses API calls over HMRC's 3 a second with 429.\n"
+                         "  --seed-practice DATA writes a new practice data folder DATA/Quillon (which\n"
+                         "  must not exist): the test organisation, selected, then 5 test businesses in\n"
+                         "  varied states with authority granted.\n");
 }
 
 } // namespace
@@ -46,6 +51,7 @@ int main(int argc, char** argv)
     bool rateLimit = false;
     bool keepState = false;
     std::string proxyCredentials;
+    std::string seedFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--folder" && i + 1 < argc) {
@@ -64,6 +70,8 @@ int main(int argc, char** argv)
             proxyCredentials = argv[++i];
         } else if (argument == "--rate-limit") {
             rateLimit = true;
+        } else if (argument == "--seed-practice" && i + 1 < argc) {
+            seedFolder = argv[++i];
         } else if (argument == "--keep-state") {
             keepState = true;
         } else {
@@ -95,6 +103,11 @@ int main(int argc, char** argv)
     server.SetStartingTestUsers(testUsers);
     std::string error;
     if (!server.Start(&error, port, signInPort)) {
+        std::fprintf(stderr, "quillon-sandbox: %s\n", error.c_str());
+        return 1;
+    }
+    if (!seedFolder.empty() &&
+        !sandbox::SeedPracticeData(server.Service(), server.TestUser(), seedFolder, &error)) {
         std::fprintf(stderr, "quillon-sandbox: %s\n", error.c_str());
         return 1;
     }

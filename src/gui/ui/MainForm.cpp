@@ -10,6 +10,7 @@
 #include "app/StartupTrace.h"
 #include "gui/app/AccessibleNames.h"
 #include "gui/app/DeferredStartup.h"
+#include "gui/app/DesktopNotifier.h"
 #include "gui/app/FormHelpers.h"
 #include "gui/app/HintDisplay.h"
 #include "gui/figures/SubmitReturnDialog.h"
@@ -32,6 +33,7 @@
 #include "ui/GridCells.h"
 #include "ui/GridHints.h"
 #include "ui/MainDataModule.h"
+#include "ui/OverviewReminder.h"
 #include "ui/VatDetails.h"
 #include "ui/VendorRequests.h"
 #include "vendor/UpdateCheck.h"
@@ -57,6 +59,7 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -116,6 +119,26 @@ QPushButton* NewButton(QWidget* parent, const QString& name, const QString& capt
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
+}
+
+// A label that reads as a link and opens a window: underlined, in the link colour, with a hand
+// cursor and the tooltip told to assistive technology as well.
+void StyleAsLink(QLabel* label, const QString& toolTip)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setToolTip(toolTip);
+    QFont linkFont = label->font();
+    linkFont.setUnderline(true);
+    label->setFont(linkFont);
+    label->setForegroundRole(QPalette::Link);
+    label->setAccessibleDescription(toolTip);
+}
+
+bool IsLeftButtonRelease(const QEvent& event)
+{
+    return event.type() == QEvent::MouseButtonRelease &&
+           static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton;
 }
 
 // A row that holds the button at its right end; the window sets the row's right margin.
@@ -271,19 +294,21 @@ void TMainForm::BuildControls()
     accountCaption->setObjectName(QStringLiteral("AccountLabel"));
     AccountEmailLabel = new QLabel(central);
     AccountEmailLabel->setObjectName(QStringLiteral("AccountEmailLabel"));
-    AccountEmailLabel->setTextFormat(Qt::PlainText);
-    AccountEmailLabel->setCursor(Qt::PointingHandCursor);
-    AccountEmailLabel->setToolTip(QStringLiteral("Opens the Account window."));
-    QFont linkFont = AccountEmailLabel->font();
-    linkFont.setUnderline(true);
-    AccountEmailLabel->setFont(linkFont);
-    AccountEmailLabel->setForegroundRole(QPalette::Link);
-    AccountEmailLabel->setAccessibleDescription(AccountEmailLabel->toolTip());
+    StyleAsLink(AccountEmailLabel, QStringLiteral("Opens the Account window."));
     ActivateOnKeys(AccountEmailLabel, [this] { SettingsAccountClick(); });
+    // The reminder's line, at the right end of the account's row so that nothing moves when it
+    // shows; hidden until a reminder has no desktop notification to go to.
+    OverviewReminderLabel = new QLabel(central);
+    OverviewReminderLabel->setObjectName(QStringLiteral("OverviewReminderLabel"));
+    StyleAsLink(OverviewReminderLabel, QStringLiteral("Opens the Overview of All Businesses window."));
+    OverviewReminderLabel->setAccessibleName(QStringLiteral("Overview reminder"));
+    ActivateOnKeys(OverviewReminderLabel, [this] { OverviewReminderClick(); });
+    OverviewReminderLabel->hide();
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(accountCaption);
     bottom->addWidget(AccountEmailLabel);
     bottom->addStretch();
+    bottom->addWidget(OverviewReminderLabel);
 
     auto* top = new QHBoxLayout;
     top->addWidget(LogoImage);
@@ -428,6 +453,7 @@ void TMainForm::ConnectControls()
     TopRowPanel->installEventFilter(this);
     ClientInfo->installEventFilter(this);
     AccountEmailLabel->installEventFilter(this);
+    OverviewReminderLabel->installEventFilter(this);
 
     connect(ClientCombo, &QComboBox::activated, this, &TMainForm::ClientComboChange);
     connect(ClientAuthority, &QPushButton::clicked, this, &TMainForm::ClientAuthorityClick);
@@ -532,6 +558,46 @@ void TMainForm::FormStartup()
     // A store without a single record (deleted ones count) starts with adding a business.
     if (m_session.Store().Clients().isEmpty())
         ClientAdd->click();
+    // Queued, once every window of the start-up (the add-business one too) is closed.
+    QTimer::singleShot(0, this, [this] { RunEvent([this] { OverviewAfterStartup(); }); });
+}
+
+void TMainForm::OverviewAfterStartup()
+{
+    const TStartupOverview startup =
+        StartupOverview(m_session, QDate::currentDate(), QDateTime::currentDateTimeUtc());
+    if (startup.OpenOverview) {
+        ViewOverview->trigger();
+        return;
+    }
+    if (startup.Reminder.isEmpty())
+        return;
+    auto* notifier = new TDesktopNotifier(m_notificationBus.value_or(QDBusConnection::sessionBus()), this);
+    // Without a notification service the reminder stays in the main window.
+    connect(notifier, &TDesktopNotifier::Failed, this,
+            [this, text = startup.Reminder] { ShowOverviewReminderLine(text); });
+    connect(notifier, &TDesktopNotifier::Activated, this, [this] {
+        if (isMinimized())
+            showNormal();
+        raise();
+        activateWindow();
+        ViewOverview->trigger();
+    });
+    notifier->Notify(OverviewReminderTitle, startup.Reminder);
+}
+
+void TMainForm::ShowOverviewReminderLine(const QString& AText)
+{
+    OverviewReminderLabel->setText(AText);
+    // A label's own name hides its text from assistive technology: the name carries it.
+    OverviewReminderLabel->setAccessibleName(QStringLiteral("Overview reminder: %1").arg(AText));
+    OverviewReminderLabel->show();
+}
+
+void TMainForm::OverviewReminderClick()
+{
+    OverviewReminderLabel->hide();
+    ViewOverview->trigger();
 }
 
 void TMainForm::LoadBusinesses()
@@ -863,10 +929,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         // of the group left alone (the date box, a grid) reaches the group and runs Get.
         VATYearGet->click();
         return true;
-    } else if (watched == AccountEmailLabel && event->type() == QEvent::MouseButtonRelease &&
-               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+    } else if (watched == AccountEmailLabel && IsLeftButtonRelease(*event) &&
                AccountEmailLabel->isEnabled()) {
         SettingsAccountClick();
+        return true;
+    } else if (watched == OverviewReminderLabel && IsLeftButtonRelease(*event)) {
+        OverviewReminderClick();
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

@@ -4,7 +4,9 @@
 #include "records/Session.h"
 #include "ui/MainSession.h"
 
+#include <QDBusConnection>
 #include <QMainWindow>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -34,6 +36,8 @@ public:
     void RefreshAccountLabel();
     // "Get": everything when AAll (the button), the obligations only after a submission.
     void VATYearGetClick(bool AAll);
+    // The bus whose notification service shows the overview's reminder (default: the session bus).
+    void SetNotificationBus(const QDBusConnection& ABus) { m_notificationBus = ABus; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +66,10 @@ private:
     void VATViewClick();
     void ViewPenaltiesClick();
     void ViewOverviewClick();
+    // After start-up: the overview window, or one reminder of what needs doing.
+    void OverviewAfterStartup();
+    void ShowOverviewReminderLine(const QString& AText);
+    void OverviewReminderClick();
     void HelpShowHintsClick();
     void HelpMTDVATAvailabilityClick();
     void SettingsAccountClick();
@@ -78,6 +86,7 @@ private:
     QTableView* GridOf(const TJsonDataSet* dataSet) const;
 
     QString m_clientInfo; // the business line before it is cut to the window's width
+    std::optional<QDBusConnection> m_notificationBus;
 
     TMainDataModule* m_dataModule;
     TMainSession m_mainSession;
@@ -106,6 +115,7 @@ private:
     QPushButton* VATSubmit = nullptr;
     QPushButton* VATView = nullptr;
     QLabel* AccountEmailLabel = nullptr;
+    QLabel* OverviewReminderLabel = nullptr; // the reminder when no desktop notification could show it
 
     QMenu* SettingsMenu = nullptr;
     QAction* SettingsManageAgents = nullptr;

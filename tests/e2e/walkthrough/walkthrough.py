@@ -3,7 +3,9 @@
 the windows' controls on the accessibility bus by role and name and uses them.
 
 It starts the offline practice mode (the quillon-practice launcher: the sandbox keeping its state,
-the program in sandbox mode) on an empty data folder, and again at the end to find everything kept.
+the program in sandbox mode) on an empty data folder, and again at the end to find everything kept;
+then on a new practice home, seeded, with fourteen businesses more, for the overview of twenty
+businesses after Refresh All and the reminder at the next start.
 Run inside a virtual display and a private session bus (walkthrough.sh does both):
     walkthrough.py QUILLON SANDBOX LAUNCHER WORKBOOK OUTPUT_FOLDER
 """
@@ -22,7 +24,10 @@ import urllib.request
 
 import pyatspi
 
+import add_businesses
+
 QUILLON, SANDBOX, LAUNCHER, WORKBOOK, OUTPUT = sys.argv[1:6]
+ADD_BUSINESSES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "add_businesses.py")
 TIMEOUT = 60
 SHOTS = os.path.join(OUTPUT, "screenshots")
 ROOT = tempfile.mkdtemp(prefix="quillon-walkthrough-")
@@ -190,13 +195,12 @@ def prompts():
 PRACTICE = os.path.join(ROOT, "practice")
 
 
-def start_practice(instance):
-    """The practice mode as its desktop entry starts it; gives the launcher and the sandbox's facts."""
+def practice_env(instance, home, program):
     env = dict(os.environ)
     env.pop("AT_SPI_BUS_ADDRESS", None)
     env.update({
-        "QUILLON_PRACTICE_HOME": PRACTICE,
-        "QUILLON_PROGRAM": QUILLON,
+        "QUILLON_PRACTICE_HOME": home,
+        "QUILLON_PROGRAM": program,
         "QUILLON_SANDBOX": SANDBOX,
         "QUILLON_INSTANCE_FOLDER": instance,
         "QUILLON_PROMPT_LOG": PROMPT_LOG,
@@ -204,9 +208,14 @@ def start_practice(instance):
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         "QT_ACCESSIBILITY": "1",
     })
-    process = subprocess.Popen([LAUNCHER], env=env, stdout=subprocess.DEVNULL)
+    return env
+
+
+def start_practice(instance, home=PRACTICE):
+    """The practice mode as its desktop entry starts it; gives the launcher and the sandbox's facts."""
+    process = subprocess.Popen([LAUNCHER], env=practice_env(instance, home, QUILLON), stdout=subprocess.DEVNULL)
     processes.append(process)
-    facts_file = os.path.join(PRACTICE, "sandbox", "sandbox.out")
+    facts_file = os.path.join(home, "sandbox", "sandbox.out")
 
     def facts():
         try:
@@ -472,6 +481,62 @@ def walk():
     poll("the filed period among the fulfilled obligations",
          lambda: any(r[:2] == first_open[:2] for r in table_rows(fulfilled_grid)))
     screenshot("restarted")
+    close_program(program)
+
+    begin("an overview of twenty businesses in mixed states")
+    home = os.path.join(ROOT, "practice-overview")
+    # The launcher's first start seeds a new practice home with the test organisation and five
+    # businesses with authority; a stand-in program adds fourteen more, ten of them with authority.
+    seeded = subprocess.run([LAUNCHER, "14", "10"], env=practice_env(instance, home, ADD_BUSINESSES),
+                            stdout=subprocess.DEVNULL, timeout=TIMEOUT, check=False)
+    if seeded.returncode != 0:
+        raise StepFailed(f"{step}: adding the businesses ended with {seeded.returncode}")
+    with open(os.path.join(home, "data", "Quillon", "Clients.dat"), encoding="ascii") as data:
+        businesses = [json.loads(line) for line in data if line.strip()]
+    # The facts of the stand-in's start are not this start's.
+    os.remove(os.path.join(home, "sandbox", "sandbox.out"))
+    program, facts = start_practice(instance, home)
+    main = window(main_title)
+    # The selected test organisation has no authority: the program asks for it first.
+    press(control(window("Grant Authority to Quillon"), "push button", "Cancel"))
+    window_gone("Grant Authority to Quillon")
+    # HMRC is unavailable for one business with authority: its row keeps the failure.
+    failing = businesses[6]
+    add_businesses.control(facts, "override", {
+        "method": "GET", "path": f"/organisations/vat/{failing['vrn']}/", "status": 503,
+        "contentType": "application/json",
+        "body": json.dumps({"code": "SERVER_ERROR", "message": "Service unavailable"})})
+    press(control(main, "menu item", "Overview of All Businesses..."))
+    overview = window("Overview of All Businesses")
+    # The whole table on the screen, where a person would make the window larger.
+    subprocess.run(["xdotool", "search", "--name", "Overview of All Businesses", "windowmove", "10", "10",
+                    "windowsize", "1260", "1000"], check=False, timeout=30)
+    press(control(overview, "push button", "Refresh All"))
+    # HMRC's rate of 3 requests a second makes twenty businesses' four requests take about 30 s.
+    poll("the refresh of every business", lambda: next(
+        (c for c in descendants(overview) if role_of(c) == "label" and name_of(c).startswith("Refreshed")), None),
+        timeout=90)
+    rows = table_rows(control(overview, "table", "Businesses"))
+    if len(rows) != len(businesses) or len(rows) != 20:
+        raise StepFailed(f"{step}: {len(rows)} rows for {len(businesses)} businesses")
+    screenshot("overview")
+    press(control(overview, "push button", "Close"))
+    window_gone("Overview of All Businesses")
+    close_program(program)
+
+    begin("start again: one reminder of what needs doing")
+    os.remove(os.path.join(home, "sandbox", "sandbox.out"))
+    program, _ = start_practice(instance, home)
+    main = window(main_title)
+    press(control(window("Grant Authority to Quillon"), "push button", "Cancel"))
+    window_gone("Grant Authority to Quillon")
+    # This bus has no notification service: the reminder is the main window's line.
+    line = poll("the reminder line", lambda: next((c for c in descendants(main) if role_of(c) == "label" and
+                                                    name_of(c).startswith("Overview reminder: ")), None))
+    if "returns overdue" not in name_of(line):
+        raise StepFailed(f"{step}: the reminder says {name_of(line)!r}")
+    note(f"reminder: {name_of(line)}")
+    screenshot("reminder")
     close_program(program)
     note("walk complete")
 
