@@ -11,6 +11,7 @@
 #include "app/Prompts.h"
 #include "gui/ui/OverviewDialog.h"
 #include "records/Session.h"
+#include "ui/OverviewRows.h"
 #include "ui/OverviewStore.h"
 
 #include <QApplication>
@@ -212,6 +213,17 @@ int OpenBench(const QString& ARoot, int ACount)
         return 1;
     }
 
+    // Where the time goes: the kept file, the rows, their order.
+    QElapsedTimer part;
+    part.start();
+    const TOverviewRecords read = ReadOverview(OverviewFilePath(session));
+    const qint64 readMs = part.restart();
+    QList<TOverviewRow> rows =
+        BuildOverviewRows(*session.Store().Snapshot(), read, QDate::currentDate(), now);
+    const qint64 rowsMs = part.restart();
+    SortByUrgency(rows);
+    const qint64 sortMs = part.elapsed();
+
     QElapsedTimer clock;
     clock.start();
     TOverviewDialog dialog(session, nullptr);
@@ -223,6 +235,9 @@ int OpenBench(const QString& ARoot, int ACount)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const qint64 painted = clock.elapsed();
     std::printf("open from the kept file with %d businesses\n", ACount);
+    std::printf("  kept file read       %lld ms\n", static_cast<long long>(readMs));
+    std::printf("  rows made            %lld ms\n", static_cast<long long>(rowsMs));
+    std::printf("  rows ordered         %lld ms\n", static_cast<long long>(sortMs));
     std::printf("  window made          %lld ms\n", static_cast<long long>(built));
     std::printf("  first paint          %lld ms\n", static_cast<long long>(painted));
     std::printf("  rows                 %d\n", table->model()->rowCount());

@@ -107,6 +107,8 @@ void TOverviewDialog::BuildControls()
     OverviewTable->setSelectionMode(QAbstractItemView::SingleSelection);
     OverviewTable->verticalHeader()->hide();
     OverviewTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Column widths from the rows on screen alone: thousands of rows would take their time.
+    OverviewTable->verticalHeader()->setResizeContentsPrecision(0);
     OverviewTable->setWordWrap(false);
     OverviewTable->setAlternatingRowColors(true);
     OverviewTable->setTabKeyNavigation(false);
@@ -120,7 +122,8 @@ void TOverviewDialog::BuildControls()
     RefreshProgress->setObjectName(QStringLiteral("RefreshProgress"));
     RefreshProgress->setAccessibleName(QStringLiteral("Refresh progress"));
     RefreshProgress->setFormat(QStringLiteral("%v of %m businesses"));
-    RefreshProgress->setMaximumWidth(220);
+    RefreshProgress->setMinimumWidth(
+        RefreshProgress->fontMetrics().horizontalAdvance(QStringLiteral("0000 of 0000 businesses")) + 24);
     RefreshProgress->hide();
     ProgressLabel = new QLabel(this);
     ProgressLabel->setObjectName(QStringLiteral("ProgressLabel"));
@@ -226,9 +229,8 @@ void TOverviewDialog::LoadRows()
     FillAgents();
     ApplyFilter();
     UpdateButtons();
-    if (m_model->rowCount() > 0 &&
-        OverviewTable->columnWidth(0) == OverviewTable->horizontalHeader()->defaultSectionSize())
-        OverviewTable->resizeColumnsToContents();
+    // The widths of the rows on screen: the view measures only those, so a large list costs nothing.
+    OverviewTable->resizeColumnsToContents();
 }
 
 void TOverviewDialog::FillAgents()

@@ -511,8 +511,9 @@ def walk():
     # The whole table on the screen, where a person would make the window larger.
     subprocess.run(["xdotool", "search", "--name", "Overview of All Businesses", "windowmove", "10", "10",
                     "windowsize", "1260", "1000"], check=False, timeout=30)
-    press(control(overview, "push button", "Refresh All"))
-    # HMRC's rate of 3 requests a second makes twenty businesses' four requests take about 30 s.
+    # Opening refreshes every row older than the age setting, in the background: here every
+    # business with authority. HMRC's rate of 3 requests a second makes their four requests each
+    # take about 20 s.
     poll("the refresh of every business", lambda: next(
         (c for c in descendants(overview) if role_of(c) == "label" and name_of(c).startswith("Refreshed")), None),
         timeout=90)
