@@ -196,7 +196,7 @@ QString AccountEmailOrAnonymous(const TSettings& ASettings)
 }
 
 TFraudPreventionSources TFraudPreventionSources::system(const TSettings& ASettings,
-                                                        std::shared_ptr<const TDisplayFacts> ADisplay)
+                                                        const std::shared_ptr<const TDisplayFacts>& ADisplay)
 {
     TFraudPreventionSources sources;
     // The settings are copied in: the sources may be used on another thread than their maker's.

@@ -76,7 +76,7 @@ struct TFraudPreventionSources
     // The facts of this machine and program, the device id and account from the settings file;
     // monitors and window from ADisplay when given, else from the toolkit.
     static TFraudPreventionSources system(const TSettings& ASettings,
-                                          std::shared_ptr<const TDisplayFacts> ADisplay = nullptr);
+                                          const std::shared_ptr<const TDisplayFacts>& ADisplay = nullptr);
 };
 
 using TFraudPreventionHeaders = QList<QPair<QString, QString>>;

@@ -16,10 +16,11 @@ TOverviewRefresher::~TOverviewRefresher()
         m_thread->wait();
         delete m_thread;
     }
+    KeepTokens();
 }
 
 bool TOverviewRefresher::Start(const QList<int>& AIndexes, const TOverviewRecords& AKept, const QDate& AToday,
-                               std::shared_ptr<const TDisplayFacts> ADisplay)
+                               const std::shared_ptr<const TDisplayFacts>& ADisplay)
 {
     if (m_thread)
         return false;
@@ -79,8 +80,11 @@ void TOverviewRefresher::Run(const TAppContext& AContext, const QList<int>& AInd
         const QString vrn = target->Vrn;
         session.TokenKeeper = [&, index, vrn](const QString& access, const QString& refresh) {
             renewed[owner] = {access, refresh, {}};
-            QMetaObject::invokeMethod(
-                this, [this, index, vrn, access, refresh] { KeepTokens(index, vrn, access, refresh); });
+            {
+                const QMutexLocker lock(&m_renewedLock);
+                m_renewed.append({index, vrn, access, refresh});
+            }
+            QMetaObject::invokeMethod(this, [this] { KeepTokens(); });
         };
         const TOverviewRefresh result = RefreshOverviewBusiness(session, *target, AKept.value(vrn), AToday,
                                                                 QDateTime::currentDateTimeUtc());
@@ -98,11 +102,20 @@ void TOverviewRefresher::Run(const TAppContext& AContext, const QList<int>& AInd
     QMetaObject::invokeMethod(this, [this] { Ended(); });
 }
 
-void TOverviewRefresher::KeepTokens(int AIndex, const QString& AVrn, const QString& AAccessToken,
-                                    const QString& ARefreshToken)
+void TOverviewRefresher::KeepTokens()
 {
+    QList<TRenewed> renewed;
+    {
+        const QMutexLocker lock(&m_renewedLock);
+        renewed.swap(m_renewed);
+    }
     // Renewed tokens replace the old ones at once: the old refresh token is spent.
-    RunEvent([&] { m_session.Store().UpdateTokensOf(AIndex, AVrn, AAccessToken, ARefreshToken); });
+    for (const TRenewed& tokens : std::as_const(renewed)) {
+        RunEvent([&] {
+            m_session.Store().UpdateTokensOf(tokens.Index, tokens.Vrn, tokens.AccessToken,
+                                             tokens.RefreshToken);
+        });
+    }
 }
 
 void TOverviewRefresher::Ended()

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -32,7 +33,7 @@ public:
     // false (nothing started) while a refresh runs. ADisplay: the monitors and main window the
     // requests describe, taken on the windows' thread.
     bool Start(const QList<int>& AIndexes, const TOverviewRecords& AKept, const QDate& AToday,
-               std::shared_ptr<const TDisplayFacts> ADisplay);
+               const std::shared_ptr<const TDisplayFacts>& ADisplay);
     // Stops after the request in flight; a business cut short keeps what was known of it.
     void Cancel();
 
@@ -54,13 +55,24 @@ signals:
 private:
     void Run(const TAppContext& AContext, const QList<int>& AIndexes, const TOverviewRecords& AKept,
              const QDate& AToday, const std::shared_ptr<const TDisplayFacts>& ADisplay);
-    void KeepTokens(int AIndex, const QString& AVrn, const QString& AAccessToken,
-                    const QString& ARefreshToken);
+    // Stores the tokens renewed so far; on this object's thread.
+    void KeepTokens();
     void Ended();
 
     TSession& m_session;
     QThread* m_thread = nullptr;
     std::atomic<bool> m_cancel{false};
+    // Tokens renewed on the refresh's thread and not yet stored: kept here rather than only in a
+    // queued call, so that tokens renewed just before this object goes are still stored.
+    struct TRenewed
+    {
+        int Index;
+        QString Vrn;
+        QString AccessToken;
+        QString RefreshToken;
+    };
+    QMutex m_renewedLock;
+    QList<TRenewed> m_renewed;
     int m_done = 0;
     int m_total = 0;
     int m_failed = 0;

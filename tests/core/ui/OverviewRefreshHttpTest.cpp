@@ -255,6 +255,27 @@ TEST_F(OverviewRefreshHttp, TheBackgroundRefreshGoesThroughEveryBusinessWithItsP
     EXPECT_TRUE(prompts.prompts.isEmpty()) << qPrintable(prompts.texts().join(u'\n'));
 }
 
+TEST_F(OverviewRefreshHttp, TokensRenewedJustBeforeTheRefreshGoesAreStored)
+{
+    const std::string vrn = AddAuthorisedBusiness(QStringLiteral("Renewed"));
+    const QString spent = TestSession().Store().GetToken(TClientIO_Token::ciotRefresh);
+    TestSandboxService().ExpireAccessTokens();
+    {
+        TOverviewRefresher refresher(TestSession());
+        ASSERT_TRUE(refresher.Start(AllIndexes(), {}, today, nullptr));
+        // The refused request and its second try after the renewal: the renewed tokens are only
+        // queued to this thread, whose events are not handled before the refresher goes.
+        QElapsedTimer waited;
+        waited.start();
+        while (RequestsFor(vrn) < 2 && waited.elapsed() < 10000)
+            QThread::msleep(5);
+        ASSERT_GE(RequestsFor(vrn), 2u);
+    }
+    const QString stored = TestSession().Store().Snapshot()->ClientAt(0)->RefreshToken;
+    EXPECT_NE(stored, spent) << "the spent refresh token is replaced";
+    EXPECT_FALSE(stored.isEmpty());
+}
+
 TEST_F(OverviewRefreshHttp, CancelStopsWithinOneRequest)
 {
     const std::string first = AddAuthorisedBusiness(QStringLiteral("First"));
