@@ -20,12 +20,11 @@ void TOverviewModel::SetRows(QList<TOverviewRow> ARows)
     beginResetModel();
     m_rows = std::move(ARows);
     m_texts.clear();
-    m_texts.reserve(m_rows.size());
+    m_texts.resize(m_rows.size());
     m_rowOfIndex.clear();
-    for (int r = 0; r < m_rows.size(); ++r) {
-        m_texts.append(OverviewRowTexts(m_rows.at(r)));
+    m_rowOfIndex.reserve(m_rows.size());
+    for (int r = 0; r < m_rows.size(); ++r)
         m_rowOfIndex.insert(m_rows.at(r).Index, r);
-    }
     endResetModel();
 }
 
@@ -36,7 +35,7 @@ void TOverviewModel::UpdateRow(const TOverviewRow& ARow)
         return;
     const int r = *found;
     m_rows[r] = ARow;
-    m_texts[r] = OverviewRowTexts(ARow);
+    m_texts[r].clear();
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
 }
 
@@ -56,8 +55,13 @@ QVariant TOverviewModel::data(const QModelIndex& AIndex, int ARole) const
         return {};
     const TOverviewRow& row = m_rows.at(AIndex.row());
     switch (ARole) {
-    case Qt::DisplayRole:
-        return m_texts.at(AIndex.row()).at(AIndex.column());
+    case Qt::DisplayRole: {
+        // Made when first drawn: of thousands of rows only a screenful is.
+        QStringList& texts = m_texts[AIndex.row()];
+        if (texts.isEmpty())
+            texts = OverviewRowTexts(row);
+        return texts.at(AIndex.column());
+    }
     case Qt::ToolTipRole:
         return row.Error.isEmpty() ? QVariant() : QVariant(row.Error);
     case Qt::ForegroundRole:

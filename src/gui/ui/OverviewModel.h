@@ -29,8 +29,8 @@ public:
 
 private:
     QList<TOverviewRow> m_rows;
-    QList<QStringList> m_texts;   // each row's texts, made once
-    QHash<int, int> m_rowOfIndex; // store position -> row
+    mutable QList<QStringList> m_texts; // each row's texts, made when first asked for
+    QHash<int, int> m_rowOfIndex;       // store position -> row
     QStringList m_titles = OverviewColumnTitles();
 };
 
