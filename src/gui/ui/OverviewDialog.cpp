@@ -108,7 +108,7 @@ void TOverviewDialog::BuildControls()
     OverviewTable->verticalHeader()->hide();
     OverviewTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // Column widths from the rows on screen alone: thousands of rows would take their time.
-    OverviewTable->verticalHeader()->setResizeContentsPrecision(0);
+    OverviewTable->horizontalHeader()->setResizeContentsPrecision(0);
     OverviewTable->setWordWrap(false);
     OverviewTable->setAlternatingRowColors(true);
     OverviewTable->setTabKeyNavigation(false);
@@ -229,8 +229,10 @@ void TOverviewDialog::LoadRows()
     FillAgents();
     ApplyFilter();
     UpdateButtons();
-    // The widths of the rows on screen: the view measures only those, so a large list costs nothing.
-    OverviewTable->resizeColumnsToContents();
+    // The widths of the rows on screen: a hidden view would measure every row, so the first
+    // sizing waits for the window to show.
+    if (OverviewTable->isVisible())
+        OverviewTable->resizeColumnsToContents();
 }
 
 void TOverviewDialog::FillAgents()
@@ -292,6 +294,7 @@ void TOverviewDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
+        OverviewTable->resizeColumnsToContents();
         // After the first paint: the rows come from the kept file at once.
         QTimer::singleShot(0, this, [this] { RefreshStale(); });
     }
