@@ -2,6 +2,7 @@
 // the in-process sandbox, and one bare libcurl GET of the same address over a reused connection.
 // Run on a Release build: bench_hmrc [rounds] [--retrieval-only (for a profiler)]
 
+#include "CountingPrompts.h"
 #include "SandboxServer.h"
 #include "app/Config.h"
 #include "app/Global.h"
@@ -24,20 +25,6 @@
 #include <vector>
 
 namespace {
-
-// Counts what would have been shown: a timed retrieval must show nothing.
-class TCountingPrompts final : public TPromptHandler
-{
-public:
-    int prompt(const TPromptRequest& request) override
-    {
-        ++shown;
-        std::fprintf(stderr, "prompt: %s\n", qUtf8Printable(request.text));
-        return request.defaultButton;
-    }
-    void openUrl(const QString&) override {}
-    int shown = 0;
-};
 
 double MedianMicroseconds(int rounds, const std::function<void()>& action)
 {

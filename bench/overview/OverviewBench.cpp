@@ -6,6 +6,7 @@
 //    asking for the window to the first paint of its table.
 // Run on a Release build: bench_overview [--businesses N] [--kept M] [--skip-refresh]
 
+#include "CountingPrompts.h"
 #include "SandboxServer.h"
 #include "app/Config.h"
 #include "app/Prompts.h"
@@ -26,20 +27,6 @@
 #include <cstring>
 
 namespace {
-
-// Nothing may be shown while measuring: count it instead.
-class TCountingPrompts final : public TPromptHandler
-{
-public:
-    int prompt(const TPromptRequest& request) override
-    {
-        ++shown;
-        std::fprintf(stderr, "prompt: %s\n", qUtf8Printable(request.text));
-        return request.defaultButton;
-    }
-    void openUrl(const QString&) override {}
-    int shown = 0;
-};
 
 // Notes the first paint of a widget.
 class TPaintWatch final : public QObject

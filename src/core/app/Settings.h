@@ -18,7 +18,7 @@ enum class TSettingKey {
     AgentsUpgraded,      // the one-time upgrade of the agents file was done
     OverviewAtStart,     // the overview of every business opens at start-up
     OverviewReminders,   // one reminder of what is due, late or unpaid after start-up
-    OverviewMaxAgeHours, // a Refresh All refreshes rows older than this many hours (empty: 12)
+    OverviewMaxAgeHours, // opening the overview refreshes rows older than this many hours (empty: 12)
 };
 inline constexpr int SettingKeyCount = static_cast<int>(TSettingKey::OverviewMaxAgeHours) + 1;
 

@@ -31,12 +31,14 @@ QString RefreshedAge(const QDateTime& ARefreshed, const QDateTime& ANow)
     return Counted(seconds / 86400, "day ago", "days ago");
 }
 
+const QString kNoAuthority = QStringLiteral("None");
+
 // The authority column: what the store holds now, and whether the last refresh was refused with it.
 void SetAuthority(TOverviewRow& ARow, const TBusinessAuthority& AAuthority, const TOverviewRecord* AKept,
                   const QDate& AToday)
 {
     if (AAuthority.AccessToken.isEmpty()) {
-        ARow.Authority = QStringLiteral("None");
+        ARow.Authority = kNoAuthority;
         ARow.AuthorityNeedsAction = true;
         return;
     }
@@ -182,6 +184,17 @@ QList<TOverviewRow> BuildOverviewRows(const TStoreSnapshot& AStore, const TOverv
 bool OverviewRowStale(const TOverviewRow& ARow, const QDateTime& ANow, int AMaxAgeHours)
 {
     return !ARow.Refreshed.isValid() || ARow.Refreshed.secsTo(ANow) >= qint64(AMaxAgeHours) * 3600;
+}
+
+QList<int> StaleOverviewIndexes(const QList<TOverviewRow>& ARows, const QDateTime& ANow, int AMaxAgeHours)
+{
+    QList<int> indexes;
+    for (const TOverviewRow& row : ARows) {
+        // A business without authority would send nothing; it waits for Refresh All.
+        if (row.Authority != kNoAuthority && OverviewRowStale(row, ANow, AMaxAgeHours))
+            indexes << row.Index;
+    }
+    return indexes;
 }
 
 int OverviewMaxAgeHours(const QString& ASetting)

@@ -69,6 +69,9 @@ void SortByUrgency(QList<TOverviewRow>& ARows);
 
 // Whether a row is due a refresh: never refreshed, or at least AMaxAgeHours ago.
 bool OverviewRowStale(const TOverviewRow& ARow, const QDateTime& ANow, int AMaxAgeHours);
+// The store positions of the stale rows that have authority, in the rows' order: what opening the
+// overview refreshes.
+QList<int> StaleOverviewIndexes(const QList<TOverviewRow>& ARows, const QDateTime& ANow, int AMaxAgeHours);
 inline constexpr int kDefaultOverviewAgeHours = 12;
 inline constexpr int kMostOverviewAgeHours = 24 * 31;
 // The age setting's hours; the default when it is empty or not a number from 1 to the most.

@@ -302,14 +302,8 @@ void TOverviewDialog::showEvent(QShowEvent* event)
 
 void TOverviewDialog::RefreshStale()
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const int hours = MaxAgeSpin->value();
-    QList<int> indexes;
-    for (const TOverviewRow& row : m_model->Rows()) {
-        // A business without authority would send nothing; it waits for Refresh All.
-        if (row.Authority != QLatin1String("None") && OverviewRowStale(row, now, hours))
-            indexes << row.Index;
-    }
+    const QList<int> indexes =
+        StaleOverviewIndexes(m_model->Rows(), QDateTime::currentDateTimeUtc(), MaxAgeSpin->value());
     if (!indexes.isEmpty())
         StartRefresh(indexes);
 }

@@ -230,6 +230,16 @@ TEST(OverviewRows, StaleRowsAndTheAgeSetting)
     row.Refreshed = kNow.addSecs(-11 * 3600);
     EXPECT_FALSE(OverviewRowStale(row, kNow, 12));
     EXPECT_TRUE(OverviewRowStale(row, kNow, 11));
+    // Opening refreshes the stale rows with authority only.
+    const QList<TOverviewRow> rows = BuildOverviewRows(MixedStore(), {}, kToday, kNow);
+    QList<int> withAuthority;
+    for (const TOverviewRow& each : rows) {
+        if (each.Authority != QLatin1String("None"))
+            withAuthority << each.Index;
+    }
+    ASSERT_FALSE(withAuthority.isEmpty());
+    ASSERT_LT(withAuthority.size(), rows.size());
+    EXPECT_EQ(StaleOverviewIndexes(rows, kNow, 12), withAuthority);
     for (const auto& [setting, hours] :
          {std::pair{"", 12}, {"3", 3}, {" 48 ", 48}, {"0", 12}, {"-2", 12}, {"x", 12}, {"100000", 12}})
         EXPECT_EQ(OverviewMaxAgeHours(QString::fromLatin1(setting)), hours) << setting;
